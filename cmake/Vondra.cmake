@@ -1,0 +1,26 @@
+# vondra_test(NAME SOURCES... LIBS ... [X11] [LABELS ...])
+# One GoogleTest binary registered with CTest. X11 marks tests that start their own Xvfb
+# (tests/support/XvfbServer.h) so the suite can run them without a display of its own.
+# QTMAIN gives the binary a main that creates a QApplication (offscreen unless a test says otherwise).
+function(vondra_test name)
+    cmake_parse_arguments(T "X11;QTMAIN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
+    if(T_QTMAIN)
+        set(main_lib vondra_qt_test_main)
+    else()
+        set(main_lib GTest::gtest_main)
+    endif()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} vondra_test_support GTest::gtest GTest::gmock ${main_lib})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    set(labels ${T_LABELS})
+    if(T_X11)
+        list(APPEND labels x11)
+    endif()
+    gtest_discover_tests(${name}
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}"
+                   ENVIRONMENT "VONDRA_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QT_QPA_PLATFORM=offscreen;VONDRA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()

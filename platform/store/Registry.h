@@ -1,0 +1,102 @@
+#pragma once
+
+// The machine-wide settings registry and the win.ini profile, as the two programs call them.
+//
+// Backed by one SQLite database, "registry.db", in the configuration folder
+// ($XDG_CONFIG_HOME/vondra, else ~/.config/vondra), shared by VondraTV, Sigwake and
+// vondra-reg, and by the INI file "win.ini" in the same folder. The folder is looked up at
+// every open, so a test isolates a run by setting XDG_CONFIG_HOME.
+//
+// Contract:
+//  - Key paths (backslash separated, below HKEY_LOCAL_MACHINE) and value names match without
+//    regard to ASCII case; the spelling of the first creation is kept for export.
+//  - A value keeps its type and its raw bytes. REG_DWORD is 4 bytes little-endian; a REG_SZ
+//    written by the programs includes its terminating zero.
+//  - Every write is atomic and durable; two processes may write at once; a process killed
+//    at any moment leaves either the old or the new value.
+//  - A file that is not a readable store is moved aside (renamed with a ".corrupt-<time>"
+//    suffix) and a fresh store is created; reads then give their callers' defaults.
+//  - Calls are safe from any thread; each call is one short transaction.
+
+#include "platform/base/Win32Types.h"
+
+#include <string>
+
+struct RegKey;
+using HKEY = RegKey*;
+
+// The only root the programs use.
+extern const HKEY HKEY_LOCAL_MACHINE;
+
+// Status codes (the original platform's numbers).
+constexpr LONG ERROR_SUCCESS = 0;
+constexpr LONG ERROR_FILE_NOT_FOUND = 2;
+constexpr LONG ERROR_ACCESS_DENIED = 5;
+constexpr LONG ERROR_INVALID_HANDLE = 6;
+constexpr LONG ERROR_OUTOFMEMORY = 14;
+constexpr LONG ERROR_INVALID_PARAMETER = 87;
+constexpr LONG ERROR_MORE_DATA = 234;
+constexpr LONG ERROR_NO_MORE_ITEMS = 259;
+constexpr LONG ERROR_BADDB = 1009;
+constexpr LONG ERROR_CANTWRITE = 1013;
+
+// Value types.
+constexpr DWORD REG_NONE = 0;
+constexpr DWORD REG_SZ = 1;
+constexpr DWORD REG_EXPAND_SZ = 2;
+constexpr DWORD REG_BINARY = 3;
+constexpr DWORD REG_DWORD = 4;
+constexpr DWORD REG_MULTI_SZ = 7;
+
+constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
+constexpr DWORD KEY_ALL_ACCESS = 0xF003F;
+constexpr DWORD REG_CREATED_NEW_KEY = 1;
+constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
+
+// Opens `subKey` below `key`, creating it and every missing parent. `cls` and `security` are
+// accepted and ignored. *result receives a handle to close with RegCloseKey.
+LONG RegCreateKeyExA(HKEY key, const char* subKey, DWORD reserved, char* cls, DWORD options,
+                     DWORD samDesired, void* security, HKEY* result, DWORD* disposition);
+
+// Reads value `name` ("" or nullptr: the key's default value). *cbData holds the buffer size
+// on entry and the data size on return. Data longer than the buffer: ERROR_MORE_DATA and
+// nothing copied. `data` may be null to ask for the size. Missing value: ERROR_FILE_NOT_FOUND.
+LONG RegQueryValueExA(HKEY key, const char* name, DWORD* reserved, DWORD* type, BYTE* data,
+                      DWORD* cbData);
+
+// Stores `cbData` bytes under `name` with `type`, replacing any earlier value of that name.
+LONG RegSetValueExA(HKEY key, const char* name, DWORD reserved, DWORD type, const BYTE* data,
+                    DWORD cbData);
+
+LONG RegCloseKey(HKEY key);
+
+// The older family: they address the default value of a sub-key.
+LONG RegCreateKeyA(HKEY key, const char* subKey, HKEY* result);
+// Reads the default value of `subKey` (created by nobody here) into `data`; *cbData is the
+// buffer size on entry and the size with terminator on return. Missing: ERROR_FILE_NOT_FOUND.
+LONG RegQueryValueA(HKEY key, const char* subKey, char* data, LONG* cbData);
+// Stores `data` (cbData bytes, not counting a terminator, which is added) as the REG_SZ default
+// value of `subKey`, creating the sub-key when it is missing. `type` must be REG_SZ.
+LONG RegSetValueA(HKEY key, const char* subKey, DWORD type, const char* data, DWORD cbData);
+
+// Used by vondra-reg.
+LONG RegDeleteKeyA(HKEY key, const char* subKey);  // the key and everything below it
+LONG RegDeleteValueA(HKEY key, const char* name);
+// Opens an existing key without creating it: ERROR_FILE_NOT_FOUND when absent.
+LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, DWORD samDesired, HKEY* result);
+LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* cchName, DWORD* reserved,
+                   char* cls, DWORD* cchClass, void* lastWriteTime);
+LONG RegEnumValueA(HKEY key, DWORD index, char* name, DWORD* cchName, DWORD* reserved,
+                   DWORD* type, BYTE* data, DWORD* cbData);
+
+// The win.ini profile. Section and key names match without regard to case. A write replaces
+// the file atomically and keeps every other section and key.
+DWORD GetProfileStringA(const char* appName, const char* keyName, const char* defaultText,
+                        char* returned, DWORD size);
+UINT GetProfileIntA(const char* appName, const char* keyName, int defaultValue);
+BOOL WriteProfileStringA(const char* appName, const char* keyName, const char* text);
+
+namespace store {
+// The configuration folder, created on demand ($XDG_CONFIG_HOME/vondra or ~/.config/vondra).
+std::string ConfigFolder();
+} // namespace store

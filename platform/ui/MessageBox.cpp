@@ -1,0 +1,68 @@
+#include "platform/ui/MessageBox.h"
+
+#include <QMessageBox>
+
+#include <utility>
+
+namespace {
+
+MessageBoxHandler& Handler() {
+    static MessageBoxHandler handler;
+    return handler;
+}
+
+QMessageBox::Icon IconOf(UINT type) {
+    switch (type & 0xF0) {
+    case MB_ICONSTOP:
+        return QMessageBox::Critical;
+    case MB_ICONQUESTION:
+        return QMessageBox::Question;
+    case MB_ICONEXCLAMATION:
+        return QMessageBox::Warning;
+    case MB_ICONINFORMATION:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+int ShowRealBox(const MessageBoxCall& call) {
+    QMessageBox box(IconOf(call.type), call.caption, call.text, QMessageBox::NoButton, call.owner);
+    switch (call.type & 0x0F) {
+    case MB_YESNO:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case MB_OKCANCEL:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    default:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    }
+    if (call.owner == nullptr)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    case QMessageBox::Cancel:
+        return IDCANCEL;
+    default:
+        // Closing a Yes/No box by the window manager counts as No.
+        return (call.type & 0x0F) == MB_YESNO ? IDNO : IDOK;
+    }
+}
+
+} // namespace
+
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
+    return std::exchange(Handler(), std::move(handler));
+}
+
+int MessageBox(QWidget* owner, const QString& text, const QString& caption, UINT type) {
+    const MessageBoxCall call{owner, text, caption, type};
+    if (Handler())
+        return Handler()(call);
+    return ShowRealBox(call);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+// The one function through which every message box of both programs is shown. Tests install
+// a handler that records the call and gives the answer instead of showing a box.
+
+#include "platform/base/Win32Types.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+constexpr UINT MB_OK = 0x00;
+constexpr UINT MB_OKCANCEL = 0x01;
+constexpr UINT MB_YESNO = 0x04;
+constexpr UINT MB_ICONSTOP = 0x10;  // also called the hand or error icon
+constexpr UINT MB_ICONQUESTION = 0x20;
+constexpr UINT MB_ICONEXCLAMATION = 0x30;
+constexpr UINT MB_ICONINFORMATION = 0x40;
+
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+struct MessageBoxCall {
+    QWidget* owner = nullptr;
+    QString text;
+    QString caption;
+    UINT type = MB_OK;
+};
+
+using MessageBoxHandler = std::function<int(const MessageBoxCall&)>;
+
+// Installs `handler` (an empty one restores the real box) and returns the previous handler.
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+
+// Shows a modal box and returns the button chosen (IDOK, IDYES, IDNO, IDCANCEL).
+// `owner` null: a box of its own, kept above other windows. Runs on the user-interface thread.
+int MessageBox(QWidget* owner, const QString& text, const QString& caption, UINT type);
