@@ -18,9 +18,13 @@ function(vondra_test name)
     if(T_X11)
         list(APPEND labels x11)
     endif()
+    set(props TIMEOUT ${T_TIMEOUT}
+        ENVIRONMENT "VONDRA_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QT_QPA_PLATFORM=offscreen;VONDRA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    if(labels)
+        list(APPEND props LABELS "${labels}")
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}"
-                   ENVIRONMENT "VONDRA_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QT_QPA_PLATFORM=offscreen;VONDRA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+        PROPERTIES ${props})
 endfunction()
