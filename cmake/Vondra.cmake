@@ -28,3 +28,21 @@ function(vondra_test name)
         DISCOVERY_TIMEOUT 60
         PROPERTIES ${props})
 endfunction()
+
+# vondra_fuzz(NAME SOURCES... LIBS ...)
+# A libFuzzer target (LLVMFuzzerTestOneInput), built only with -DVONDRA_FUZZ=ON and clang.
+# Every target joins `fuzz_all`; scripts/test runs each for a short, bounded time.
+function(vondra_fuzz name)
+    if(NOT VONDRA_FUZZ)
+        return()
+    endif()
+    cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${F_SOURCES} ${F_UNPARSED_ARGUMENTS})
+    target_link_libraries(${name} PRIVATE ${F_LIBS})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    if(NOT TARGET fuzz_all)
+        add_custom_target(fuzz_all)
+    endif()
+    add_dependencies(fuzz_all ${name})
+endfunction()

@@ -1,0 +1,30 @@
+#pragma once
+
+// The private command message between the tuner's windows, and its command codes.
+// wParam carries the code, lParam the argument (a channel, an index, a value 0..255, a flag or
+// a window handle). Every sender sends synchronously and ignores the result; a receiver acts on
+// the codes it knows and ignores every other.
+
+#include "platform/base/Win32Types.h"
+
+constexpr UINT WM_TUNER_COMMAND = WM_USER + 10;  // 0x040A
+
+constexpr WPARAM TC_CHANNEL_UP = 4;
+constexpr WPARAM TC_CHANNEL_DOWN = 5;
+constexpr WPARAM TC_SELECT_SOURCE = 9;
+constexpr WPARAM TC_SET_CHANNEL = 20;
+constexpr WPARAM TC_SELECT_ADJUSTMENT = 21;
+constexpr WPARAM TC_ADJUSTMENT_DOWN = 22;
+constexpr WPARAM TC_ADJUSTMENT_VALUE = 23;
+constexpr WPARAM TC_SETTINGS = 24;
+constexpr WPARAM TC_ALWAYS_ON_TOP = 26;
+constexpr WPARAM TC_CAPTURE = 27;
+constexpr WPARAM TC_SCAN_TV = 50;        // to the video window: scan the terrestrial band
+constexpr WPARAM TC_CHANNEL_FOUND = 50;  // from the scan worker: a channel with a signal
+constexpr WPARAM TC_SCAN_CATV = 51;
+constexpr WPARAM TC_SET_BRIGHTNESS = 52;
+constexpr WPARAM TC_SET_CONTRAST = 53;
+constexpr WPARAM TC_SET_HUE = 54;
+constexpr WPARAM TC_SET_SATURATION = 55;
+constexpr WPARAM TC_SCAN_STOP = 56;
+constexpr WPARAM TC_EMPTY_NOTICE = 57;
