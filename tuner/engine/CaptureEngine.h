@@ -1,0 +1,79 @@
+#pragma once
+
+// The capture engine: the one owner of the filter graph that drives the TV card. The video
+// window creates one engine, reads its profile, starts it, hands it the picture rectangle,
+// runs captures on it and deletes it at teardown.
+//
+// Thread: every operation runs on the user-interface thread, except the channel-scan worker,
+// which holds references of its own and reports to its target window with a synchronous
+// WM_TUNER_COMMAND / TC_CHANNEL_FOUND send.
+//
+// What the engine does to the video window (the handle given at construction):
+//  - the live picture is a child of it (IVideoWindow owner and message drain);
+//  - during a time-limited capture, timer 1 ticks every 33 ms: the window receives a
+//    WindowMessageEvent WM_TIMER with wParam 1 (platform/ui/WindowMessage.h);
+//  - the engine's error boxes are owned by it.
+
+#include "tuner/engine/CaptureGraph.h"
+
+#include <memory>
+
+class QWidget;
+class ScanWorker;
+
+class CCaptureEngine : public CCaptureGraph {
+public:
+    // The system's capture devices: the real ones, then the virtual TV card.
+    explicit CCaptureEngine(QWidget* videoWnd);
+    // The devices of `devices` instead (tests pass the fake driver's set).
+    CCaptureEngine(QWidget* videoWnd, DeviceSet devices);
+    ~CCaptureEngine() override;
+
+    CCaptureEngine(const CCaptureEngine&) = delete;
+    CCaptureEngine& operator=(const CCaptureEngine&) = delete;
+
+    // win.ini section "vondra": "CaptureFile", "VideoDevice", "AudioDevice".
+    void ReadProfile();
+    void WriteProfile();
+
+    // Builds the whole graph, starts the preview and selects the tuner route. Always true.
+    bool Start();
+    bool Restart();
+    void SelectTunerInput();
+
+    // Input 0 terrestrial TV, 1 cable TV, 2 composite, 3 S-video.
+    bool SetSource(int source);
+    // Channel of the current band (0..255); true when a tuner was found and told.
+    bool Tune(int channel);
+    // Status 0 and a referenced tuner in *tuner when the card has one.
+    HRESULT FindTuner(IAMTVTuner** tuner);
+
+    // Scans band 0 (terrestrial) or 1 (cable) on a worker and reports each channel with a
+    // signal to `target` as WM_TUNER_COMMAND TC_CHANNEL_FOUND. A second start while a scan
+    // runs is refused: false, and the running scan goes on untouched.
+    bool StartScan(HWND target, int band);
+    // Asks the worker to stop before its next channel; does not wait.
+    void StopScan();
+    // True while a scan worker runs.
+    bool Scanning() const;
+
+    // Picture adjustments 0..255 (the low 8 bits of the argument are used). Setters: true
+    // when the device took the value. Getters: 0 when the value cannot be read.
+    bool SetBrightness(int value);
+    bool SetContrast(int value);
+    bool SetHue(int value);
+    bool SetSaturation(int value);
+    int GetBrightness();
+    int GetContrast();
+    int GetHue();
+    int GetSaturation();
+
+    int Source() const { return m_source; }
+
+private:
+    bool SetProcAmp(long property, int value);
+    int GetProcAmp(long property);
+
+    int m_source = 2;
+    std::unique_ptr<ScanWorker> m_scan;
+};

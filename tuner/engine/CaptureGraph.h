@@ -1,0 +1,113 @@
+#pragma once
+
+// The filter graph half of the capture engine: the upstream graph (builder, filter graph,
+// capture filters, their stream configurations and the crossbar router) and the downstream
+// shapes (live preview, or AVI capture with preview) with their run and stop control.
+//
+// Thread: user-interface thread only. Every interface pointer below holds one reference of
+// its own while set and is released by the operation that tears its part of the graph down.
+
+#include "platform/base/Win32Types.h"
+
+#include <cstdarg>
+
+class QWidget;
+class CCrossbarRouter;
+class DeviceSet;
+struct IBaseFilter;
+struct IFileSinkFilter;
+struct IConfigAviMux;
+struct IVideoWindow;
+struct IMediaEventEx;
+struct IAMDroppedFrames;
+struct ICaptureGraphBuilder;
+struct IGraphBuilder;
+struct IAMStreamConfig;
+struct IAMTVTuner;
+
+class CCaptureGraph {
+public:
+    virtual ~CCaptureGraph();
+
+    CCaptureGraph(const CCaptureGraph&) = delete;
+    CCaptureGraph& operator=(const CCaptureGraph&) = delete;
+
+    bool MakeBuilder();
+    bool MakeGraph();
+    // The upstream half; shows its own errors. The result tells whether it is usable.
+    bool BuildGraph();
+    void FreeGraph();
+
+    bool BuildPreviewGraph();
+    bool StartPreview();
+    bool StopPreview();
+    // Client pixels of the video window; the renderer's status, 0 when there is none.
+    HRESULT SetVideoPosition(long left, long top, long width, long height);
+    void TearDownGraph();
+    void RemoveDownstream(IBaseFilter* filter);
+
+    bool BuildCaptureGraph();
+    bool RunCaptureGraph();
+    bool StopCaptureGraph();
+    // `path` is refused (with a message, false) when longer than 259 characters.
+    bool StartCapture(const char* path, bool timeLimited, int seconds);
+    bool LimitReached();
+    bool StopCapture();
+    bool SetCaptureFile(const char* path);
+    void ShowCaptureReport();
+
+    // The engine's one error box: printf-style, %x in lower-case hex. Always 0.
+    int ShowError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // State, for the video window and tests.
+    bool Previewing() const { return m_previewing != 0; }
+    bool Capturing() const { return m_capturing != 0; }
+    bool PreviewGraphBuilt() const { return m_previewGraphBuilt != 0; }
+    bool CaptureGraphBuilt() const { return m_captureGraphBuilt != 0; }
+    const char* CaptureFile() const { return m_captureFile; }
+    int Dropped() const { return m_dropped; }
+    int NotDropped() const { return m_notDropped; }
+
+protected:
+    CCaptureGraph(QWidget* videoWnd, DeviceSet* devices);
+
+    bool HasVideoCapture() const { return m_pVideoCap != nullptr; }
+    void InvalidateVideoWindow();
+    void SetCaptureTimer(bool on);
+
+    IFileSinkFilter* m_pSink = nullptr;
+    IConfigAviMux* m_pAviMux = nullptr;
+    IVideoWindow* m_pVideoWindow = nullptr;
+    IMediaEventEx* m_pMediaEvent = nullptr;
+    IAMDroppedFrames* m_pDroppedFrames = nullptr;
+    IBaseFilter* m_pMux = nullptr;
+    ICaptureGraphBuilder* m_pBuilder = nullptr;
+    IGraphBuilder* m_pGraph = nullptr;
+    IAMStreamConfig* m_pAudioConfig = nullptr;
+    IAMStreamConfig* m_pVideoConfig = nullptr;
+    IBaseFilter* m_pVideoCap = nullptr;
+    IBaseFilter* m_pAudioCap = nullptr;
+    CCrossbarRouter* m_pCrossbar = nullptr;
+    HWND m_hVideoWnd = 0;
+    int m_videoDevice = 0;
+    int m_audioDevice = 0;
+    BOOL m_captureGraphBuilt = FALSE;
+    BOOL m_previewGraphBuilt = FALSE;
+    BOOL m_capturing = FALSE;
+    BOOL m_previewing = FALSE;
+    BOOL m_audioRelevant = FALSE;
+    double m_frameRate = 14.99;
+    BOOL m_previewFaked = FALSE;
+    int m_inputCount = 0;
+    char m_captureFile[260] = {};
+    int m_masterStream = 1;
+    BOOL m_captureAudio = FALSE;
+    int m_dropped = 0;
+    int m_notDropped = 0;
+    DWORD m_captureStart = 0;
+    BOOL m_timeLimited = FALSE;
+    DWORD m_timeLimitMs = 0;
+
+    QWidget* m_videoWnd = nullptr;  // the window behind m_hVideoWnd: box owner, timer target
+    DeviceSet* m_devices = nullptr; // where the device enumerator finds the capture devices
+};
