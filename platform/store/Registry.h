@@ -80,14 +80,14 @@ LONG RegQueryValueA(HKEY key, const char* subKey, char* data, LONG* cbData);
 LONG RegSetValueA(HKEY key, const char* subKey, DWORD type, const char* data, DWORD cbData);
 
 // Used by vondra-reg.
-LONG RegDeleteKeyA(HKEY key, const char* subKey);  // the key and everything below it
+LONG RegDeleteKeyA(HKEY key, const char* subKey); // the key and everything below it
 LONG RegDeleteValueA(HKEY key, const char* name);
 // Opens an existing key without creating it: ERROR_FILE_NOT_FOUND when absent.
 LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD options, DWORD samDesired, HKEY* result);
-LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* cchName, DWORD* reserved,
-                   char* cls, DWORD* cchClass, void* lastWriteTime);
-LONG RegEnumValueA(HKEY key, DWORD index, char* name, DWORD* cchName, DWORD* reserved,
-                   DWORD* type, BYTE* data, DWORD* cbData);
+LONG RegEnumKeyExA(HKEY key, DWORD index, char* name, DWORD* cchName, DWORD* reserved, char* cls,
+                   DWORD* cchClass, void* lastWriteTime);
+LONG RegEnumValueA(HKEY key, DWORD index, char* name, DWORD* cchName, DWORD* reserved, DWORD* type,
+                   BYTE* data, DWORD* cbData);
 
 // The win.ini profile. Section and key names match without regard to case. A write replaces
 // the file atomically and keeps every other section and key.

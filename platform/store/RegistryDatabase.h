@@ -1,0 +1,73 @@
+#pragma once
+
+// The SQLite file behind the registry: opening, checking, moving a bad file aside, and running
+// one short transaction with retries so that callers never see a locked or busy database.
+//
+// One connection per call: every transaction opens the store of the folder that is current at
+// that moment (so a test may change XDG_CONFIG_HOME between calls) and closes it afterwards.
+// A connection is used by the calling thread only.
+
+#include "platform/base/Win32Types.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace store {
+
+class RegistryDatabase {
+public:
+    // Runs `body` as one transaction (BEGIN IMMEDIATE for writes) on the current store and
+    // commits it when `body` returns ERROR_SUCCESS; any other result rolls it back and is
+    // returned. A busy or locked store is waited for and retried; a store found corrupt is
+    // moved aside and the transaction runs once more on a fresh one. Failures of the store
+    // itself give ERROR_CANTWRITE (writes) or ERROR_BADDB (reads).
+    static LONG Run(bool write, const std::function<LONG(RegistryDatabase&)>& body);
+
+    // Path of the database file in the current configuration folder.
+    static std::string DatabasePath();
+
+    class Statement {
+    public:
+        Statement(RegistryDatabase& db, const char* sql);
+        ~Statement();
+        Statement(const Statement&) = delete;
+        Statement& operator=(const Statement&) = delete;
+
+        Statement& Bind(int index, std::string_view text);
+        Statement& Bind(int index, std::int64_t value);
+        Statement& BindBlob(int index, const void* data, std::size_t size);
+        // True when a row is ready; false when done or failed (the failure is recorded in the
+        // database object and fails the transaction).
+        bool Step();
+        std::string Text(int column) const;
+        std::int64_t Int(int column) const;
+        std::vector<BYTE> Blob(int column) const;
+
+    private:
+        RegistryDatabase& m_db;
+        sqlite3_stmt* m_stmt = nullptr;
+    };
+
+private:
+    explicit RegistryDatabase(sqlite3* db) : m_db(db) {}
+    void Record(int rc);
+    int Error() const { return m_error; }
+
+    static int Open(const std::string& path, sqlite3** db);
+    static int Check(sqlite3* db, bool deep);
+    static int Initialise(sqlite3* db);
+    static bool Recover(const std::string& path);
+    static int RunOnce(bool write, const std::function<LONG(RegistryDatabase&)>& body,
+                       LONG* result);
+
+    sqlite3* m_db;
+    int m_error = 0; // first SQLite failure inside the current transaction, 0 = none
+};
+
+} // namespace store

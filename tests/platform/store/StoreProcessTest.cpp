@@ -1,0 +1,137 @@
+// Several processes on one store: writers at the same moment all succeed and lose nothing,
+// and a writer killed at any moment leaves a readable store holding old or new values.
+
+#include "platform/store/Registry.h"
+
+#include "tests/support/Subprocess.h"
+#include "tests/support/TempConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs `body` in a forked child; its result becomes the exit code.
+pid_t Spawn(const std::function<int()>& body) {
+    pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(body());
+    return pid;
+}
+
+int ExitCode(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool ReadDword(const char* path, const std::string& name, DWORD* value) {
+    HKEY key = nullptr;
+    if (RegCreateKeyA(HKEY_LOCAL_MACHINE, path, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD size = 4;
+    LONG rc = RegQueryValueExA(key, name.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(value),
+                               &size);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS && size == 4;
+}
+
+// Writes `count` numbers named <prefix><i>, each through its own open/set/close as the
+// programs do; the number of failed calls.
+int WriteMany(const std::string& prefix, int count) {
+    int failures = 0;
+    for (int i = 0; i < count; ++i) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SoftWare\\QuelMar\\VondraTuner\\Video", 0, nullptr,
+                            0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+            ++failures;
+            continue;
+        }
+        DWORD v = static_cast<DWORD>(i);
+        failures += RegSetValueExA(key, (prefix + std::to_string(i)).c_str(), 0, REG_DWORD,
+                                   reinterpret_cast<BYTE*>(&v), 4) != ERROR_SUCCESS;
+        RegCloseKey(key);
+        std::string text = std::to_string(i);
+        failures +=
+            !WriteProfileStringA("vondra", (prefix + std::to_string(i)).c_str(), text.c_str());
+    }
+    return failures > 255 ? 255 : failures;
+}
+
+TEST(StoreProcessTest, WritersAtTheSameMomentAllSucceed) {
+    testsupport::TempConfig config;
+    constexpr int kCount = 150;
+    pid_t a = Spawn([] { return WriteMany("a", kCount); });
+    pid_t b = Spawn([] { return WriteMany("b", kCount); });
+    int here = WriteMany("c", kCount);
+    EXPECT_EQ(ExitCode(a), 0);
+    EXPECT_EQ(ExitCode(b), 0);
+    EXPECT_EQ(here, 0);
+    for (const char* prefix : {"a", "b", "c"}) {
+        for (int i = 0; i < kCount; ++i) {
+            const std::string name = prefix + std::to_string(i);
+            DWORD v = 0xDEAD;
+            ASSERT_TRUE(ReadDword("softWARE\\quelmar\\vondratuner\\video", name, &v)) << name;
+            EXPECT_EQ(v, static_cast<DWORD>(i));
+            EXPECT_EQ(GetProfileIntA("vondra", name.c_str(), -1), static_cast<UINT>(i)) << name;
+        }
+    }
+}
+
+TEST(StoreProcessTest, WriterKilledMidWriteLeavesOldOrNewValue) {
+    testsupport::TempConfig config;
+    ASSERT_TRUE(WriteProfileStringA("other", "Keep", "yes"));
+    // The child rewrites one number and one profile key in a loop; each value it writes is
+    // also announced through a pipe *before* the write, so the parent knows the set of
+    // values the store may legitimately hold.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        pid_t child = Spawn([&] {
+            ::close(fds[0]);
+            for (DWORD i = 1;; ++i) {
+                DWORD v = i * 1000 + static_cast<DWORD>(round);
+                if (::write(fds[1], &v, 4) != 4)
+                    return 1;
+                HKEY key = nullptr;
+                RegCreateKeyA(HKEY_LOCAL_MACHINE, "SoftWare\\QuelMar\\VondraTuner\\Channel", &key);
+                RegSetValueExA(key, "TVChannel", 0, REG_DWORD, reinterpret_cast<BYTE*>(&v), 4);
+                RegCloseKey(key);
+                WriteProfileStringA("vondra", "VideoDevice", std::to_string(v).c_str());
+            }
+        });
+        ::close(fds[1]);
+        // Let it get going, then kill it without warning at a moment of its choosing.
+        std::vector<DWORD> announced;
+        DWORD v = 0;
+        while (announced.size() < static_cast<std::size_t>(20 + round * 7) &&
+               ::read(fds[0], &v, 4) == 4)
+            announced.push_back(v);
+        ::kill(child, SIGKILL);
+        while (::read(fds[0], &v, 4) == 4)
+            announced.push_back(v);
+        ::close(fds[0]);
+        ExitCode(child);
+
+        DWORD stored = 0;
+        ASSERT_TRUE(ReadDword("SoftWare\\QuelMar\\VondraTuner\\Channel", "TVChannel", &stored));
+        EXPECT_NE(std::find(announced.begin(), announced.end(), stored), announced.end());
+        UINT device = GetProfileIntA("vondra", "VideoDevice", 0);
+        EXPECT_NE(std::find(announced.begin(), announced.end(), device), announced.end());
+        char keep[8];
+        GetProfileStringA("other", "Keep", "", keep, sizeof keep);
+        EXPECT_STREQ(keep, "yes");
+    }
+    for (const auto& e : std::filesystem::directory_iterator(config.StoreFolder()))
+        EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos);
+}
+
+} // namespace
