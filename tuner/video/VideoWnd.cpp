@@ -1,17 +1,87 @@
 #include "tuner/video/VideoWnd.h"
 
+#include "platform/store/Registry.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
+#include "tuner/engine/CaptureEngine.h"
+#include "tuner/settings/ConfigSheet.h"
+#include "tuner/video/BezelTiles.h"
+#include "tuner/video/CaptureSetupDlg.h"
+#include "tuner/video/CaptureStatusDlg.h"
+#include "tuner/video/TunerCommand.h"
+#include "tuner/video/TunerCommandReceiver.h"
+#include "tuner/video/VideoResources.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
 
 namespace {
 
 constexpr int kMinWidth = 128;
 constexpr int kMinHeight = 100;
+constexpr UINT kCaptureTimer = 1;
+// Width of the sizing border: a press this close to an edge resizes instead of moving.
+constexpr int kSizingBorder = 4;
+
+constexpr const char* kVideoKey = "SoftWare\\QuelMar\\VondraTuner\\Video";
+constexpr const char* kChannelKey = "SoftWare\\QuelMar\\VondraTuner\\Channel";
+// The picture values in the order they are loaded and saved.
+constexpr const char* kPictureValues[] = {"Bright", "Contrast", "Hue", "Saturation"};
+
+constexpr int kDefaultPictureValue = 127;
+constexpr int kDefaultSource = 0;
+constexpr int kDefaultChannel = 11;
+
+// Reads a 4-byte value of an open key and gives its low 16 bits, or `fallback` when it cannot
+// be read.
+int ReadWord(HKEY key, const char* name, int fallback) {
+    DWORD value = 0;
+    DWORD size = sizeof(value);
+    DWORD type = 0;
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+            ERROR_SUCCESS ||
+        size != sizeof(value))
+        return fallback;
+    return LOWORD(value);
+}
+
+HKEY OpenKey(const char* path) {
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, &key, &disposition) != ERROR_SUCCESS)
+        return nullptr;
+    return key;
+}
+
+QRect ToQRect(int x, int y, int w, int h) {
+    return QRect(x, y, w, h);
+}
+
+QRect Source(const BezelTile& t) {
+    return QRect(t.x, t.y, t.width, t.height);
+}
 
 } // namespace
 
-CVideoWnd::CVideoWnd() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {}
+CVideoWnd::CVideoWnd()
+    : CVideoWnd([](QWidget* wnd) { return std::make_unique<CCaptureEngine>(wnd); }) {}
+
+CVideoWnd::CVideoWnd(EngineFactory makeEngine)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_makeEngine(std::move(makeEngine)) {
+    // The class background: the highlight-text colour, seen only where nothing else paints.
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, pal.color(QPalette::HighlightedText));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+}
 
 CVideoWnd::~CVideoWnd() {
     OnDestroy();
@@ -19,20 +89,265 @@ CVideoWnd::~CVideoWnd() {
 
 BOOL CVideoWnd::Create(const QString& title, const RECT& rect, QWidget* /*parent*/, UINT /*id*/) {
     setWindowTitle(title);
+    setWindowIcon(QIcon(QPixmap::fromImage(videores::Bitmap(128))));
     setMinimumSize(kMinWidth, kMinHeight);
     setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     winId(); // the native window exists from here on, so its handle can be passed around
+    m_receiver = std::make_unique<TunerCommandReceiver>(this);
+
+    // The creation sequence.
+    m_frameDC = videores::Bitmap(134).convertToFormat(QImage::Format_RGB32);
+    m_engine = m_makeEngine(this);
+    m_engine->ReadProfile();
+    m_engine->Start();
+    LoadVideoSettings();
+    LoadChannelSettings();
+    PlaceVideo();
     return TRUE;
 }
+
+RECT CVideoWnd::PictureRect(int w, int h, bool maximised) {
+    // RECT used as (left, top, width, height) here, the four numbers SetVideoPosition takes.
+    if (maximised)
+        return RECT{0, 0, w, h};
+    return RECT{bezel::kMarginLeft, bezel::kMarginTop, w - bezel::kMarginLeft - bezel::kMarginRight,
+                h - bezel::kMarginTop - bezel::kMarginBottom};
+}
+
+void CVideoWnd::SetVideoPosition(const RECT& r) {
+    if (m_engine)
+        m_engine->SetVideoPosition(r.left, r.top, r.right, r.bottom);
+}
+
+void CVideoWnd::PlaceVideo() {
+    SetVideoPosition(PictureRect(width(), height(), isMaximized()));
+}
+
+// ---- Window messages -------------------------------------------------------------------------
 
 bool CVideoWnd::event(QEvent* e) {
     if (e->type() == WindowMessageEvent::EventType()) {
         auto* msg = static_cast<WindowMessageEvent*>(e);
-        if (msg->message == WM_DESTROY)
-            OnDestroy();
+        OnWindowMessage(msg->message, msg->wParam, msg->lParam);
         return true;
     }
     return QWidget::event(e);
+}
+
+void CVideoWnd::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_TUNER_COMMAND:
+        OnTunerCommand(wParam, lParam);
+        break;
+    case WM_TIMER:
+        OnTimer(static_cast<UINT>(wParam));
+        break;
+    case WM_DESTROY:
+        OnDestroy();
+        break;
+    case WM_LBUTTONDBLCLK: // the panel's maximise key
+        ToggleMaximised();
+        break;
+    default:
+        break;
+    }
+}
+
+void CVideoWnd::OnTunerCommand(WPARAM code, LPARAM argument) {
+    // After the teardown no engine operation is called.
+    if (!m_engine)
+        return;
+    const int arg = static_cast<int>(argument);
+    switch (code) {
+    case TC_CHANNEL_UP:
+    case TC_CHANNEL_DOWN:
+    case TC_SET_CHANNEL:
+        m_engine->Tune(LOBYTE(static_cast<DWORD>(arg)));
+        break;
+    case TC_SELECT_SOURCE:
+        m_engine->SetSource(arg);
+        PlaceVideo();
+        break;
+    case TC_SELECT_ADJUSTMENT:
+        m_adjustIndex = arg;
+        break;
+    case TC_ADJUSTMENT_DOWN:
+    case TC_ADJUSTMENT_VALUE:
+        SetAdjustment(m_adjustIndex, arg);
+        break;
+    case TC_SETTINGS:
+        OpenSettings();
+        break;
+    case TC_ALWAYS_ON_TOP:
+        m_alwaysOnTop = arg;
+        SetTopmost(arg != 0);
+        break;
+    case TC_CAPTURE:
+        RunCapture();
+        break;
+    case TC_SCAN_TV:
+        m_engine->StartScan(static_cast<HWND>(static_cast<DWORD>(arg)), 0);
+        break;
+    case TC_SCAN_CATV:
+        m_engine->StartScan(static_cast<HWND>(static_cast<DWORD>(arg)), 1);
+        break;
+    case TC_SET_BRIGHTNESS:
+    case TC_SET_CONTRAST:
+    case TC_SET_HUE:
+    case TC_SET_SATURATION:
+        SetAdjustment(static_cast<int>(code - TC_SET_BRIGHTNESS), arg);
+        break;
+    case TC_SCAN_STOP:
+        m_engine->StopScan();
+        break;
+    case TC_EMPTY_NOTICE:
+        MessageBox(this, QString(), QCoreApplication::applicationName(), MB_OK);
+        break;
+    default:
+        break; // 0..3, 6..8, 10..19, 25, 28..49 and above 57
+    }
+}
+
+void CVideoWnd::SetAdjustment(int index, int value) {
+    switch (index) {
+    case 0:
+        m_engine->SetBrightness(value);
+        break;
+    case 1:
+        m_engine->SetContrast(value);
+        break;
+    case 2:
+        m_engine->SetHue(value);
+        break;
+    case 3:
+        m_engine->SetSaturation(value);
+        break;
+    default:
+        break; // an index outside 0..3 changes nothing
+    }
+}
+
+void CVideoWnd::SendToPanel(WPARAM code, LPARAM argument) {
+    SendMessage(m_panelWnd, WM_TUNER_COMMAND, code, argument);
+}
+
+void CVideoWnd::SetTopmost(bool on) {
+    // Through the native window, so the window stays mapped where it is (no move, no resize).
+    winId();
+    if (QWindow* w = windowHandle())
+        w->setFlag(Qt::WindowStaysOnTopHint, on);
+}
+
+void CVideoWnd::OnTimer(UINT id) {
+    if (id != kCaptureTimer || !m_engine)
+        return;
+    if (!m_engine->LimitReached())
+        return;
+    m_engine->StopCapture();
+    PlaceVideo();
+    SendToPanel(TC_CAPTURE, 0);
+    m_engine->ShowCaptureReport();
+}
+
+// ---- Capture and settings sequences ----------------------------------------------------------
+
+void CVideoWnd::RunCapture() {
+    CCaptureSetupDlg setup(this);
+    if (setup.exec() != QDialog::Accepted || !m_engine) {
+        SendToPanel(TC_CAPTURE, 0);
+        return;
+    }
+    m_engine->StartCapture(QFile::encodeName(setup.m_fileName).constData(), setup.m_useLimit != 0,
+                           static_cast<int>(setup.m_limitSeconds));
+    const RECT picture = PictureRect(width(), height(), isMaximized());
+    SetVideoPosition(picture);
+    if (setup.m_useLimit)
+        return; // timer 1 ends it
+
+    CCaptureStatusDlg status(nullptr);
+    status.exec();
+    if (m_engine) {
+        m_engine->StopCapture();
+        SetVideoPosition(picture);
+    }
+    SendToPanel(TC_CAPTURE, 0);
+    if (m_engine)
+        m_engine->ShowCaptureReport();
+}
+
+void CVideoWnd::OpenSettings() {
+    CConfigSheet sheet(videores::String(133), this, 0);
+    sheet.AddPage(new QWidget, QStringLiteral("채널설정"));
+    sheet.AddPage(new QWidget, QStringLiteral("비디오설정"));
+    sheet.AddPage(new QWidget, QStringLiteral("오디오설정"));
+    SaveVideoSettings();
+    if (sheet.exec() != QDialog::Accepted)
+        return;
+    SendToPanel(TC_SETTINGS, 0);
+    LoadVideoSettings();
+}
+
+// ---- Registry exchange -----------------------------------------------------------------------
+
+void CVideoWnd::LoadVideoSettings() {
+    if (!m_engine)
+        return;
+    HKEY key = OpenKey(kVideoKey);
+    for (int i = 0; i < 4; ++i) {
+        const int value =
+            key ? ReadWord(key, kPictureValues[i], kDefaultPictureValue) : kDefaultPictureValue;
+        SetAdjustment(i, value);
+    }
+    if (key)
+        RegCloseKey(key);
+}
+
+void CVideoWnd::SaveVideoSettings() {
+    if (!m_engine)
+        return;
+    const int values[] = {m_engine->GetBrightness(), m_engine->GetContrast(), m_engine->GetHue(),
+                          m_engine->GetSaturation()};
+    HKEY key = OpenKey(kVideoKey);
+    if (!key)
+        return;
+    for (int i = 0; i < 4; ++i) {
+        const DWORD v = LOBYTE(static_cast<DWORD>(values[i]));
+        RegSetValueExA(key, kPictureValues[i], 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v),
+                       sizeof(v));
+    }
+    RegCloseKey(key);
+}
+
+void CVideoWnd::LoadChannelSettings() {
+    if (!m_engine)
+        return;
+    HKEY key = OpenKey(kChannelKey);
+    const int source = key ? ReadWord(key, "Source", kDefaultSource) : kDefaultSource;
+    m_engine->SetSource(source);
+    if (source == 0 || source == 1) {
+        const char* name = source == 0 ? "TVChannel" : "CATVChannel";
+        const int channel = key ? ReadWord(key, name, kDefaultChannel) : kDefaultChannel;
+        m_engine->Tune(LOBYTE(static_cast<DWORD>(channel)));
+    }
+    if (key)
+        RegCloseKey(key);
+}
+
+// ---- Teardown --------------------------------------------------------------------------------
+
+void CVideoWnd::OnDestroy() {
+    // The panel's exit action runs this while the window still exists; the final destruction
+    // of the window does not repeat it.
+    if (m_tornDown)
+        return;
+    m_tornDown = true;
+    m_receiver.reset();
+    if (!m_engine)
+        return;
+    SaveVideoSettings();
+    m_engine->StopPreview();
+    m_engine->WriteProfile();
+    m_engine.reset();
 }
 
 void CVideoWnd::closeEvent(QCloseEvent* e) {
@@ -41,8 +356,110 @@ void CVideoWnd::closeEvent(QCloseEvent* e) {
         e->ignore();
 }
 
-void CVideoWnd::OnDestroy() {
-    if (m_tornDown)
+// ---- Painting and sizing ---------------------------------------------------------------------
+
+void CVideoWnd::paintEvent(QPaintEvent*) {
+    if (isMaximized())
+        return; // the picture covers the client area
+    const int w = width();
+    const int h = height();
+    QPainter p(this);
+    p.fillRect(rect(), QColor(bezel::kFillRed, bezel::kFillGreen, bezel::kFillBlue));
+    if (m_frameDC.isNull())
         return;
-    m_tornDown = true;
+    // Pixels are copied unchanged: stretched tiles are scaled without smoothing.
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const struct {
+        QRect dest;
+        BezelTile tile;
+    } steps[] = {
+        {ToQRect(25, 0, w - 50, 20), bezel::kTop},
+        {ToQRect(25, h - 20, w - 50, 20), bezel::kBottom},
+        {ToQRect(0, 20, 24, h - 20), bezel::kLeft},
+        {ToQRect(w - 25, 20, 25, h - 40), bezel::kRight},
+        {ToQRect(0, 0, 25, 20), bezel::kTopLeft},
+        {ToQRect(w - 25, 0, 25, 20), bezel::kTopRight},
+        {ToQRect(0, h - 20, 25, 20), bezel::kBottomLeft},
+        {ToQRect(w - 25, h - 20, 25, 20), bezel::kBottomRight},
+    };
+    for (const auto& s : steps)
+        if (s.dest.width() > 0 && s.dest.height() > 0)
+            p.drawImage(s.dest, m_frameDC, Source(s.tile));
+}
+
+void CVideoWnd::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    PlaceVideo();
+    update();
+}
+
+// ---- Mouse and keys --------------------------------------------------------------------------
+
+void CVideoWnd::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) {
+        // Dragging anywhere moves the window, except when maximised; the outer few pixels are
+        // the sizing border.
+        if (!isMaximized() && windowHandle()) {
+            const QPoint pos = e->position().toPoint();
+            Qt::Edges edges;
+            if (pos.x() < kSizingBorder)
+                edges |= Qt::LeftEdge;
+            if (pos.x() >= width() - kSizingBorder)
+                edges |= Qt::RightEdge;
+            if (pos.y() < kSizingBorder)
+                edges |= Qt::TopEdge;
+            if (pos.y() >= height() - kSizingBorder)
+                edges |= Qt::BottomEdge;
+            if (edges)
+                windowHandle()->startSystemResize(edges);
+            else
+                windowHandle()->startSystemMove();
+        }
+    } else if (e->button() == Qt::RightButton) {
+        OnRightButtonDown();
+    }
+    QWidget::mousePressEvent(e);
+}
+
+void CVideoWnd::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton)
+        ToggleMaximised();
+    QWidget::mouseDoubleClickEvent(e);
+}
+
+void CVideoWnd::ToggleMaximised() {
+    if (isMaximized())
+        showNormal();
+    else
+        showMaximized();
+}
+
+void CVideoWnd::OnRightButtonDown() {
+    if (m_alwaysOnTop) {
+        if (MessageBox(this, videores::String(153), videores::String(152),
+                       MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            m_alwaysOnTop = 0;
+            SetTopmost(false);
+            SendToPanel(TC_ALWAYS_ON_TOP, 0);
+        }
+    }
+    // Whatever the answer: the panel comes back, restored and active.
+    if (QWidget* panel = WidgetFromHwnd(m_panelWnd)) {
+        panel->setWindowState(panel->windowState() & ~Qt::WindowMinimized);
+        panel->show();
+        panel->raise();
+        panel->activateWindow();
+    }
+}
+
+void CVideoWnd::keyPressEvent(QKeyEvent* e) {
+    // Key presses go to the panel unchanged (its key map decides what they mean); releases
+    // are not forwarded.
+    if (QWidget* panel = WidgetFromHwnd(m_panelWnd)) {
+        QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->nativeScanCode(),
+                       e->nativeVirtualKey(), e->nativeModifiers(), e->text(), e->isAutoRepeat(),
+                       e->count(), e->device());
+        QCoreApplication::sendEvent(panel, &copy);
+    }
+    QWidget::keyPressEvent(e);
 }

@@ -1,43 +1,92 @@
 #pragma once
 
 // The video window: the program's main window. It shows the live picture inside a drawn bezel,
-// owns the capture engine and carries out the tuner commands the panel sends it.
+// owns the capture engine and carries out the tuner commands the panel (or any other program,
+// through an X client message) sends it.
 //
-// Runs on the user-interface thread. Window messages (WM_TUNER_COMMAND, WM_DESTROY and
-// WM_LBUTTONDBLCLK from the panel) arrive as WindowMessageEvent through SendMessage.
+// Thread: user-interface thread only. Window messages (WM_TUNER_COMMAND, WM_DESTROY and
+// WM_LBUTTONDBLCLK from the panel, WM_TIMER from the engine) arrive as WindowMessageEvent
+// through SendMessage; a scan worker's send blocks until the command has been carried out here.
 
 #include "platform/base/Win32Types.h"
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
+class CCaptureEngine;
+class TunerCommandReceiver;
+
 class CVideoWnd : public QWidget {
 public:
+    // Builds the engine for this window; called once, during Create.
+    using EngineFactory = std::function<std::unique_ptr<CCaptureEngine>(QWidget* videoWnd)>;
+
     // The window on the machine's capture devices (the engine's default device set).
     CVideoWnd();
+    // The window on the engine that `makeEngine` builds (tests pass the fake driver's devices).
+    explicit CVideoWnd(EngineFactory makeEngine);
     ~CVideoWnd() override;
 
     // Makes the window: no caption, a sizing border, no close command, minimum 128 x 100,
-    // placed at `rect`, not yet shown. `parent` and `id` are accepted and not used.
+    // placed at `rect`, not yet shown; then the creation sequence (frame bitmap, engine,
+    // profile, preview, picture values, stored input and channel). `parent` and `id` are
+    // accepted and not used.
     BOOL Create(const QString& title, const RECT& rect, QWidget* parent = nullptr, UINT id = 0);
 
     // The control panel: target of forwarded keys and of the commands this window sends.
     void SetPanelWnd(HWND panel) { m_panelWnd = panel; }
     HWND PanelWnd() const { return m_panelWnd; }
 
-    // True once the teardown (picture values stored, preview stopped, engine deleted) has run.
+    // The command dispatch of WM_TUNER_COMMAND: unknown codes are ignored.
+    void OnTunerCommand(WPARAM code, LPARAM argument);
+
+    void PlaceVideo();
+    void RunCapture();
+    void OpenSettings();
+    void LoadVideoSettings();
+    void SaveVideoSettings();
+    void LoadChannelSettings();
+
+    // The picture rectangle (left, top, width, height) for a client area of w x h.
+    static RECT PictureRect(int w, int h, bool maximised);
+
+    // State, for the application and tests. Engine() is null before Create and after teardown.
+    CCaptureEngine* Engine() const { return m_engine.get(); }
+    int AdjustIndex() const { return m_adjustIndex; }
+    int AlwaysOnTop() const { return m_alwaysOnTop; }
     bool TornDown() const { return m_tornDown; }
 
 protected:
     bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnTimer(UINT id);
     void OnDestroy();
+    void ToggleMaximised();
+    void OnRightButtonDown();
+    void SetTopmost(bool on);
+    void SetAdjustment(int index, int value);
+    void SetVideoPosition(const RECT& r);
+    void SendToPanel(WPARAM code, LPARAM argument);
 
+    EngineFactory m_makeEngine;
+    std::unique_ptr<CCaptureEngine> m_engine;
     HWND m_panelWnd = 0;
+    QImage m_frameDC; // the frame bitmap (134), kept for the window's lifetime
     int m_adjustIndex = 0;
     int m_reserved = 0; // kept at 0, not otherwise used
     int m_alwaysOnTop = 0;
     bool m_tornDown = false;
+    std::unique_ptr<TunerCommandReceiver> m_receiver;
 };

@@ -1,0 +1,246 @@
+#include "tuner/video/CaptureSetupDlg.h"
+
+#include "platform/ui/DialogUnits.h"
+#include "platform/ui/MessageBox.h"
+#include "tuner/video/CaptureFileSetting.h"
+#include "tuner/video/DialogFont.h"
+#include "tuner/video/FreeSpace.h"
+#include "tuner/video/UpDownCtrl.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+namespace {
+
+// The dialog resource, in dialog units.
+constexpr int kWidth = 216;
+constexpr int kHeight = 138;
+constexpr std::uint64_t kMinimumFreeBytes = 1000000;
+constexpr int kSpinLower = 1;
+constexpr int kSpinUpper = 999;
+
+struct Placed {
+    int x, y, cx, cy;
+};
+constexpr Placed kStart{94, 110, 65, 21};
+constexpr Placed kCancel{159, 110, 50, 21};
+constexpr Placed kFileGroup{7, 7, 202, 55};
+constexpr Placed kFileEdit{17, 21, 184, 16};
+constexpr Placed kBrowse{156, 42, 46, 16};
+constexpr Placed kLimitGroup{7, 65, 102, 42};
+constexpr Placed kSecondsEdit{26, 81, 51, 15};
+constexpr Placed kSpin{81, 80, 8, 16};
+constexpr Placed kSpaceGroup{113, 65, 96, 42};
+constexpr Placed kUseLimit{11, 113, 74, 10};
+constexpr Placed kFreeSpace{130, 82, 47, 15};
+constexpr Placed kMb{182, 84, 18, 16};
+
+// The class library's message for a field that must hold an unsigned number.
+constexpr const char* kNotUnsigned = "부호 없는 정수를 입력하십시오.";
+
+void Place(QWidget* w, const DialogUnits& du, const Placed& p) {
+    w->setGeometry(du.Rect(p.x, p.y, p.cx, p.cy));
+}
+
+// The seconds field as an unsigned 32-bit number: digits only, at most 4294967295.
+bool ParseUnsigned(const QString& text, DWORD* value) {
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    std::uint64_t v = 0;
+    for (QChar c : t) {
+        if (c < u'0' || c > u'9')
+            return false;
+        v = v * 10 + static_cast<std::uint64_t>(c.unicode() - u'0');
+        if (v > 0xFFFFFFFFull)
+            return false;
+    }
+    *value = static_cast<DWORD>(v);
+    return true;
+}
+
+} // namespace
+
+CCaptureSetupDlg::CCaptureSetupDlg(QWidget* parent)
+    : QDialog(parent), m_fileName(capturefile::DefaultPath()) {
+    setWindowTitle(QStringLiteral("캡처설정"));
+    setFont(dialogfont::Font());
+    const DialogUnits du(font());
+    setFixedSize(du.X(kWidth), du.Y(kHeight));
+
+    Place(new QGroupBox(QStringLiteral("캡처 파일"), this), du, kFileGroup);
+    Place(new QGroupBox(QStringLiteral("캡처 시간 제한 설정(초)"), this), du, kLimitGroup);
+    Place(new QGroupBox(QStringLiteral("사용 가능한 하드 디스크 용량"), this), du, kSpaceGroup);
+
+    m_fileEdit = new QLineEdit(this);
+    m_fileEdit->setEnabled(false); // only the file button changes it
+    Place(m_fileEdit, du, kFileEdit);
+
+    m_browse = new QPushButton(QStringLiteral("파일명설정"), this);
+    m_browse->setAutoDefault(false);
+    Place(m_browse, du, kBrowse);
+
+    m_secondsEdit = new QLineEdit(this);
+    m_secondsEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+    m_secondsEdit->setEnabled(false);
+    Place(m_secondsEdit, du, kSecondsEdit);
+
+    m_spin = new UpDownCtrl(this);
+    m_spin->SetBuddy(m_secondsEdit);
+    m_spin->setEnabled(false);
+    Place(m_spin, du, kSpin);
+
+    m_freeSpace = new QLabel(this);
+    m_freeSpace->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    Place(m_freeSpace, du, kFreeSpace);
+    Place(new QLabel(QStringLiteral("MB"), this), du, kMb);
+
+    m_useLimitBox = new QCheckBox(QStringLiteral("캡처 시간 제한 사용"), this);
+    Place(m_useLimitBox, du, kUseLimit);
+
+    m_start = new QPushButton(QStringLiteral("캡처 시작"), this);
+    m_start->setDefault(true);
+    Place(m_start, du, kStart);
+    m_cancel = new QPushButton(QStringLiteral("취소"), this);
+    m_cancel->setAutoDefault(false);
+    Place(m_cancel, du, kCancel);
+
+    connect(m_start, &QPushButton::clicked, this, &CCaptureSetupDlg::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &CCaptureSetupDlg::reject);
+    connect(m_browse, &QPushButton::clicked, this, &CCaptureSetupDlg::OnBrowse);
+    connect(m_useLimitBox, &QCheckBox::clicked, this, &CCaptureSetupDlg::OnUseLimit);
+    connect(m_spin, &UpDownCtrl::PositionChanged, this, &CCaptureSetupDlg::OnSpin);
+}
+
+QWidget* CCaptureSetupDlg::Control(int id) const {
+    switch (id) {
+    case 1:
+        return m_start;
+    case 2:
+        return m_cancel;
+    case IDC_FILENAME:
+        return m_fileEdit;
+    case IDC_BROWSE:
+        return m_browse;
+    case IDC_SECONDS:
+        return m_secondsEdit;
+    case IDC_SPIN:
+        return m_spin;
+    case IDC_USELIMIT:
+        return m_useLimitBox;
+    case IDC_FREESPACE:
+        return m_freeSpace;
+    default:
+        return nullptr;
+    }
+}
+
+int CCaptureSetupDlg::exec() {
+    OnInitDialog();
+    return QDialog::exec();
+}
+
+void CCaptureSetupDlg::OnInitDialog() {
+    UpdateData(false);
+    m_spin->SetRange(kSpinLower, kSpinUpper);
+    m_spin->SetPos(LOWORD(m_limitSeconds));
+    if (const auto stored = capturefile::Read()) {
+        m_fileName = *stored;
+    } else {
+        m_fileName = capturefile::DefaultPath();
+        capturefile::Write(m_fileName);
+    }
+    ShowFreeSpace(m_fileName);
+    UpdateData(false);
+}
+
+void CCaptureSetupDlg::ShowFreeSpace(const QString& path) {
+    const std::uint64_t bytes = freespace::FreeBytes(path);
+    m_freeSpace->setText(QString::number(bytes / 1000000));
+    m_start->setEnabled(bytes >= kMinimumFreeBytes);
+}
+
+bool CCaptureSetupDlg::UpdateData(bool saveAndValidate) {
+    if (!saveAndValidate) {
+        m_fileEdit->setText(m_fileName);
+        m_secondsEdit->setText(QString::number(m_limitSeconds));
+        m_useLimitBox->setChecked(m_useLimit != 0);
+        return true;
+    }
+    m_fileName = m_fileEdit->text();
+    DWORD seconds = 0;
+    if (!ParseUnsigned(m_secondsEdit->text(), &seconds)) {
+        MessageBox(this, QString::fromUtf8(kNotUnsigned), windowTitle(),
+                   MB_OK | MB_ICONEXCLAMATION);
+        if (m_secondsEdit->isEnabled())
+            m_secondsEdit->setFocus();
+        return false;
+    }
+    m_limitSeconds = seconds;
+    m_useLimit = m_useLimitBox->isChecked() ? 1 : 0;
+    return true;
+}
+
+QString CCaptureSetupDlg::WithAviExtension(const QString& path) {
+    if (QFileInfo(path).suffix().isEmpty() && !path.endsWith(u'.'))
+        return path + QStringLiteral(".avi");
+    return path;
+}
+
+void CCaptureSetupDlg::OnBrowse() {
+    QFileDialog dlg(this);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setNameFilter(QStringLiteral("AVI Files (*.avi)"));
+    dlg.setOption(QFileDialog::DontUseNativeDialog); // the overwrite prompt stays on
+    dlg.selectFile(m_fileName);
+    if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) {
+        const QString chosen = dlg.selectedFiles().constFirst();
+        OnFileChosen(&chosen);
+    } else {
+        OnFileChosen(nullptr);
+    }
+}
+
+void CCaptureSetupDlg::OnFileChosen(const QString* chosen) {
+    if (chosen) {
+        m_fileName = WithAviExtension(*chosen);
+        ShowFreeSpace(m_fileName);
+        // The chosen file's folder becomes the current directory; the start button follows
+        // whether that worked, whatever the free space said.
+        const QString folder = QFileInfo(*chosen).path();
+        m_start->setEnabled(QDir::setCurrent(folder));
+    }
+    UpdateData(false);
+}
+
+void CCaptureSetupDlg::OnUseLimit() {
+    m_fileName = m_fileEdit->text();
+    m_useLimit = m_useLimitBox->isChecked() ? 1 : 0;
+    DWORD seconds = 0;
+    if (ParseUnsigned(m_secondsEdit->text(), &seconds))
+        m_limitSeconds = seconds;
+    m_secondsEdit->setEnabled(m_useLimit != 0);
+    m_spin->setEnabled(m_useLimit != 0);
+}
+
+void CCaptureSetupDlg::OnSpin(int pos) {
+    m_limitSeconds = static_cast<DWORD>(pos);
+    UpdateData(false);
+}
+
+void CCaptureSetupDlg::accept() {
+    // The file name is stored before the fields are checked, as the start button always did.
+    capturefile::Write(m_fileName);
+    if (!UpdateData(true))
+        return;
+    QDialog::accept();
+}

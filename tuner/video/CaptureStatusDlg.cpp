@@ -1,0 +1,87 @@
+#include "tuner/video/CaptureStatusDlg.h"
+
+#include "platform/ui/DialogUnits.h"
+#include "platform/ui/WindowTimers.h"
+#include "tuner/video/CaptureFileSetting.h"
+#include "tuner/video/DialogFont.h"
+#include "tuner/video/FreeSpace.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kWidth = 140;
+constexpr int kHeight = 117;
+constexpr UINT kTickMs = 1000;
+constexpr std::uint64_t kMinimumFreeBytes = 1000000;
+
+} // namespace
+
+CCaptureStatusDlg::CCaptureStatusDlg(QWidget* parent)
+    : QDialog(parent), m_timers(new WindowTimers([this](UINT id) { OnTimer(id); }, this)) {
+    setWindowTitle(QStringLiteral("캡처상황"));
+    setFont(dialogfont::Font());
+    const DialogUnits du(font());
+    setFixedSize(du.X(kWidth), du.Y(kHeight));
+
+    auto* group = new QGroupBox(this);
+    group->setGeometry(du.Rect(7, 7, 126, 103));
+    auto* state = new QLabel(QStringLiteral("캡처 진행 중..."), this);
+    state->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    state->setGeometry(du.Rect(11, 23, 120, 18));
+    m_elapsed = new QLabel(m_elapsedText, this);
+    m_elapsed->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_elapsed->setGeometry(du.Rect(9, 50, 120, 18));
+    m_stop = new QPushButton(QStringLiteral("캡처종료"), this);
+    m_stop->setDefault(true);
+    m_stop->setGeometry(du.Rect(48, 78, 41, 28));
+    connect(m_stop, &QPushButton::clicked, this, &CCaptureStatusDlg::OnStop);
+}
+
+CCaptureStatusDlg::~CCaptureStatusDlg() = default;
+
+int CCaptureStatusDlg::exec() {
+    OnInitDialog();
+    return QDialog::exec();
+}
+
+void CCaptureStatusDlg::OnInitDialog() {
+    m_timers->SetTimer(kTimerId, kTickMs);
+    // In the capture sequence the settings dialog has always stored the name by now; should
+    // it be missing, the space is watched where the default capture file would go.
+    m_fileName = capturefile::Read().value_or(capturefile::DefaultPath());
+}
+
+QString CCaptureStatusDlg::ElapsedText(DWORD seconds) {
+    return QString::asprintf("%02u:%02u:%02u", (seconds / 3600) % 60, (seconds / 60) % 60,
+                             seconds % 60);
+}
+
+void CCaptureStatusDlg::OnTimer(UINT id) {
+    if (id != kTimerId)
+        return;
+    if (freespace::FreeBytes(m_fileName) < kMinimumFreeBytes) {
+        OnStop();
+        return;
+    }
+    ++m_seconds;
+    m_elapsedText = ElapsedText(m_seconds);
+    m_elapsed->setText(m_elapsedText);
+}
+
+bool CCaptureStatusDlg::TimerRunning() const {
+    return m_timers->IsActive(kTimerId);
+}
+
+void CCaptureStatusDlg::OnStop() {
+    m_timers->KillTimer(kTimerId);
+    done(QDialog::Accepted);
+}
+
+void CCaptureStatusDlg::reject() {
+    // Escape: the dialog closes and the capture ends as with the stop button.
+    m_timers->KillTimer(kTimerId);
+    QDialog::reject();
+}

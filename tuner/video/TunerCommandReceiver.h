@@ -1,0 +1,32 @@
+#pragma once
+
+// The X11 end of WM_TUNER_COMMAND: any program may send the video window a ClientMessage
+// whose message type is the atom "WM_TUNER_COMMAND", format 32, data.l[0] the command code and
+// data.l[1] the argument. Each such message is delivered to the window as a synchronous
+// WM_TUNER_COMMAND, exactly as an internal send would be.
+//
+// Thread: user-interface thread (installed on the application's native event dispatch).
+// Without an X connection (offscreen platform) it receives nothing.
+
+#include <QAbstractNativeEventFilter>
+
+#include <cstdint>
+
+class QWidget;
+
+class TunerCommandReceiver : public QAbstractNativeEventFilter {
+public:
+    explicit TunerCommandReceiver(QWidget* window);
+    ~TunerCommandReceiver() override;
+    TunerCommandReceiver(const TunerCommandReceiver&) = delete;
+    TunerCommandReceiver& operator=(const TunerCommandReceiver&) = delete;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+    // The atom of the message type; 0 without an X connection.
+    std::uint32_t Atom() const { return m_atom; }
+
+private:
+    QWidget* m_window;
+    std::uint32_t m_atom = 0;
+};
