@@ -16,10 +16,18 @@
 
 #include "tuner/engine/CaptureGraph.h"
 
+#include <atomic>
 #include <memory>
 
 class QWidget;
 class ScanWorker;
+
+// The running scan, shared by the user-interface thread (writes) and the worker (reads).
+// g_scanStop: 1 = stop before the next channel. g_scanBand: 0 terrestrial, 1 cable.
+// g_scanTarget: the window that receives the reports.
+extern std::atomic<LONG> g_scanStop;
+extern std::atomic<LONG> g_scanBand;
+extern std::atomic<HWND> g_scanTarget;
 
 class CCaptureEngine : public CCaptureGraph {
 public:
@@ -71,8 +79,12 @@ public:
     int Source() const { return m_source; }
 
 private:
-    bool SetProcAmp(long property, int value);
-    int GetProcAmp(long property);
+    struct ScanJob;
+    // Worker thread: scans the band of g_scanBand with the job's own references.
+    static UINT ScanThreadProc(ScanJob* job, ScanWorker& worker);
+
+    bool SetProcAmp(LONG property, int value);
+    int GetProcAmp(LONG property);
 
     int m_source = 2;
     std::unique_ptr<ScanWorker> m_scan;

@@ -7,23 +7,14 @@
 // Thread: user-interface thread only. Every interface pointer below holds one reference of
 // its own while set and is released by the operation that tears its part of the graph down.
 
-#include "platform/base/Win32Types.h"
+#include "platform/media/DeviceInterfaces.h"
+#include "platform/media/DeviceSet.h"
 
-#include <cstdarg>
+#include <memory>
 
 class QWidget;
 class CCrossbarRouter;
-class DeviceSet;
-struct IBaseFilter;
-struct IFileSinkFilter;
-struct IConfigAviMux;
-struct IVideoWindow;
-struct IMediaEventEx;
-struct IAMDroppedFrames;
-struct ICaptureGraphBuilder;
-struct IGraphBuilder;
-struct IAMStreamConfig;
-struct IAMTVTuner;
+class EngineWindow;
 
 class CCaptureGraph {
 public:
@@ -42,7 +33,7 @@ public:
     bool StartPreview();
     bool StopPreview();
     // Client pixels of the video window; the renderer's status, 0 when there is none.
-    HRESULT SetVideoPosition(long left, long top, long width, long height);
+    HRESULT SetVideoPosition(LONG left, LONG top, LONG width, LONG height);
     void TearDownGraph();
     void RemoveDownstream(IBaseFilter* filter);
 
@@ -53,6 +44,7 @@ public:
     bool StartCapture(const char* path, bool timeLimited, int seconds);
     bool LimitReached();
     bool StopCapture();
+    // False when no file of that name exists yet (or the path is refused as too long).
     bool SetCaptureFile(const char* path);
     void ShowCaptureReport();
 
@@ -69,11 +61,12 @@ public:
     int NotDropped() const { return m_notDropped; }
 
 protected:
-    CCaptureGraph(QWidget* videoWnd, DeviceSet* devices);
+    CCaptureGraph(QWidget* videoWnd, DeviceSet devices);
 
-    bool HasVideoCapture() const { return m_pVideoCap != nullptr; }
-    void InvalidateVideoWindow();
-    void SetCaptureTimer(bool on);
+    // The system device enumerator of this engine's device set.
+    HRESULT CreateDeviceEnumerator(ICreateDevEnum** devEnum);
+    // The media objects' factory and the thread's media initialisation.
+    DeviceSet& Devices() { return m_devices; }
 
     IFileSinkFilter* m_pSink = nullptr;
     IConfigAviMux* m_pAviMux = nullptr;
@@ -108,6 +101,17 @@ protected:
     BOOL m_timeLimited = FALSE;
     DWORD m_timeLimitMs = 0;
 
-    QWidget* m_videoWnd = nullptr;  // the window behind m_hVideoWnd: box owner, timer target
-    DeviceSet* m_devices = nullptr; // where the device enumerator finds the capture devices
+private:
+    bool ListDevices(REFCLSID category, IEnumMoniker** monikers);
+    void FindCrossbar();
+    bool BuildAudio();
+    bool Fail(const char* format, HRESULT hr);
+    bool FailCapture(const char* text);
+    bool FindVideoWindow();
+    void AttachRenderer(bool drainMessages);
+    HRESULT ForceFrameRate(AM_MEDIA_TYPE* format);
+    void ReadFrameCounts();
+
+    DeviceSet m_devices;                    // where the engine's media objects come from
+    std::unique_ptr<EngineWindow> m_window; // the window behind m_hVideoWnd
 };

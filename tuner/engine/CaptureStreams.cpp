@@ -1,0 +1,412 @@
+// The downstream half of CCaptureGraph: the preview and capture shapes of the graph, running
+// and stopping them, the capture time limit and the capture report. The upstream half is in
+// CaptureGraph.cpp.
+
+#include "tuner/engine/CaptureGraph.h"
+
+#include "platform/base/TimeGetTime.h"
+#include "tuner/engine/EngineTexts.h"
+#include "tuner/engine/EngineWindow.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+using namespace enginetext;
+
+namespace {
+
+constexpr UINT kTimerId = 1;
+constexpr UINT kTimerPeriodMs = 33;
+constexpr DWORD kMsPerSecond = 1000;
+constexpr UINT kGraphNotifyMessage = WM_USER + 1;
+constexpr LONG kProvisionalLeft = 10;
+constexpr LONG kProvisionalTop = 10;
+constexpr LONG kRendererStyle = WS_CHILD;
+constexpr std::size_t kMaxPathChars = 259;
+
+template <typename T> void ReleaseAndClear(T*& p) {
+    if (p != nullptr) {
+        p->Release();
+        p = nullptr;
+    }
+}
+
+// The path as UTF-16 for the file writer. The stored path is the user's text as the
+// platform encodes it (UTF-8).
+std::u16string WidePath(const char* path) {
+    std::u16string wide;
+    const QString text = QString::fromUtf8(path);
+    wide.assign(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
+    return wide;
+}
+
+bool FileExists(const char* path) {
+    struct stat st {};
+    return ::stat(path, &st) == 0;
+}
+
+} // namespace
+
+bool CCaptureGraph::BuildPreviewGraph() {
+    if (m_previewGraphBuilt)
+        return true;
+    if (m_capturing || m_previewing || m_pVideoCap == nullptr ||
+        (m_pAudioCap == nullptr && m_captureAudio))
+        return false;
+    if (m_captureGraphBuilt)
+        TearDownGraph();
+
+    const HRESULT hr =
+        m_pBuilder->RenderStream(&PIN_CATEGORY_PREVIEW, m_pVideoCap, nullptr, nullptr);
+    if (hr == VFW_S_NOPREVIEWPIN)
+        m_previewFaked = TRUE;
+    else if (hr != S_OK)
+        ShowError("%s", kPreviewNotRendered);
+
+    if (FindVideoWindow())
+        AttachRenderer(true);
+    else
+        ShowError("%s", kPreviewNoRenderer);
+
+    AM_MEDIA_TYPE* format = nullptr;
+    if (m_pVideoConfig != nullptr && m_pVideoConfig->GetFormat(&format) == S_OK &&
+        format != nullptr) {
+        if (format->formattype == FORMAT_VideoInfo) {
+            const HRESULT set = ForceFrameRate(format);
+            if (set != S_OK)
+                ShowError(kPreviewFrameRate, set);
+        }
+        DeleteMediaType(format);
+    }
+    m_previewGraphBuilt = TRUE;
+    return true;
+}
+
+bool CCaptureGraph::FindVideoWindow() {
+    const GUID* category = m_previewFaked ? &PIN_CATEGORY_CAPTURE : &PIN_CATEGORY_PREVIEW;
+    return m_pBuilder->FindInterface(category, m_pVideoCap, IID_IVideoWindow,
+                                     reinterpret_cast<void**>(&m_pVideoWindow)) == S_OK &&
+           m_pVideoWindow != nullptr;
+}
+
+void CCaptureGraph::AttachRenderer(bool drainMessages) {
+    m_pVideoWindow->put_Owner(static_cast<OAHWND>(m_hVideoWnd));
+    if (drainMessages)
+        m_pVideoWindow->put_MessageDrain(static_cast<OAHWND>(m_hVideoWnd));
+    m_pVideoWindow->put_WindowStyle(kRendererStyle);
+    const RECT client = m_window->ClientRect();
+    m_pVideoWindow->SetWindowPosition(kProvisionalLeft, kProvisionalTop, client.right,
+                                      client.bottom);
+    m_pVideoWindow->put_Visible(OATRUE);
+}
+
+HRESULT CCaptureGraph::ForceFrameRate(AM_MEDIA_TYPE* format) {
+    if (format->pbFormat == nullptr || format->cbFormat < sizeof(VIDEOINFOHEADER))
+        return E_FAIL;
+    auto* info = reinterpret_cast<VIDEOINFOHEADER*>(format->pbFormat);
+    info->AvgTimePerFrame = static_cast<REFERENCE_TIME>(10000000 / m_frameRate);
+    return m_pVideoConfig->SetFormat(format);
+}
+
+bool CCaptureGraph::StartPreview() {
+    if (m_previewing)
+        return true;
+    if (!m_previewGraphBuilt)
+        return false;
+    IMediaControl* control = nullptr;
+    HRESULT hr = m_pGraph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
+    if (SUCCEEDED(hr)) {
+        hr = control->Run();
+        if (FAILED(hr))
+            control->Stop();
+        control->Release();
+    }
+    if (FAILED(hr))
+        return ShowError(kPreviewNotRun, hr);
+    m_previewing = TRUE;
+    return true;
+}
+
+bool CCaptureGraph::StopPreview() {
+    if (!m_previewing)
+        return false;
+    IMediaControl* control = nullptr;
+    HRESULT hr = m_pGraph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
+    if (SUCCEEDED(hr)) {
+        hr = control->Stop();
+        control->Release();
+    }
+    if (FAILED(hr))
+        return ShowError(kPreviewNotStopped, hr);
+    m_previewing = FALSE;
+    m_window->Invalidate();
+    return true;
+}
+
+HRESULT CCaptureGraph::SetVideoPosition(LONG left, LONG top, LONG width, LONG height) {
+    if (m_pVideoWindow == nullptr)
+        return S_OK;
+    return m_pVideoWindow->SetWindowPosition(left, top, width, height);
+}
+
+void CCaptureGraph::TearDownGraph() {
+    ReleaseAndClear(m_pSink);
+    ReleaseAndClear(m_pAviMux);
+    ReleaseAndClear(m_pMux);
+    if (m_pVideoWindow != nullptr) {
+        m_pVideoWindow->put_Owner(0);
+        m_pVideoWindow->put_Visible(OAFALSE);
+        ReleaseAndClear(m_pVideoWindow);
+    }
+    ReleaseAndClear(m_pMediaEvent);
+    ReleaseAndClear(m_pDroppedFrames);
+    if (m_pVideoCap != nullptr)
+        RemoveDownstream(m_pVideoCap);
+    if (m_pAudioCap != nullptr)
+        RemoveDownstream(m_pAudioCap);
+    m_captureGraphBuilt = FALSE;
+    m_previewGraphBuilt = FALSE;
+    m_previewFaked = FALSE;
+}
+
+void CCaptureGraph::RemoveDownstream(IBaseFilter* filter) {
+    if (filter == nullptr || m_pGraph == nullptr)
+        return;
+    IEnumPins* pins = nullptr;
+    if (filter->EnumPins(&pins) != S_OK || pins == nullptr)
+        return;
+    IPin* pin = nullptr;
+    ULONG fetched = 0;
+    while (pins->Next(1, &pin, &fetched) == S_OK) {
+        IPin* other = nullptr;
+        bool readable = true;
+        if (pin->ConnectedTo(&other) == S_OK && other != nullptr) {
+            PIN_INFO info{};
+            if (other->QueryPinInfo(&info) == S_OK) {
+                if (info.dir == PINDIR_INPUT) {
+                    RemoveDownstream(info.pFilter);
+                    m_pGraph->Disconnect(other);
+                    m_pGraph->Disconnect(pin);
+                    m_pGraph->RemoveFilter(info.pFilter);
+                }
+                if (info.pFilter != nullptr)
+                    info.pFilter->Release();
+            } else {
+                readable = false;
+            }
+            other->Release();
+        }
+        pin->Release();
+        if (!readable)
+            break;
+    }
+    pins->Release();
+}
+
+bool CCaptureGraph::BuildCaptureGraph() {
+    if (m_captureGraphBuilt)
+        return true;
+    if (m_capturing || m_previewing || m_pVideoCap == nullptr ||
+        (m_pAudioCap == nullptr && m_captureAudio))
+        return false;
+    if (m_captureFile[0] == '\0')
+        return ShowError("%s", kNoFileName);
+    if (m_previewGraphBuilt)
+        TearDownGraph();
+
+    const std::u16string wide = WidePath(m_captureFile);
+    HRESULT hr = m_pBuilder->SetOutputFileName(&MEDIASUBTYPE_Avi, wide.c_str(), &m_pMux, &m_pSink);
+    if (hr != S_OK)
+        return FailCapture(kNoAviWriter);
+
+    if (m_pMux->QueryInterface(IID_IConfigAviMux, reinterpret_cast<void**>(&m_pAviMux)) == S_OK &&
+        m_pAviMux != nullptr) {
+        m_pAviMux->SetOutputCompatibilityIndex(TRUE);
+        if (m_captureAudio && m_pAviMux->SetMasterStream(m_masterStream) != S_OK)
+            ShowError("%s", kMasterStream);
+    }
+    if (m_pBuilder->RenderStream(&PIN_CATEGORY_CAPTURE, m_pVideoCap, nullptr, m_pMux) != S_OK)
+        return FailCapture(kVideoNotRendered);
+    hr = m_pBuilder->RenderStream(&PIN_CATEGORY_PREVIEW, m_pVideoCap, nullptr, nullptr);
+    if (hr == VFW_S_NOPREVIEWPIN)
+        m_previewFaked = TRUE;
+    else if (hr != S_OK)
+        return FailCapture(kCapturePreviewNotRendered);
+    if (m_captureAudio &&
+        m_pBuilder->RenderStream(&PIN_CATEGORY_CAPTURE, m_pAudioCap, nullptr, m_pMux) != S_OK)
+        return FailCapture(kAudioNotRendered);
+
+    if (FindVideoWindow())
+        AttachRenderer(false);
+    else
+        ShowError("%s", kCaptureNoRenderer);
+
+    hr = E_FAIL;
+    AM_MEDIA_TYPE* format = nullptr;
+    if (m_pVideoConfig != nullptr) {
+        hr = m_pVideoConfig->GetFormat(&format);
+        if (hr == S_OK && format != nullptr && format->formattype == FORMAT_VideoInfo)
+            hr = ForceFrameRate(format);
+        if (format != nullptr)
+            DeleteMediaType(format);
+    }
+    if (hr != S_OK)
+        ShowError("%s", kCaptureFrameRate);
+
+    if (m_pGraph->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&m_pMediaEvent)) ==
+            S_OK &&
+        m_pMediaEvent != nullptr)
+        m_pMediaEvent->SetNotifyWindow(static_cast<OAHWND>(m_hVideoWnd), kGraphNotifyMessage, 0);
+
+    m_captureGraphBuilt = TRUE;
+    return true;
+}
+
+bool CCaptureGraph::FailCapture(const char* text) {
+    ShowError("%s", text);
+    TearDownGraph();
+    return false;
+}
+
+bool CCaptureGraph::RunCaptureGraph() {
+    if (m_capturing)
+        return true;
+    if (m_previewing)
+        StopPreview();
+    if (!m_captureGraphBuilt)
+        return false;
+    m_dropped = 0;
+    m_notDropped = 0;
+
+    // Start the preview at once and hold the capture back until the graph runs, so the file
+    // starts with a settled stream.
+    REFERENCE_TIME now = 0;
+    REFERENCE_TIME never = MAX_TIME;
+    bool streamControl =
+        m_pBuilder->ControlStream(&PIN_CATEGORY_PREVIEW, nullptr, nullptr, &never, 0, 0) == S_OK;
+    if (streamControl)
+        streamControl = m_pBuilder->ControlStream(&PIN_CATEGORY_CAPTURE, nullptr, &never, nullptr,
+                                                  0, 0) == S_OK;
+
+    IMediaControl* control = nullptr;
+    HRESULT hr = m_pGraph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
+    if (FAILED(hr) || control == nullptr)
+        return ShowError(kNoMediaControl, hr);
+
+    hr = streamControl ? control->Run() : control->Pause();
+    if (FAILED(hr)) {
+        control->Stop();
+        control->Release();
+        return ShowError(kGraphNotStarted, hr);
+    }
+    if (!streamControl) {
+        hr = control->Run();
+        if (FAILED(hr)) {
+            control->Stop();
+            control->Release();
+            return ShowError(kGraphNotRun, hr);
+        }
+    } else {
+        if (m_pDroppedFrames == nullptr)
+            m_pBuilder->FindInterface(&PIN_CATEGORY_CAPTURE, m_pVideoCap, IID_IAMDroppedFrames,
+                                      reinterpret_cast<void**>(&m_pDroppedFrames));
+        m_pBuilder->ControlStream(&PIN_CATEGORY_CAPTURE, nullptr, &now, &never, 0, 0);
+        ReadFrameCounts();
+    }
+    control->Release();
+    m_capturing = TRUE;
+    return true;
+}
+
+void CCaptureGraph::ReadFrameCounts() {
+    if (m_pDroppedFrames == nullptr)
+        return;
+    LONG dropped = 0, notDropped = 0;
+    if (m_pDroppedFrames->GetNumDropped(&dropped) == S_OK)
+        m_dropped = dropped;
+    if (m_pDroppedFrames->GetNumNotDropped(&notDropped) == S_OK)
+        m_notDropped = notDropped;
+}
+
+bool CCaptureGraph::StopCaptureGraph() {
+    if (!m_capturing)
+        return false;
+    IMediaControl* control = nullptr;
+    HRESULT hr = m_pGraph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
+    if (SUCCEEDED(hr)) {
+        hr = control->Stop();
+        control->Release();
+    }
+    if (FAILED(hr))
+        return ShowError(kGraphNotStopped, hr);
+    m_capturing = FALSE;
+    m_window->Invalidate();
+    ReadFrameCounts();
+    return true;
+}
+
+bool CCaptureGraph::StartCapture(const char* path, bool timeLimited, int seconds) {
+    // Refused before anything changes: a longer name would have to be cut into another file's.
+    const std::size_t length = path != nullptr ? std::strlen(path) : 0;
+    if (length > kMaxPathChars)
+        return ShowError(kPathTooLong, static_cast<int>(length));
+
+    if (m_previewing)
+        StopPreview();
+    if (m_previewGraphBuilt)
+        TearDownGraph();
+    SetCaptureFile(path != nullptr ? path : "");
+    BuildCaptureGraph();
+
+    m_timeLimited = timeLimited ? TRUE : FALSE;
+    if (m_timeLimited) {
+        m_captureStart = timeGetTime();
+        m_timeLimitMs = static_cast<DWORD>(seconds) * kMsPerSecond;
+        m_window->SetTimer(kTimerId, kTimerPeriodMs);
+    }
+    if (RunCaptureGraph())
+        return true;
+
+    // The capture cannot start: bring the picture back instead of leaving the window dark
+    // until some later capture succeeds.
+    if (m_timeLimited) {
+        m_window->KillTimer(kTimerId);
+        m_timeLimited = FALSE;
+    }
+    if (BuildPreviewGraph())
+        StartPreview();
+    return false;
+}
+
+bool CCaptureGraph::LimitReached() {
+    return static_cast<DWORD>(timeGetTime() - m_captureStart) >= m_timeLimitMs;
+}
+
+bool CCaptureGraph::StopCapture() {
+    if (m_timeLimited)
+        m_window->KillTimer(kTimerId);
+    if (!StopCaptureGraph())
+        return false;
+    BuildPreviewGraph();
+    StartPreview();
+    return true;
+}
+
+bool CCaptureGraph::SetCaptureFile(const char* path) {
+    std::snprintf(m_captureFile, sizeof m_captureFile, "%s", path);
+    if (!FileExists(m_captureFile))
+        return false;
+    if (m_pSink != nullptr) {
+        const std::u16string wide = WidePath(m_captureFile);
+        m_pSink->SetFileName(wide.c_str(), nullptr);
+    }
+    return true;
+}
+
+void CCaptureGraph::ShowCaptureReport() {
+    char text[512];
+    std::snprintf(text, sizeof text, kReport, m_notDropped, m_dropped);
+    m_window->ShowReport(text, kReportCaption);
+}

@@ -1,0 +1,55 @@
+#include "tuner/engine/EngineWindow.h"
+
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/WindowMessage.h"
+#include "platform/ui/WindowTimers.h"
+
+namespace {
+
+// Keeps the box modal for the whole program, as error boxes of the engine always are.
+constexpr UINT MB_TASKMODAL_FLAG = 0x2000;
+// The caption the system gives error boxes that bring none of their own.
+constexpr const char* kSystemErrorCaption = "오류";
+
+} // namespace
+
+EngineWindow::EngineWindow(QWidget* window) : m_window(window), m_handle(HwndOf(window)) {
+    m_timers = std::make_unique<WindowTimers>([this](UINT id) {
+        if (m_window)
+            SendMessage(m_window.data(), WM_TIMER, id, 0);
+    });
+}
+
+EngineWindow::~EngineWindow() = default;
+
+RECT EngineWindow::ClientRect() const {
+    if (!m_window)
+        return RECT{};
+    return RECT{0, 0, m_window->width(), m_window->height()};
+}
+
+void EngineWindow::ShowError(const char* text) {
+    MessageBox(m_window.data(), QString::fromUtf8(text), QString::fromUtf8(kSystemErrorCaption),
+               MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL_FLAG);
+}
+
+void EngineWindow::ShowReport(const char* text, const char* caption) {
+    MessageBox(nullptr, QString::fromUtf8(text), QString::fromUtf8(caption), MB_OK);
+}
+
+void EngineWindow::Invalidate() {
+    if (m_window)
+        m_window->update();
+}
+
+void EngineWindow::SetTimer(UINT id, UINT milliseconds) {
+    m_timers->SetTimer(id, milliseconds);
+}
+
+void EngineWindow::KillTimer(UINT id) {
+    m_timers->KillTimer(id);
+}
+
+bool EngineWindow::TimerActive(UINT id) const {
+    return m_timers->IsActive(id);
+}

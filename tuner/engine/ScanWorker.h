@@ -1,0 +1,41 @@
+#pragma once
+
+// The thread of a channel scan, and the synchronous delivery of its reports.
+//
+// A report is sent like a window message from the worker: the worker waits until the target
+// has handled it on the user-interface thread. Join() (user-interface thread) waits for the
+// worker to end and meanwhile delivers the reports the worker is waiting on, and nothing else,
+// so an engine being destroyed neither deadlocks with its worker nor re-enters the event loop.
+
+#include "platform/base/Win32Types.h"
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+class ScanWorker {
+public:
+    // Starts `body` on a new thread at once. `body` reports through Report().
+    explicit ScanWorker(std::function<void(ScanWorker&)> body);
+    // Joins (see Join).
+    ~ScanWorker();
+
+    ScanWorker(const ScanWorker&) = delete;
+    ScanWorker& operator=(const ScanWorker&) = delete;
+
+    // Any thread: whether the body has returned.
+    bool Finished() const;
+    // User-interface thread: waits until the body has returned, delivering its reports.
+    void Join();
+
+    // Worker thread: sends `message` to window `target` on the user-interface thread and
+    // returns when it has been handled (at once, with nothing delivered, when the window no
+    // longer exists).
+    void Report(HWND target, UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    struct Mailbox;
+
+    std::shared_ptr<Mailbox> m_mailbox;
+    std::thread m_thread;
+};
