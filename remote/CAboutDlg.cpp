@@ -1,0 +1,48 @@
+#include "remote/CAboutDlg.h"
+
+#include "platform/ui/DialogUnits.h"
+#include "remote/RemoteResources.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
+    QFont font("MS Sans Serif");
+    font.setPointSize(8);
+    setFont(font);
+    const DialogUnits units(font);
+    setFixedSize(units.X(kAboutWidthDlu), units.Y(kAboutHeightDlu));
+    m_picture = new QLabel(this);
+    const QPixmap bitmap(QStringLiteral(":/remote/bitmap130.png"));
+    m_picture->setPixmap(bitmap);
+    m_picture->setGeometry(0, 0, bitmap.width(), bitmap.height());
+    // Presses go to the box itself, which moves with the mouse.
+    m_picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void CAboutDlg::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        m_dragging = true;
+        m_grab = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    }
+    QDialog::mousePressEvent(event);
+}
+
+void CAboutDlg::mouseMoveEvent(QMouseEvent* event) {
+    if (m_dragging && (event->buttons() & Qt::LeftButton))
+        move(event->globalPosition().toPoint() - m_grab);
+    QDialog::mouseMoveEvent(event);
+}
+
+void CAboutDlg::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        m_dragging = false;
+    QDialog::mouseReleaseEvent(event);
+}
+
+void CAboutDlg::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        accept();
+    QDialog::mouseDoubleClickEvent(event);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+// The receiver's About box (dialog 100): a caption-less, borderless box that shows bitmap 130
+// at its own size. Dragging with the left button moves it; a double click closes it as OK;
+// Enter and Escape close it as any dialog.
+
+#include <QDialog>
+#include <QPoint>
+
+class QLabel;
+
+class CAboutDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CAboutDlg(QWidget* parent = nullptr);
+
+    QLabel* Picture() const { return m_picture; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    QLabel* m_picture = nullptr;
+    bool m_dragging = false;
+    QPoint m_grab; // where the box was grabbed, relative to its top left corner
+};

@@ -1,0 +1,243 @@
+#include "remote/CMainFrame.h"
+
+#include "platform/base/VirtualKeys.h"
+#include "platform/store/Registry.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/WindowMessage.h"
+#include "platform/x11/WindowSearch.h"
+#include "remote/CAboutDlg.h"
+#include "remote/ProgramStart.h"
+#include "remote/RemoteResources.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QIcon>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Flags of a synthetic key-down as the receiver has always sent it; X ignores them.
+constexpr DWORD kKeyDownFlags = 0xE0;
+// Size of the buffer "RmPort" is read into, terminator included.
+constexpr LONG kPortIndexBufferSize = 11;
+
+} // namespace
+
+CMainFrame::CMainFrame(std::string programFolder)
+    : QWidget(nullptr), m_programFolder(std::move(programFolder)) {}
+
+CMainFrame::~CMainFrame() {
+    // The reader must stop using this window before it goes.
+    m_port.reset();
+}
+
+bool CMainFrame::Create() {
+    setWindowTitle(QString::fromUtf8(kFrameTitle));
+    if (HwndOf(this) == 0)
+        return false;
+    return OnCreate() == 0;
+}
+
+int CMainFrame::OnCreate() {
+    m_trayIcon = new QSystemTrayIcon(QIcon(QStringLiteral(":/remote/icon128.png")), this);
+    m_trayIcon->setToolTip(QString::fromUtf8(kTrayTip));
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                LPARAM mouse = 0;
+                if (reason == QSystemTrayIcon::Context)
+                    mouse = WM_RBUTTONDOWN;
+                else if (reason == QSystemTrayIcon::DoubleClick)
+                    mouse = WM_LBUTTONDBLCLK;
+                else if (reason == QSystemTrayIcon::Trigger)
+                    mouse = WM_LBUTTONDOWN;
+                SendMessage(static_cast<QObject*>(this), WM_TRAY_NOTIFY, IDR_MAINFRAME, mouse);
+            });
+    // Without a notification area the icon simply does not appear; the receiver runs on.
+    m_trayIcon->show();
+    BuildMenu();
+    m_portIndex = ReadPortIndex();
+    m_port = std::make_unique<CRemotePort>(this);
+    OpenPort(kPortNames[m_portIndex != 0 ? 1 : 0]);
+    return 0;
+}
+
+void CMainFrame::BuildMenu() {
+    m_popupMenu = std::make_unique<QMenu>();
+    auto add = [this](QMenu* menu, const RemoteMenuItem& item) {
+        QAction* action = menu->addAction(QString::fromUtf8(item.text));
+        action->setData(item.id);
+        connect(action, &QAction::triggered, this, [this, id = item.id] { OnCommand(id); });
+        return action;
+    };
+    add(m_popupMenu.get(), kShowVersionItem);
+    QMenu* ports = m_popupMenu->addMenu(QString::fromUtf8(kPortSubmenuText));
+    for (const RemoteMenuItem& item : kPortItems)
+        add(ports, item)->setCheckable(true);
+    m_popupMenu->addSeparator();
+    add(m_popupMenu.get(), kQuitItem);
+    connect(m_popupMenu.get(), &QMenu::aboutToShow, this, &CMainFrame::UpdatePortItems);
+}
+
+QAction* CMainFrame::MenuAction(UINT id) const {
+    if (!m_popupMenu)
+        return nullptr;
+    for (QAction* action : m_popupMenu->findChildren<QAction*>()) {
+        if (action->data().toUInt() == id && !action->menu())
+            return action;
+    }
+    return nullptr;
+}
+
+void CMainFrame::UpdatePortItems() {
+    if (QAction* com1 = MenuAction(ID_PORT_COM1))
+        com1->setChecked(m_portIndex == 0);
+    if (QAction* com2 = MenuAction(ID_PORT_COM2))
+        com2->setChecked(m_portIndex == 1);
+}
+
+LRESULT CMainFrame::OnTrayNotify(WPARAM, LPARAM mouseMessage) {
+    if (mouseMessage == WM_LBUTTONDBLCLK || mouseMessage == WM_RBUTTONDOWN) {
+        UpdatePortItems();
+        m_popupMenu->popup(QCursor::pos());
+    }
+    return 1;
+}
+
+void CMainFrame::OnCommand(UINT id) {
+    switch (id) {
+    case ID_SHOW_VERSION: {
+        CAboutDlg about;
+        about.exec();
+        break;
+    }
+    case ID_QUIT:
+        SendMessage(static_cast<QObject*>(this), WM_CLOSE, 0, 0);
+        break;
+    case ID_PORT_COM1:
+        SwitchPort(0, kPortNames[0]);
+        break;
+    case ID_PORT_COM2:
+        SwitchPort(1, kPortNames[1]);
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainFrame::SwitchPort(int index, const char* portName) {
+    m_portIndex = index;
+    WritePortIndex();
+    if (m_port->IsConnected())
+        m_port->Close();
+    OpenPort(portName);
+}
+
+void CMainFrame::OpenPort(const char* portName) {
+    // A missing or busy port leaves the receiver without input, silently.
+    m_port->Open(portName, 9600, 0, 8, 0);
+}
+
+void CMainFrame::OnRemoteKey(WORD vk) {
+    if (vk != VK_MENU) {
+        // A press and a release: a key left down would autorepeat and run the tuner away.
+        // Code 0 (a byte outside the table) names no key and presses nothing.
+        m_keys.Press(vk);
+        return;
+    }
+    PressPowerKey();
+}
+
+void CMainFrame::PressPowerKey() {
+    if (FindWindowA(nullptr, kTunerTitle) != 0) {
+        // The tuner's panel takes Alt with keypad plus as its exit key.
+        m_keys.Send(VK_MENU, kKeyDownFlags);
+        m_keys.Send(VK_ADD, kKeyDownFlags);
+        m_keys.Send(VK_ADD, KEYEVENTF_KEYUP);
+        m_keys.Send(VK_MENU, KEYEVENTF_KEYUP);
+        return;
+    }
+    if (ProgramStart::Start(m_programFolder, kTunerProgram) == ENOENT)
+        MessageBox(nullptr, QString::fromUtf8(kCannotRunTuner), QString::fromUtf8(kAppTitle),
+                   MB_OK);
+}
+
+int CMainFrame::ReadPortIndex() {
+    HKEY key = nullptr;
+    if (RegCreateKeyA(HKEY_LOCAL_MACHINE, kProductKey, &key) != ERROR_SUCCESS)
+        return 0;
+    char text[kPortIndexBufferSize] = {};
+    LONG size = kPortIndexBufferSize;
+    const LONG rc = RegQueryValueA(key, kPortIndexSubKey, text, &size);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS)
+        return 0;
+    text[kPortIndexBufferSize - 1] = '\0';
+    // Decimal conversion as the C library does it: leading digits, 0 when there are none.
+    const long value = std::strtol(text, nullptr, 10);
+    return static_cast<int>(value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : value);
+}
+
+void CMainFrame::WritePortIndex() {
+    HKEY key = nullptr;
+    if (RegCreateKeyA(HKEY_LOCAL_MACHINE, kProductKey, &key) != ERROR_SUCCESS)
+        return;
+    const std::string text = std::to_string(m_portIndex);
+    RegSetValueA(key, kPortIndexSubKey, REG_SZ, text.c_str(), static_cast<DWORD>(text.size()));
+    RegCloseKey(key);
+}
+
+void CMainFrame::OnClose() {
+    WritePortIndex();
+    m_port->Close();
+    if (m_trayIcon != nullptr)
+        m_trayIcon->hide();
+    m_popupMenu.reset();
+    m_port.reset();
+}
+
+bool CMainFrame::event(QEvent* event) {
+    if (event->type() != WindowMessageEvent::EventType())
+        return QWidget::event(event);
+    auto* message = static_cast<WindowMessageEvent*>(event);
+    switch (message->message) {
+    case WM_REMOTE_KEY:
+        OnRemoteKey(static_cast<WORD>(message->wParam));
+        break;
+    case WM_TRAY_NOTIFY:
+        message->result = OnTrayNotify(message->wParam, message->lParam);
+        break;
+    case WM_CLOSE:
+        close();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!m_exited) {
+        m_exited = true;
+        OnClose();
+        emit Exited();
+    }
+    event->accept();
+}
+
+void CMainFrame::Queue(std::function<void()> call) {
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
+LRESULT CMainFrame::Deliver(UINT message, WPARAM wParam, LPARAM lParam) {
+    return SendMessage(static_cast<QObject*>(this), message, wParam, lParam);
+}
+
+void CMainFrame::ShowPortMessage(const std::string& text) {
+    MessageBox(nullptr, QString::fromStdString(text), QString::fromUtf8(kAppTitle), MB_OK);
+}

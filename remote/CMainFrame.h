@@ -1,0 +1,79 @@
+#pragma once
+
+// The receiver's hidden frame window, titled "Vondra Sigwake" (the mark a second copy looks
+// for). It keeps the tray icon and its pop-up menu, remembers the chosen port ("RmPort"), owns
+// the serial reader and turns every remote key into a key press in the focused window; the
+// power key ends a running tuner (Alt + keypad plus) or starts one.
+//
+// Thread: everything here runs on the user-interface thread; keys arrive from the reader
+// thread as WM_REMOTE_KEY, handed over through the event loop while the reader waits.
+
+#include "platform/base/Win32Types.h"
+#include "platform/x11/KeybdEvent.h"
+#include "remote/CRemotePort.h"
+#include "remote/RemotePortOwner.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+
+class CMainFrame : public QWidget, public RemotePortOwner {
+    Q_OBJECT
+public:
+    // `programFolder`: where the tuner program is started from (the receiver's own folder).
+    explicit CMainFrame(std::string programFolder);
+    ~CMainFrame() override;
+
+    // Creates the window (never shown) and runs its creation steps: tray icon, menu, port
+    // index, port. False when the window cannot be created.
+    bool Create();
+
+    // Handlers of the frame's messages and commands.
+    LRESULT OnTrayNotify(WPARAM iconId, LPARAM mouseMessage);
+    void OnRemoteKey(WORD vk);
+    void OnCommand(UINT id);
+    void SwitchPort(int index, const char* portName);
+    // The menu-state updates: a check mark on the port in use.
+    void UpdatePortItems();
+
+    int PortIndex() const { return m_portIndex; }
+    CRemotePort* Port() const { return m_port.get(); }
+    QMenu* PopupMenu() const { return m_popupMenu.get(); }
+    QAction* MenuAction(UINT id) const;
+    QSystemTrayIcon* TrayIcon() const { return m_trayIcon; }
+
+signals:
+    // The frame has run its exit steps; the program ends.
+    void Exited();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // RemotePortOwner, for the reader.
+    void Queue(std::function<void()> call) override;
+    LRESULT Deliver(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void ShowPortMessage(const std::string& text) override;
+
+    int OnCreate();
+    void OnClose();
+    void BuildMenu();
+    void PressPowerKey();
+    int ReadPortIndex();
+    void WritePortIndex();
+    void OpenPort(const char* portName);
+
+    std::unique_ptr<QMenu> m_popupMenu;
+    std::unique_ptr<CRemotePort> m_port;
+    int m_portIndex = 0;                   // 0 COM1, 1 COM2; any other stored number opens COM2
+    QSystemTrayIcon* m_trayIcon = nullptr; // child of the frame
+    KeybdEvent m_keys;
+    std::string m_programFolder;
+    bool m_exited = false;
+};

@@ -1,0 +1,26 @@
+#include "remote/CRemoteApp.h"
+
+#include "platform/x11/WindowSearch.h"
+#include "remote/CMainFrame.h"
+#include "remote/ProgramStart.h"
+#include "remote/RemoteResources.h"
+
+#include <QCoreApplication>
+
+CRemoteApp::CRemoteApp() = default;
+
+CRemoteApp::~CRemoteApp() = default;
+
+bool CRemoteApp::InitInstance() {
+    if (FindWindowA(nullptr, kFrameTitle) != 0)
+        return false;
+    m_mainFrame = std::make_unique<CMainFrame>(ProgramStart::OwnFolder());
+    if (!m_mainFrame->Create()) {
+        m_mainFrame.reset();
+        return false;
+    }
+    // The frame is the main window: its exit ends the program. It is never shown.
+    QObject::connect(m_mainFrame.get(), &CMainFrame::Exited, QCoreApplication::instance(),
+                     &QCoreApplication::quit, Qt::QueuedConnection);
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// The receiver's application object: lets only one copy run and creates the hidden frame,
+// which lives until the program ends.
+
+#include <memory>
+
+class CMainFrame;
+
+class CRemoteApp {
+public:
+    CRemoteApp();
+    ~CRemoteApp();
+    CRemoteApp(const CRemoteApp&) = delete;
+    CRemoteApp& operator=(const CRemoteApp&) = delete;
+
+    // True to run the event loop; false when another copy runs (nothing is shown) or the
+    // frame cannot be created. Needs the QApplication.
+    bool InitInstance();
+
+    CMainFrame* MainFrame() const { return m_mainFrame.get(); }
+
+private:
+    std::unique_ptr<CMainFrame> m_mainFrame;
+};

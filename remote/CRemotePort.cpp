@@ -1,0 +1,201 @@
+#include "remote/CRemotePort.h"
+
+#include "platform/store/Registry.h"
+#include "remote/RemoteKeyTable.h"
+#include "remote/RemoteResources.h"
+
+#include <array>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <system_error>
+
+// One key handed to the owner. Shared by the reader (which waits on it), the queued call
+// (which runs on the owner's thread, possibly after the port is gone) and Close (which
+// cancels it).
+struct CRemotePort::PendingSend {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool done = false;      // the owner ran the work
+    bool cancelled = false; // Close gave up on it; the work must not run any more
+};
+
+CRemotePort::CRemotePort(RemotePortOwner* owner) : m_ownerWnd(owner) {}
+
+CRemotePort::~CRemotePort() {
+    Close();
+}
+
+std::string CRemotePort::DevicePathOf(const std::string& portName) {
+    int index = -1;
+    for (int i = 0; i < 2; ++i) {
+        if (portName == kPortNames[i])
+            index = i;
+    }
+    if (index < 0)
+        return {};
+    std::string path = kDefaultPortDevices[index];
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kPortMapKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+        return path;
+    std::array<char, 4096> buffer{};
+    DWORD size = buffer.size() - 1;
+    DWORD type = REG_NONE;
+    if (RegQueryValueExA(key, portName.c_str(), nullptr, &type,
+                         reinterpret_cast<BYTE*>(buffer.data()), &size) == ERROR_SUCCESS &&
+        type == REG_SZ) {
+        const std::string stored(buffer.data(), strnlen(buffer.data(), size));
+        if (!stored.empty())
+            path = stored;
+    }
+    RegCloseKey(key);
+    return path;
+}
+
+BOOL CRemotePort::Open(const char* portName, DWORD baudRate, BYTE parity, BYTE byteSize,
+                       BYTE stopBits) {
+    Close();
+    m_connected = 0;
+    m_portName = portName != nullptr ? portName : "";
+    if (!m_hComm.Open(DevicePathOf(m_portName)))
+        return FALSE;
+    m_hComm.Purge();
+    SerialSettings settings;
+    settings.baudRate = baudRate;
+    settings.parity = parity;
+    settings.byteSize = byteSize;
+    settings.stopBits = stopBits;
+    if (!m_hComm.Configure(settings)) {
+        m_hComm.Close();
+        return FALSE;
+    }
+    m_connected = 1;
+    {
+        std::lock_guard lock(m_sendMutex);
+        m_sendsCancelled = false;
+    }
+    m_readerRunning = true;
+    try {
+        m_readerThread = std::thread(ReaderThread, this);
+    } catch (const std::system_error&) {
+        m_readerRunning = false;
+        Close();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CRemotePort::Close() {
+    m_connected = 0;
+    CancelSends();
+    m_hComm.Wake();
+    if (m_readerThread.joinable())
+        m_readerThread.join();
+    m_hComm.Purge();
+    m_hComm.Close();
+}
+
+void CRemotePort::CancelSends() {
+    std::shared_ptr<PendingSend> pending;
+    {
+        std::lock_guard lock(m_sendMutex);
+        m_sendsCancelled = true;
+        pending = m_pending;
+    }
+    if (pending) {
+        {
+            std::lock_guard lock(pending->mutex);
+            pending->cancelled = true;
+        }
+        pending->changed.notify_all();
+    }
+}
+
+bool CRemotePort::SendToOwner(std::function<void()> work) {
+    auto pending = std::make_shared<PendingSend>();
+    {
+        std::lock_guard lock(m_sendMutex);
+        if (m_sendsCancelled)
+            return false;
+        m_pending = pending;
+    }
+    // The call holds no pointer to this object: it may run after the port is released.
+    m_ownerWnd->Queue([pending, work = std::move(work)] {
+        {
+            std::lock_guard lock(pending->mutex);
+            if (pending->cancelled)
+                return;
+        }
+        work();
+        {
+            std::lock_guard lock(pending->mutex);
+            pending->done = true;
+        }
+        pending->changed.notify_all();
+    });
+    bool done = false;
+    {
+        std::unique_lock lock(pending->mutex);
+        pending->changed.wait(lock, [&] { return pending->done || pending->cancelled; });
+        done = pending->done;
+    }
+    std::lock_guard lock(m_sendMutex);
+    m_pending.reset();
+    return done;
+}
+
+DWORD CRemotePort::ReadAvailable(BYTE* buffer, DWORD maximum) {
+    if (m_hComm.QueuedBytes() == 0)
+        return 0;
+    const ssize_t n = m_hComm.Read(buffer, maximum);
+    // A terminal keeps no error state to clear: a failed read simply gave nothing.
+    return n > 0 ? static_cast<DWORD>(n) : 0;
+}
+
+void CRemotePort::TranslateCodes(const BYTE* bytes, DWORD count) {
+    RemotePortOwner* owner = m_ownerWnd;
+    for (DWORD i = 0; i < count; ++i) {
+        const WORD vk = RemoteKeyOf(bytes[i]);
+        if (!SendToOwner([owner, vk] { owner->Deliver(WM_REMOTE_KEY, vk, 0); }))
+            return; // closing: the rest of the bytes are discarded with the queues
+    }
+}
+
+DWORD CRemotePort::ReaderThread(CRemotePort* port) {
+    if (!port->m_hComm.IsTerminal()) {
+        const std::string text = std::string(kPortInitFailed) + port->m_portName;
+        RemotePortOwner* owner = port->m_ownerWnd;
+        port->SendToOwner([owner, text] { owner->ShowPortMessage(text); });
+        port->m_readerRunning = false;
+        return 0;
+    }
+    std::array<BYTE, 2048> buffer;
+    while (port->m_connected.load() == 1) {
+        const SerialPort::WaitResult result = port->m_hComm.Wait();
+        if (result == SerialPort::WaitResult::Woken)
+            continue;
+        if (result == SerialPort::WaitResult::Failed)
+            break;
+        DWORD n = 0;
+        bool gotAny = false;
+        do {
+            n = port->ReadAvailable(buffer.data(), buffer.size());
+            port->TranslateCodes(buffer.data(), n);
+            gotAny = gotAny || n != 0;
+        } while (n != 0 && port->m_connected.load() == 1);
+        if (result == SerialPort::WaitResult::Input && !gotAny) {
+            // Readable yet nothing queued: a read tells bytes from end of file or a failed
+            // device, which would otherwise wake the wait at once, forever.
+            const ssize_t r = port->m_hComm.Read(buffer.data(), buffer.size());
+            if (r > 0)
+                port->TranslateCodes(buffer.data(), static_cast<DWORD>(r));
+            else if (r == 0 || errno != EAGAIN)
+                break;
+        }
+        // A device that went away stays hung up: end instead of waking on it forever.
+        if (result == SerialPort::WaitResult::HungUp)
+            break;
+    }
+    port->m_readerRunning = false;
+    return 1;
+}

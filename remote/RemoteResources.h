@@ -1,0 +1,53 @@
+#pragma once
+
+// The receiver's numbers and texts in one place: messages, command ids, resource numbers,
+// window titles, the tray menu and the message texts, exactly as the program shows them.
+
+#include "platform/base/Win32Types.h"
+
+// From the reader thread to the frame: wParam the virtual key (0 for a byte outside the code
+// table), lParam 0.
+constexpr UINT WM_REMOTE_KEY = 0x2B10;
+// From the tray icon to the frame: wParam the icon id (128), lParam the mouse message.
+constexpr UINT WM_TRAY_NOTIFY = WM_USER + 100;
+
+constexpr UINT ID_SHOW_VERSION = 32771;
+constexpr UINT ID_QUIT = 32772;
+constexpr UINT ID_PORT_COM1 = 32779;
+constexpr UINT ID_PORT_COM2 = 32780;
+
+constexpr int IDR_MAINFRAME = 128; // the tray icon and the tray menu
+constexpr int IDD_ABOUTBOX = 100;  // the About box, 200 x 64 dialog units
+constexpr int IDB_ABOUT = 130;     // its picture, 350 x 100 pixels
+constexpr int kAboutWidthDlu = 200;
+constexpr int kAboutHeightDlu = 64;
+
+constexpr const char* kAppTitle = "Sigwake";          // caption of every message box
+constexpr const char* kFrameTitle = "Vondra Sigwake"; // hidden frame; the single-instance mark
+constexpr const char* kTrayTip = "Vondra Tuner Remote Control";
+constexpr const char* kTunerTitle = "Vondra Tuner( WIN2000 )";
+// The tuner program, started from the folder of the receiver's own executable.
+constexpr const char* kTunerProgram = "VondraTV";
+constexpr const char* kCannotRunTuner = "Can not Run VondraTuner";
+// Followed directly by the port name ("COM1").
+constexpr const char* kPortInitFailed = "통신 포트를  초기화 할 수 없습니다.: ";
+
+// Tray menu 128: one pop-up. A submenu entry holds its items; a 0 id with no text is a separator.
+struct RemoteMenuItem {
+    UINT id;
+    const char* text;
+};
+constexpr RemoteMenuItem kShowVersionItem = {ID_SHOW_VERSION, "프로그램 버전 보기\t"};
+constexpr const char* kPortSubmenuText = "통신 포트 설정";
+constexpr RemoteMenuItem kPortItems[] = {{ID_PORT_COM1, "COM1"}, {ID_PORT_COM2, "COM2"}};
+constexpr RemoteMenuItem kQuitItem = {ID_QUIT, "끝내기\t"};
+
+// The port names the frame opens, by "RmPort" index (0 COM1, anything else COM2).
+constexpr const char* kPortNames[] = {"COM1", "COM2"};
+
+// Settings the receiver reads and writes (below HKEY_LOCAL_MACHINE).
+constexpr const char* kProductKey = "SOFTWARE\\Quelmar\\VondraTuner";
+constexpr const char* kPortIndexSubKey = "RmPort";
+// REG_SZ values "COM1" and "COM2" naming the device of each port, read at every open.
+constexpr const char* kPortMapKey = "SOFTWARE\\Quelmar\\VondraTuner\\Ports";
+constexpr const char* kDefaultPortDevices[] = {"/dev/ttyS0", "/dev/ttyS1"};
