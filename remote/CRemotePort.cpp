@@ -184,12 +184,12 @@ DWORD CRemotePort::ReaderThread(CRemotePort* port) {
             gotAny = gotAny || n != 0;
         } while (n != 0 && port->m_connected.load() == 1);
         if (result == SerialPort::WaitResult::Input && !gotAny) {
-            // Readable yet nothing queued: a read tells bytes from end of file or a failed
-            // device, which would otherwise wake the wait at once, forever.
+            // Readable yet nothing queued: a read tells late bytes from a device that failed,
+            // which would otherwise wake the wait at once, forever.
             const ssize_t r = port->m_hComm.Read(buffer.data(), buffer.size());
             if (r > 0)
                 port->TranslateCodes(buffer.data(), static_cast<DWORD>(r));
-            else if (r == 0 || errno != EAGAIN)
+            else if ((r < 0 && errno != EAGAIN) || !port->m_hComm.IsTerminal())
                 break;
         }
         // A device that went away stays hung up: end instead of waking on it forever.

@@ -67,8 +67,8 @@ public:
     // Bytes waiting in the input queue; 0 on failure.
     std::size_t QueuedBytes() const;
 
-    // Reads up to `maximum` bytes without blocking: the count, 0 at end of file, −1 on failure
-    // (errno says why; EAGAIN when nothing waits).
+    // Reads up to `maximum` bytes without blocking: the count; 0 when nothing waits (a
+    // configured line returns at once) or at end of file; −1 on failure, errno saying why.
     ssize_t Read(BYTE* buffer, std::size_t maximum);
 
     // Closes the wake-up descriptor and the device. Idempotent.
