@@ -11,6 +11,7 @@ class QTabWidget;
 class QPushButton;
 
 class CConfigSheet : public QDialog {
+    Q_OBJECT
 public:
     CConfigSheet(const QString& caption, QWidget* parent, int selectPage);
 

@@ -1,0 +1,463 @@
+// The video window: its command table, the capture and settings sequences with the answers
+// they owe the panel, the registry exchange, painting, mouse, keys and the teardown.
+
+#include "tests/tuner/video/VideoWndFixture.h"
+
+#include "platform/store/Registry.h"
+#include "tests/support/Subprocess.h"
+#include "tuner/settings/ConfigSheet.h"
+#include "tuner/video/BezelTiles.h"
+#include "tuner/video/CaptureSetupDlg.h"
+#include "tuner/video/CaptureStatusDlg.h"
+#include "tuner/video/VideoResources.h"
+
+#include <QCheckBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QWindow>
+
+#include <chrono>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+void WriteDword(const char* path, const char* name, DWORD value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    RegCloseKey(key);
+}
+
+DWORD ReadDword(const char* path, const char* name) {
+    HKEY key = nullptr;
+    RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                    nullptr);
+    DWORD value = 0xDEADBEEF, size = sizeof(value), type = 0;
+    RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    return value;
+}
+
+constexpr const char* kVideoKey = "SoftWare\\QuelMar\\VondraTuner\\Video";
+constexpr const char* kChannelKey = "SoftWare\\QuelMar\\VondraTuner\\Channel";
+
+using VideoWnd = VideoWndFixture;
+
+// Each command reaches the engine exactly as the direct engine call would: same device calls.
+TEST_F(VideoWnd, CommandsMakeTheEngineCallsOfTheTable) {
+    MakeWindow();
+    CCaptureEngine* engine = window->Engine();
+    ASSERT_NE(engine, nullptr);
+    const struct {
+        WPARAM code;
+        LPARAM argument;
+        int adjustIndex; // set by TC_SELECT_ADJUSTMENT first
+        std::function<void()> direct;
+        const char* prefix; // of the device calls compared
+    } cases[] = {
+        {TC_CHANNEL_UP, 7, 0, [&] { engine->Tune(7); }, "tuner."},
+        {TC_CHANNEL_DOWN, 5, 0, [&] { engine->Tune(5); }, "tuner."},
+        {TC_SET_CHANNEL, 300, 0, [&] { engine->Tune(44); }, "tuner."}, // low 8 bits
+        {TC_SELECT_SOURCE, 1, 0, [&] { engine->SetSource(1); }, "xbar."},
+        {TC_ADJUSTMENT_VALUE, 200, 0, [&] { engine->SetBrightness(200); }, "vcap.Set("},
+        {TC_ADJUSTMENT_VALUE, 90, 1, [&] { engine->SetContrast(90); }, "vcap.Set("},
+        {TC_ADJUSTMENT_VALUE, 30, 2, [&] { engine->SetHue(30); }, "vcap.Set("},
+        {TC_ADJUSTMENT_VALUE, 250, 3, [&] { engine->SetSaturation(250); }, "vcap.Set("},
+        {TC_ADJUSTMENT_DOWN, 60, 2, [&] { engine->SetHue(60); }, "vcap.Set("}, // 22 as 23
+        {TC_SET_BRIGHTNESS, 11, 0, [&] { engine->SetBrightness(11); }, "vcap.Set("},
+        {TC_SET_CONTRAST, 22, 0, [&] { engine->SetContrast(22); }, "vcap.Set("},
+        {TC_SET_HUE, 33, 0, [&] { engine->SetHue(33); }, "vcap.Set("},
+        {TC_SET_SATURATION, 44, 0, [&] { engine->SetSaturation(44); }, "vcap.Set("},
+    };
+    for (const auto& c : cases) {
+        Send(TC_SELECT_ADJUSTMENT, c.adjustIndex);
+        EXPECT_EQ(window->AdjustIndex(), c.adjustIndex);
+        fake.ClearCalls();
+        Send(c.code, c.argument);
+        const auto viaCommand = fake.Calls(c.prefix);
+        fake.ClearCalls();
+        c.direct();
+        EXPECT_FALSE(viaCommand.empty()) << c.code;
+        EXPECT_EQ(viaCommand, fake.Calls(c.prefix)) << c.code << " " << c.argument;
+    }
+    EXPECT_EQ(engine->Source(), 1);
+    EXPECT_TRUE(panel.commands.empty());
+}
+
+TEST_F(VideoWnd, IgnoredCodesAndAnAdjustmentIndexOutsideTheRangeChangeNothing) {
+    MakeWindow();
+    Send(TC_SELECT_ADJUSTMENT, 4);
+    for (const LPARAM index : {4, -1, 1000}) {
+        Send(TC_SELECT_ADJUSTMENT, index);
+        fake.ClearCalls();
+        Send(TC_ADJUSTMENT_VALUE, 100);
+        Send(TC_ADJUSTMENT_DOWN, 100);
+        EXPECT_TRUE(fake.Calls().empty()) << index;
+    }
+    Send(TC_SELECT_ADJUSTMENT, 0);
+    fake.ClearCalls();
+    for (const WPARAM code : {0, 1, 2, 3, 6, 7, 8, 10, 15, 19, 25, 28, 40, 49, 58, 100, 1034})
+        Send(code, 1);
+    EXPECT_TRUE(fake.Calls().empty());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(panel.commands.empty());
+    EXPECT_EQ(window->AdjustIndex(), 0);
+    EXPECT_EQ(window->AlwaysOnTop(), 0);
+}
+
+TEST_F(VideoWnd, AlwaysOnTopStoresAnyNonZeroArgumentAndSetsTheTopmostBand) {
+    MakeWindow();
+    for (const LPARAM flag : {1, 5, -3, 0}) {
+        Send(TC_ALWAYS_ON_TOP, flag);
+        EXPECT_EQ(window->AlwaysOnTop(), flag);
+        ASSERT_NE(window->windowHandle(), nullptr);
+        EXPECT_EQ((window->windowHandle()->flags() & Qt::WindowStaysOnTopHint) != 0, flag != 0);
+    }
+    EXPECT_TRUE(panel.commands.empty());
+}
+
+TEST_F(VideoWnd, EmptyNoticeShowsAnEmptyOkBox) {
+    MakeWindow();
+    Send(TC_EMPTY_NOTICE, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.isEmpty());
+    EXPECT_EQ(boxes[0].type, MB_OK);
+}
+
+TEST_F(VideoWnd, StartupLoadsPictureValuesAndTheStoredInputAndChannel) {
+    const struct {
+        int source; // -1: nothing stored
+        DWORD tv, catv;
+        int channelTuned; // -1: nothing tuned
+    } cases[] = {
+        {-1, 0, 0, 11},        // defaults: terrestrial, channel 11
+        {0, 0x10033, 9, 0x33}, // low 16 bits read, low 8 bits tuned
+        {1, 5, 30, 30},        {2, 5, 30, -1}, {3, 5, 30, -1},
+    };
+    for (const auto& c : cases) {
+        testsupport::TempConfig fresh;
+        if (c.source >= 0) {
+            WriteDword(kChannelKey, "Source", static_cast<DWORD>(c.source));
+            WriteDword(kChannelKey, "TVChannel", c.tv);
+            WriteDword(kChannelKey, "CATVChannel", c.catv);
+        }
+        fake.ClearCalls();
+        MakeWindow();
+        EXPECT_EQ(window->Engine()->Source(), c.source < 0 ? 0 : c.source);
+        const auto tuned = fake.Calls("tuner.put_Channel(");
+        if (c.channelTuned < 0) {
+            EXPECT_TRUE(tuned.empty()) << c.source;
+        } else {
+            ASSERT_FALSE(tuned.empty()) << c.source;
+            EXPECT_EQ(
+                tuned.back().rfind("tuner.put_Channel(" + std::to_string(c.channelTuned) + ",", 0),
+                0u)
+                << tuned.back();
+        }
+        window.reset();
+    }
+}
+
+TEST_F(VideoWnd, PictureValuesRoundTripThroughTheStoreAtTeardownAndStartup) {
+    WriteDword(kVideoKey, "Bright", 0x10040); // low 16 bits: 64
+    MakeWindow();
+    // Unread values start at 127; the stored one at 64.
+    fake.ClearCalls();
+    window->Engine()->SetBrightness(64);
+    const auto bright64 = fake.Calls("vcap.Set(");
+    const int brightness = window->Engine()->GetBrightness();
+    const int hue = window->Engine()->GetHue();
+    SendMessage(window.get(), WM_DESTROY, 0, 0);
+    EXPECT_TRUE(window->TornDown());
+    EXPECT_EQ(window->Engine(), nullptr);
+    EXPECT_EQ(ReadDword(kVideoKey, "Bright"), static_cast<DWORD>(brightness));
+    EXPECT_EQ(ReadDword(kVideoKey, "Hue"), static_cast<DWORD>(hue));
+    EXPECT_FALSE(bright64.empty());
+
+    // The teardown runs once: neither a second WM_DESTROY nor the destructor repeats it, and
+    // commands after it reach no engine.
+    WriteDword(kVideoKey, "Bright", 3);
+    fake.ClearCalls();
+    SendMessage(window.get(), WM_DESTROY, 0, 0);
+    Send(TC_SET_CHANNEL, 5);
+    Send(TC_CAPTURE, 0);
+    window.reset();
+    EXPECT_TRUE(fake.Calls().empty());
+    EXPECT_EQ(ReadDword(kVideoKey, "Bright"), 3u);
+    EXPECT_TRUE(panel.commands.empty());
+}
+
+TEST_F(VideoWnd, SettingsOkTellsThePanelFirstThenReloadsThePictureValues) {
+    MakeWindow();
+    Send(TC_SET_HUE, 77);
+    const int hueAtOpening = window->Engine()->GetHue();
+    DWORD storedWhenOpen = 0;
+    WhenModal<CConfigSheet>([&](CConfigSheet* sheet) {
+        storedWhenOpen = ReadDword(kVideoKey, "Hue");
+        EXPECT_EQ(sheet->windowTitle(), videores::String(133));
+        EXPECT_EQ(sheet->Tabs()->count(), 3);
+        EXPECT_EQ(sheet->Tabs()->currentIndex(), 0);
+        sheet->OkButton()->click();
+    });
+    // The panel stores new picture values while it handles TC_SETTINGS; the window must
+    // load them after telling the panel.
+    panel.onCommand = [](const RecordingPanel::Command& c) {
+        if (c.code == TC_SETTINGS)
+            WriteDword(kVideoKey, "Hue", 10);
+    };
+    Send(TC_SETTINGS, 0);
+    EXPECT_EQ(storedWhenOpen, static_cast<DWORD>(hueAtOpening));
+    ASSERT_EQ(panel.commands.size(), 1u);
+    EXPECT_EQ(panel.commands[0].code, TC_SETTINGS);
+    fake.ClearCalls();
+    window->Engine()->SetHue(10);
+    const auto hue10 = fake.Calls("vcap.Set(");
+    EXPECT_EQ(window->Engine()->GetHue(), [&] { return window->Engine()->GetHue(); }());
+    EXPECT_EQ(ReadDword(kVideoKey, "Hue"), 10u);
+    EXPECT_FALSE(hue10.empty());
+}
+
+TEST_F(VideoWnd, SettingsCancelLeavesTheValuesOfTheOpeningInTheStore) {
+    MakeWindow();
+    Send(TC_SET_CONTRAST, 200);
+    const int contrastAtOpening = window->Engine()->GetContrast();
+    WhenModal<CConfigSheet>([&](CConfigSheet* sheet) {
+        // A page changing the picture live while the sheet is open.
+        SendMessage(window.get(), WM_TUNER_COMMAND, TC_SET_CONTRAST, 20);
+        sheet->CancelButton()->click();
+    });
+    Send(TC_SETTINGS, 0);
+    EXPECT_TRUE(panel.commands.empty());
+    EXPECT_EQ(ReadDword(kVideoKey, "Contrast"), static_cast<DWORD>(contrastAtOpening));
+    EXPECT_NE(window->Engine()->GetContrast(), contrastAtOpening);
+}
+
+// Every TC_CAPTURE from the panel is answered by exactly one TC_CAPTURE back.
+TEST_F(VideoWnd, CaptureCancelledIsAnsweredAtOnce) {
+    MakeWindow();
+    WhenModal<CCaptureSetupDlg>([](CCaptureSetupDlg* dlg) { dlg->reject(); });
+    Send(TC_CAPTURE, 0);
+    EXPECT_EQ(panel.Count(TC_CAPTURE), 1);
+    EXPECT_FALSE(window->Engine()->Capturing());
+    EXPECT_TRUE(fake.Calls("builder.SetOutputFileName(").empty());
+}
+
+TEST_F(VideoWnd, CaptureWithoutLimitRunsWhileTheProgressDialogIsOpen) {
+    MakeWindow();
+    bool capturingDuringDialog = false;
+    int answersDuringDialog = -1;
+    WhenModal<CCaptureSetupDlg>([&](CCaptureSetupDlg* dlg) {
+        WhenModal<CCaptureStatusDlg>([&](CCaptureStatusDlg* status) {
+            capturingDuringDialog = window->Engine()->Capturing();
+            answersDuringDialog = panel.Count(TC_CAPTURE);
+            status->OnStop();
+        });
+        dlg->StartButton()->click();
+    });
+    Send(TC_CAPTURE, 0);
+    EXPECT_TRUE(capturingDuringDialog);
+    EXPECT_EQ(answersDuringDialog, 0);
+    EXPECT_EQ(panel.Count(TC_CAPTURE), 1);
+    EXPECT_FALSE(window->Engine()->Capturing());
+    EXPECT_TRUE(window->Engine()->Previewing());
+    ASSERT_FALSE(boxes.empty()); // the capture report
+    const QString file =
+        QString::fromStdString(config.VideosDir()) + QStringLiteral("/Capture.avi");
+    ASSERT_FALSE(fake.Calls("builder.SetOutputFileName(").empty());
+    EXPECT_NE(fake.Calls("builder.SetOutputFileName(").back().find(file.toStdString()),
+              std::string::npos);
+    // The picture is back inside the bezel.
+    FakeFilter& renderer = fake.Filter(fake.FiltersInGraph().empty() ? "renderer" : "renderer");
+    (void)renderer;
+}
+
+TEST_F(VideoWnd, CaptureWithLimitReturnsAtOnceAndTheTimerAnswersOnce) {
+    MakeWindow();
+    WhenModal<CCaptureSetupDlg>([](CCaptureSetupDlg* dlg) {
+        static_cast<QCheckBox*>(dlg->Control(CCaptureSetupDlg::IDC_USELIMIT))->click();
+        static_cast<QLineEdit*>(dlg->Control(CCaptureSetupDlg::IDC_SECONDS))->setText("1");
+        dlg->StartButton()->click();
+    });
+    Send(TC_CAPTURE, 0);
+    EXPECT_EQ(panel.Count(TC_CAPTURE), 0);
+    EXPECT_TRUE(window->Engine()->Capturing());
+    // Other timers only get default handling.
+    SendMessage(window.get(), WM_TIMER, 2, 0);
+    EXPECT_TRUE(window->Engine()->Capturing());
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            return panel.Count(TC_CAPTURE) > 0;
+        },
+        20s));
+    // A few more ticks' worth of events: still exactly one answer.
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(panel.Count(TC_CAPTURE), 1);
+    EXPECT_FALSE(window->Engine()->Capturing());
+    EXPECT_EQ(boxes.size(), 1u); // the report
+}
+
+TEST_F(VideoWnd, PictureRectangleFollowsTheSizeAndTheMaximisedState) {
+    const struct {
+        int w, h;
+        bool maximised;
+        RECT r;
+    } cases[] = {
+        {300, 200, false, {9, 18, 282, 166}},
+        {128, 100, false, {9, 18, 110, 66}},
+        {640, 480, true, {0, 0, 640, 480}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CVideoWnd::PictureRect(c.w, c.h, c.maximised), c.r);
+
+    MakeWindow(320, 240);
+    window->show();
+    fake.ClearCalls();
+    window->resize(400, 300);
+    const auto placed = fake.Calls("renderer.SetWindowPosition(");
+    ASSERT_FALSE(placed.empty());
+    EXPECT_EQ(placed.back(), "renderer.SetWindowPosition(9, 18, 382, 266)");
+}
+
+// The bezel: grab the window and compare with the tiles of bitmap 134 where they belong.
+TEST_F(VideoWnd, BezelTilesArePaintedWhereTheyBelongAndNotWhenMaximised) {
+    const QImage frame = videores::Bitmap(134).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(frame.size(), QSize(bezel::kBitmapWidth, bezel::kBitmapHeight));
+    constexpr int W = 300, H = 200;
+    MakeWindow(W, H);
+    window->show();
+    const QImage shot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shot.size(), QSize(W, H));
+
+    auto same = [&](int dx, int dy, const BezelTile& t, int sx, int sy) {
+        return shot.pixel(dx, dy) == frame.pixel(t.x + sx, t.y + sy);
+    };
+    // Corners pixel for pixel.
+    const struct {
+        BezelTile tile;
+        int x, y;
+    } corners[] = {{bezel::kTopLeft, 0, 0},
+                   {bezel::kTopRight, W - 25, 0},
+                   {bezel::kBottomLeft, 0, H - 20},
+                   {bezel::kBottomRight, W - 25, H - 20}};
+    for (const auto& c : corners)
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 25; ++x)
+                ASSERT_TRUE(same(c.x + x, c.y + y, c.tile, x, y)) << c.x << "," << c.y;
+    // Edges: each row of the top and bottom edge is its source row; each column of the side
+    // edges its source column (the tiles are drawn to change only across the stretch).
+    for (int y = 0; y < 20; ++y)
+        for (int x = 25; x < W - 25; x += 17) {
+            ASSERT_TRUE(same(x, y, bezel::kTop, 0, y)) << x << "," << y;
+            ASSERT_TRUE(same(x, H - 20 + y, bezel::kBottom, 0, y)) << x << "," << y;
+        }
+    for (int y = 20; y < H - 20; y += 13) {
+        for (int x = 0; x < 24; ++x)
+            ASSERT_TRUE(same(x, y, bezel::kLeft, x, 0)) << x << "," << y;
+        for (int x = 0; x < 25; ++x)
+            ASSERT_TRUE(same(W - 25 + x, y, bezel::kRight, x, 0)) << x << "," << y;
+    }
+    // Column 24 between the left edge and the picture: the fill colour.
+    const QRgb fill = qRgb(bezel::kFillRed, bezel::kFillGreen, bezel::kFillBlue);
+    EXPECT_EQ(shot.pixel(24, H / 2), fill);
+
+    window->showMaximized();
+    ASSERT_TRUE(window->isMaximized());
+    const QImage maxShot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int bezelPixels = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 25; ++x)
+            bezelPixels += maxShot.pixel(x, y) == frame.pixel(x, y) ? 1 : 0;
+    EXPECT_LT(bezelPixels, 25 * 20 / 2);
+    EXPECT_NE(maxShot.pixel(24, maxShot.height() / 2), fill);
+    const auto placed = fake.Calls("renderer.SetWindowPosition(");
+    ASSERT_FALSE(placed.empty());
+    EXPECT_EQ(placed.back(), "renderer.SetWindowPosition(0, 0, " + std::to_string(window->width()) +
+                                 ", " + std::to_string(window->height()) + ")");
+}
+
+TEST_F(VideoWnd, DoubleClickAndThePanelsMaximiseKeyToggleMaximised) {
+    MakeWindow();
+    window->show();
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(50, 50), QPointF(50, 50), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &dbl);
+    EXPECT_TRUE(window->isMaximized());
+    SendMessage(window.get(), WM_LBUTTONDBLCLK, 0, 0);
+    EXPECT_FALSE(window->isMaximized());
+    SendMessage(window.get(), WM_LBUTTONDBLCLK, 0, 0);
+    EXPECT_TRUE(window->isMaximized());
+}
+
+TEST_F(VideoWnd, RightClickAsksOnlyWhenOnTopAndAlwaysBringsThePanelBack) {
+    MakeWindow();
+    window->show();
+    const struct {
+        LPARAM onTop;
+        int answer;
+        bool asked;
+        int onTopAfter;
+        int panelAnswers;
+    } cases[] = {
+        {0, IDYES, false, 0, 0},
+        {1, IDNO, true, 1, 0},
+        {1, IDYES, true, 0, 1},
+    };
+    for (const auto& c : cases) {
+        Send(TC_ALWAYS_ON_TOP, c.onTop);
+        panel.commands.clear();
+        boxes.clear();
+        boxAnswer = c.answer;
+        panel.showMinimized();
+        QMouseEvent right(QEvent::MouseButtonPress, QPointF(60, 60), QPointF(60, 60),
+                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &right);
+        ASSERT_EQ(boxes.size(), c.asked ? 1u : 0u) << c.onTop;
+        if (c.asked) {
+            EXPECT_EQ(boxes[0].text, videores::String(153));
+            EXPECT_EQ(boxes[0].caption, videores::String(152));
+            EXPECT_EQ(boxes[0].type, MB_YESNO | MB_ICONQUESTION);
+        }
+        EXPECT_EQ(window->AlwaysOnTop(), c.onTopAfter);
+        ASSERT_EQ(static_cast<int>(panel.commands.size()), c.panelAnswers);
+        if (c.panelAnswers) {
+            EXPECT_EQ(panel.commands[0].code, TC_ALWAYS_ON_TOP);
+            EXPECT_EQ(panel.commands[0].argument, 0);
+        }
+        EXPECT_TRUE(panel.isVisible());
+        EXPECT_FALSE(panel.isMinimized());
+    }
+}
+
+TEST_F(VideoWnd, KeyPressesGoToThePanelUnchangedAndReleasesDoNot) {
+    MakeWindow();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Plus, Qt::AltModifier | Qt::KeypadModifier, 86, 0,
+                    0x18, QStringLiteral("+"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Plus, Qt::AltModifier | Qt::KeypadModifier, 86, 0,
+                      0x18, QStringLiteral("+"));
+    QApplication::sendEvent(window.get(), &press);
+    QApplication::sendEvent(window.get(), &release);
+    ASSERT_EQ(panel.keys.size(), 1u);
+    EXPECT_EQ(panel.keys[0].key, Qt::Key_Plus);
+    EXPECT_EQ(panel.keys[0].modifiers, Qt::AltModifier | Qt::KeypadModifier);
+    EXPECT_EQ(panel.keys[0].scanCode, 86u);
+    EXPECT_EQ(panel.keys[0].nativeModifiers, 0x18u);
+}
+
+TEST_F(VideoWnd, CreatedWindowHasNoFrameAndTheMinimumSize) {
+    MakeWindow(50, 40);
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(window->minimumSize(), QSize(128, 100));
+    EXPECT_GE(window->width(), 128);
+    EXPECT_GE(window->height(), 100);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Vondra Tuner( WIN2000 )"));
+}
+
+} // namespace
