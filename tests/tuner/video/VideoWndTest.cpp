@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QWindow>
 
 #include <chrono>
@@ -202,24 +203,28 @@ TEST_F(VideoWnd, SettingsOkTellsThePanelFirstThenReloadsThePictureValues) {
         EXPECT_EQ(sheet->windowTitle(), videores::String(133));
         EXPECT_EQ(sheet->Tabs()->count(), 3);
         EXPECT_EQ(sheet->Tabs()->currentIndex(), 0);
+        fake.ClearCalls();
         sheet->OkButton()->click();
     });
-    // The panel stores new picture values while it handles TC_SETTINGS; the window must
-    // load them after telling the panel.
-    panel.onCommand = [](const RecordingPanel::Command& c) {
-        if (c.code == TC_SETTINGS)
+    // The panel stores new picture values while it handles TC_SETTINGS; the window must load
+    // them after telling the panel, not before.
+    size_t setsBeforePanel = 99;
+    panel.onCommand = [&](const RecordingPanel::Command& c) {
+        if (c.code == TC_SETTINGS) {
+            setsBeforePanel = fake.Calls("vcap.Set(").size();
             WriteDword(kVideoKey, "Hue", 10);
+        }
     };
     Send(TC_SETTINGS, 0);
     EXPECT_EQ(storedWhenOpen, static_cast<DWORD>(hueAtOpening));
     ASSERT_EQ(panel.commands.size(), 1u);
     EXPECT_EQ(panel.commands[0].code, TC_SETTINGS);
+    EXPECT_EQ(setsBeforePanel, 0u);
+    const auto reload = fake.Calls("vcap.Set(");
+    ASSERT_EQ(reload.size(), 4u); // brightness, contrast, hue, saturation
     fake.ClearCalls();
     window->Engine()->SetHue(10);
-    const auto hue10 = fake.Calls("vcap.Set(");
-    EXPECT_EQ(window->Engine()->GetHue(), [&] { return window->Engine()->GetHue(); }());
-    EXPECT_EQ(ReadDword(kVideoKey, "Hue"), 10u);
-    EXPECT_FALSE(hue10.empty());
+    EXPECT_EQ(reload[2], fake.Calls("vcap.Set(").at(0));
 }
 
 TEST_F(VideoWnd, SettingsCancelLeavesTheValuesOfTheOpeningInTheStore) {
@@ -272,8 +277,10 @@ TEST_F(VideoWnd, CaptureWithoutLimitRunsWhileTheProgressDialogIsOpen) {
     EXPECT_NE(fake.Calls("builder.SetOutputFileName(").back().find(file.toStdString()),
               std::string::npos);
     // The picture is back inside the bezel.
-    FakeFilter& renderer = fake.Filter(fake.FiltersInGraph().empty() ? "renderer" : "renderer");
-    (void)renderer;
+    const auto placed = fake.Calls("renderer");
+    ASSERT_FALSE(placed.empty());
+    EXPECT_NE(fake.Calls().back().find("SetWindowPosition(9, 18, 282, 166)"), std::string::npos)
+        << fake.Calls().back();
 }
 
 TEST_F(VideoWnd, CaptureWithLimitReturnsAtOnceAndTheTimerAnswersOnce) {
