@@ -34,8 +34,7 @@ public:
 
     // Writes all bytes in one write (the receiver sees them arrive together).
     bool Write(const std::vector<unsigned char>& bytes) {
-        return ::write(m_master, bytes.data(), bytes.size()) ==
-               static_cast<ssize_t>(bytes.size());
+        return ::write(m_master, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     }
 
     // Closing the master hangs up the slave side, as a pulled adapter does.

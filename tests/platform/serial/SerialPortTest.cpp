@@ -75,7 +75,7 @@ TEST(SerialPort, OtherLineSettingsAndAnUnknownSpeed) {
     EXPECT_EQ(t.c_cflag & CSTOPB, static_cast<tcflag_t>(CSTOPB));
     EXPECT_EQ(t.c_iflag & (IXON | IXOFF), static_cast<tcflag_t>(IXOFF));
 
-    settings.baudRate = 12345;  // no such line speed
+    settings.baudRate = 12345; // no such line speed
     EXPECT_FALSE(port.Configure(settings));
 }
 
@@ -86,7 +86,7 @@ TEST(SerialPort, OpenRefusesWhatIsNotATerminal) {
     close(fd);
     SerialPort port;
     for (const std::string& path : {std::string("/nonexistent/ttyS9"), std::string("/dev/null"),
-                                   std::string(file), std::string()}) {
+                                    std::string(file), std::string()}) {
         EXPECT_FALSE(port.Open(path)) << path;
         EXPECT_FALSE(port.IsOpen()) << path;
     }
@@ -130,5 +130,5 @@ TEST(SerialPort, WaitEndsOnWakeAndOnHangUp) {
     EXPECT_EQ(port.Wait(), SerialPort::WaitResult::HungUp);
     port.Close();
     EXPECT_FALSE(port.IsOpen());
-    port.Close();  // idempotent
+    port.Close(); // idempotent
 }
