@@ -1,0 +1,119 @@
+// The video window on a real X server (Xvfb) with a real window manager (openbox): tuner
+// commands sent by another program as client messages, and the minimum size the window
+// manager keeps.
+
+#include "tests/tuner/video/VideoWndFixture.h"
+
+#include "tests/support/Subprocess.h"
+#include "tests/support/XvfbServer.h"
+
+#include <QApplication>
+#include <QWindow>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+bool Pump(const std::function<bool()>& done) {
+    return testsupport::WaitUntil(
+        [&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            return done();
+        },
+        10s);
+}
+
+std::string Sender() {
+    return testsupport::BinDir() + "/send_tuner_command";
+}
+
+int RunProgram(std::vector<std::string> argv, std::string* out = nullptr) {
+    testsupport::Subprocess p(std::move(argv));
+    const auto rc = p.Wait(10s);
+    if (out)
+        *out = p.Stdout();
+    return rc.value_or(-1);
+}
+
+using VideoWndX11 = VideoWndFixture;
+
+TEST_F(VideoWndX11, ClientMessagesFromAnotherProgramAreCarriedOutInOrder) {
+    MakeWindow();
+    window->show();
+    const std::string id = std::to_string(HwndOf(window.get()));
+    CCaptureEngine* engine = window->Engine();
+
+    fake.ClearCalls();
+    ASSERT_EQ(RunProgram({Sender(), id, std::to_string(TC_SET_CHANNEL), "300"}), 0);
+    ASSERT_TRUE(Pump([&] { return !fake.Calls("tuner.put_Channel(").empty(); }));
+    const auto viaX = fake.Calls("tuner.");
+    fake.ClearCalls();
+    engine->Tune(44); // the low 8 bits of 300
+    EXPECT_EQ(viaX, fake.Calls("tuner."));
+
+    // Two commands in one go: the index first, then the value it applies to.
+    fake.ClearCalls();
+    ASSERT_EQ(RunProgram({Sender(), id, std::to_string(TC_SELECT_ADJUSTMENT), "2",
+                          std::to_string(TC_ADJUSTMENT_VALUE), "99"}),
+              0);
+    ASSERT_TRUE(Pump([&] { return !fake.Calls("vcap.Set(").empty(); }));
+    EXPECT_EQ(window->AdjustIndex(), 2);
+    const auto setViaX = fake.Calls("vcap.Set(");
+    fake.ClearCalls();
+    engine->SetHue(99);
+    EXPECT_EQ(setViaX, fake.Calls("vcap.Set("));
+
+    // A negative argument travels as a signed 32-bit number.
+    ASSERT_EQ(RunProgram({Sender(), id, std::to_string(TC_ALWAYS_ON_TOP), "-7"}), 0);
+    ASSERT_TRUE(Pump([&] { return window->AlwaysOnTop() != 0; }));
+    EXPECT_EQ(window->AlwaysOnTop(), -7);
+}
+
+TEST_F(VideoWndX11, WindowManagerKeepsTheMinimumSize) {
+    MakeWindow(300, 200);
+    window->show();
+    const std::string id = std::to_string(HwndOf(window.get()));
+    ASSERT_TRUE(Pump([&] { return window->isVisible() && window->windowHandle()->isExposed(); }));
+
+    std::string hints;
+    ASSERT_EQ(RunProgram({Sender(), id, "hints"}, &hints), 0);
+    EXPECT_EQ(hints, "min 128 100\n");
+
+    // A size above the minimum is granted (so the request path works) ...
+    ASSERT_EQ(RunProgram({Sender(), id, "resize", "200", "150"}), 0);
+    ASSERT_TRUE(Pump([&] { return window->size() == QSize(200, 150); }))
+        << window->width() << "x" << window->height();
+    // ... one below it is not.
+    ASSERT_EQ(RunProgram({Sender(), id, "resize", "60", "40"}), 0);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GE(window->width(), 128);
+    EXPECT_GE(window->height(), 100);
+}
+
+} // namespace
+
+// Xvfb with openbox first, then the application on it.
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+    testsupport::XvfbServer xvfb;
+    if (!xvfb.Started()) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    xvfb.StartWindowManager();
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        result = RUN_ALL_TESTS();
+    }
+    return result;
+}
