@@ -15,13 +15,18 @@
 // Its own Qt key events go through the same key map (platform/ui/KeyEvents.h).
 
 #include "platform/base/Win32Types.h"
+#include "tuner/panel/Mixer.h"
 
+#include <QPixmap>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
+class CCoverWnd;
 class MixerDevice;
+class WindowTimers;
 
 class CPanelWnd : public QWidget {
 public:
@@ -29,6 +34,8 @@ public:
     CPanelWnd();
     // Uses `mixerDevice` as mixer device 0; null means a machine without a mixer device.
     explicit CPanelWnd(std::shared_ptr<MixerDevice> mixerDevice);
+    // Uses these mixer devices, device 0 first.
+    explicit CPanelWnd(std::vector<std::shared_ptr<MixerDevice>> mixerDevices);
     ~CPanelWnd() override;
 
     // Creates the (hidden) panel window at the rectangle's top-left corner; its size is fixed.
@@ -43,14 +50,102 @@ public:
     // Runs the action of button `index` (0..27; any other index runs nothing), then
     // invalidates the display area.
     void PressButton(int index);
+    // Index of the first button whose rectangle holds the client point, -1 for none.
+    int HitTest(QPoint point) const;
+    // The button of a virtual key, -1 for none. VK_MULTIPLY first sends WM_LBUTTONDBLCLK to
+    // the video window (its maximise toggle).
+    int ButtonFromKey(WORD virtualKey);
+    // Press feedback for m_activeButton: the face with that button pressed (up false) or up.
+    void DrawButton(bool up);
+    void InvalidateDisplay();
+
+    void LoadChannelSettings();
+    void SaveChannelSettings();
+    void LoadAudioSettings();
+    void LoadVideoSettings();
+
+    // What the About button shows; the application may replace it (tests do).
+    void SetAboutBox(std::function<void(QWidget* parent)> show) { m_showAbout = std::move(show); }
+
+    // The panel's state, read by tests and by nothing else.
+    int Source() const { return m_source; }
+    int Volume() const { return m_volume; }
+    int AudioSelection() const { return m_audioSelection; }
+    int TvChannel() const { return m_tvChannel; }
+    int CatvChannel() const { return m_catvChannel; }
+    int DigitState() const { return m_digitState; }
+    const char* TvRegistered() const { return m_tvRegistered; }
+    const char* CatvRegistered() const { return m_catvRegistered; }
+    int AdjustIndex() const { return m_adjustIndex; }
+    int Adjustment(int index) const;
+    bool AlwaysOnTop() const { return m_alwaysOnTop != 0; }
+    bool Muted() const { return m_muted != 0; }
+    bool Capturing() const { return m_capturing != 0; }
+    bool ShownPressed() const { return m_shownPressed != 0; }
+    int ActiveButton() const { return m_activeButton; }
+    CCoverWnd* Cover() const { return m_cover; }
+    CMixer& Mixer() { return m_mixer; }
+    bool DigitTimerRunning() const;
+    // Runs the digit-entry time-out as timer 100 would (tests).
+    void FireTimer(UINT id) { OnTimer(id); }
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void ExitAction();
-    void SaveChannelSettings();
+    void LoadSkin();
+    void PaintDisplay(class QPainter& painter) const;
+    bool ShowToolTip(QObject* watched, class QHelpEvent* help);
 
-    std::shared_ptr<MixerDevice> m_mixerDevice;
+    void OnKeyDown(WORD virtualKey, LPARAM lParam);
+    void OnSysKeyDown(WORD virtualKey);
+    void OnTimer(UINT id);
+    void OnTunerCommand(WPARAM code, LPARAM argument);
+    void OnMixerChange();
+    void SendTunerCommand(WPARAM code, LPARAM argument);
+
+    void ExitAction();
+    void StepChannel(bool up);
+    void EnterDigit(int index);
+    void SetRegistration(char mark);
+    void ChangeAdjustment(int delta);
+    int LineSelector() const;
+
     HWND m_videoWnd = 0;
+    int m_source = 0;
+    int m_volume = 2;
+    int m_audioSelection = 0;
+    int m_tvChannel = 11;
+    int m_catvChannel = 11;
+    int m_savedChannel = 0;
+    int m_digitState = 0;
+    char m_tvRegistered[71] = {};
+    char m_catvRegistered[127] = {};
+    int m_adjustIndex = 0;
+    int m_bright = 127;
+    int m_contrast = 127;
+    int m_hue = 127;
+    int m_saturation = 127;
+    int m_alwaysOnTop = 0;
+    int m_muted = 0;
+    int m_capturing = 0;
+    int m_activeButton = -1;
+    int m_shownPressed = 0;
+    QPixmap m_faceUp;             // bitmap 130
+    QPixmap m_faceDown;           // bitmap 131
+    QPixmap m_glyphs;             // bitmap 132
+    CCoverWnd* m_cover = nullptr; // child, owned through Qt's parent
+    CMixer m_mixer;
+    WindowTimers* m_timers = nullptr; // child
+    std::function<void(QWidget*)> m_showAbout;
+    QPoint m_dragOffset; // dragging by the face: the cursor's offset from the window's corner
+    bool m_dragging = false;
 };

@@ -1,0 +1,132 @@
+#pragma once
+
+// A panel on a fresh store and an in-memory sound card, wired to a window that stands in for
+// the video window and records every message the panel sends it.
+
+#include "platform/mixer/MemoryMixerDevice.h"
+#include "platform/store/Registry.h"
+#include "platform/ui/WindowMessage.h"
+#include "tests/support/TempConfig.h"
+#include "tuner/panel/PanelWnd.h"
+#include "tuner/video/TunerCommand.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace paneltest {
+
+struct Message {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    friend bool operator==(const Message&, const Message&) = default;
+};
+
+class RecordingWindow : public QWidget {
+public:
+    std::vector<Message> received;
+
+    // The WM_TUNER_COMMANDs received, as (code, argument).
+    std::vector<std::pair<WPARAM, LPARAM>> Commands() const {
+        std::vector<std::pair<WPARAM, LPARAM>> out;
+        for (const auto& m : received)
+            if (m.message == WM_TUNER_COMMAND)
+                out.emplace_back(m.wParam, m.lParam);
+        return out;
+    }
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == WindowMessageEvent::EventType()) {
+            auto* m = static_cast<WindowMessageEvent*>(e);
+            received.push_back({m->message, m->wParam, m->lParam});
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+
+inline void WriteNumber(const char* key, const char* name, DWORD value) {
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(k);
+}
+
+inline void WriteString(const char* key, const char* name, const std::string& text) {
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>(text.size() + 1));
+    RegCloseKey(k);
+}
+
+// The stored bytes of a value; empty when it cannot be read.
+inline std::string ReadRaw(const char* key, const char* name) {
+    HKEY k = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                        nullptr) != ERROR_SUCCESS)
+        return {};
+    std::string data(512, '\0');
+    DWORD size = static_cast<DWORD>(data.size());
+    DWORD type = 0;
+    const LONG rc =
+        RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+    RegCloseKey(k);
+    if (rc != ERROR_SUCCESS)
+        return {};
+    data.resize(size);
+    return data;
+}
+
+inline constexpr const char* kChannelKey = "SoftWare\\QuelMar\\VondraTuner\\Channel";
+inline constexpr const char* kAudioKey = "SoftWare\\QuelMar\\VondraTuner\\Audio";
+inline constexpr const char* kVideoKey = "SoftWare\\QuelMar\\VondraTuner\\Video";
+
+// Runs the event loop until `done` holds or about five seconds pass.
+template <typename Pred> bool ProcessUntil(Pred done) {
+    for (int i = 0; i < 250 && !done(); ++i)
+        QTest::qWait(20);
+    return done();
+}
+
+class PanelTest : public testing::Test {
+protected:
+    // Creates the panel; tests that need stored values write them first.
+    void Create(std::shared_ptr<MixerDevice> device = MemoryMixerDevice::SoundCard()) {
+        m_device = std::dynamic_pointer_cast<MemoryMixerDevice>(device);
+        m_panel = std::make_unique<CPanelWnd>(device);
+        ASSERT_TRUE(m_panel->Create(QStringLiteral("판넬 윈도"), RECT{10, 20, 0, 0}));
+        m_panel->SetVideoWnd(HwndOf(&m_video));
+        m_panel->SetAboutBox([this](QWidget*) { ++m_aboutShown; });
+    }
+
+    // Sends a real key-down as the video window forwards it (scan code in the flags word).
+    void Key(WORD vk) { SendMessage(m_panel.get(), WM_KEYDOWN, vk, 0x00480001); }
+
+    void SetSource(int source) {
+        while (m_panel->Source() != source)
+            m_panel->PressButton(9);
+        m_video.received.clear();
+    }
+
+    testsupport::TempConfig m_config;
+    RecordingWindow m_video;
+    std::shared_ptr<MemoryMixerDevice> m_device;
+    std::unique_ptr<CPanelWnd> m_panel;
+    int m_aboutShown = 0;
+};
+
+} // namespace paneltest
