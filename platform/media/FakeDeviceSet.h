@@ -49,7 +49,8 @@
 //
 // Threads: calls may come from any thread (the channel scan worker); the record is locked.
 // Lifetime: the FakeDeviceSet keeps one reference to every object it made; objects stay valid
-// while it lives. RefsHeldByOthers(name) tells how many references the code under test holds.
+// while it lives. Fake objects do not reference each other (a graph does not count as holding
+// its filters), so RefsHeldByOthers(name) is exactly what the code under test still holds.
 
 #include "platform/media/ComObject.h"
 #include "platform/media/DeviceInterfaces.h"

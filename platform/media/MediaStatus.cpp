@@ -1,0 +1,21 @@
+#include "platform/media/MediaStatus.h"
+
+#include <cerrno>
+
+HRESULT StatusFromErrno(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return STATUS_DISK_FULL;
+    case EACCES:
+    case EPERM:
+        return E_ACCESSDENIED;
+    case ENOENT:
+    case ENOTDIR:
+        return STATUS_PATH_NOT_FOUND;
+    case EROFS:
+        return STATUS_WRITE_PROTECT;
+    default:
+        return E_FAIL;
+    }
+}

@@ -1,0 +1,141 @@
+// The fake device set: what the engine's tests rely on (recorded calls, scripted statuses,
+// the builder's searches over the fake topology, references given back).
+
+#include "platform/media/FakeDeviceSet.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct Graph {
+    ComPtr<ICaptureGraphBuilder> builder;
+    ComPtr<IGraphBuilder> graph;
+    ComPtr<IBaseFilter> vcap;
+};
+
+Graph BuildUpstream(FakeDeviceSet& fake) {
+    DeviceSet set = fake.Set();
+    Graph g;
+    EXPECT_EQ(set.CoCreateInstance(CLSID_CaptureGraphBuilder, nullptr, CLSCTX_INPROC,
+                                   IID_ICaptureGraphBuilder, g.builder.PutVoid()),
+              S_OK);
+    EXPECT_EQ(set.CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC, IID_IGraphBuilder,
+                                   g.graph.PutVoid()),
+              S_OK);
+    ComPtr<ICreateDevEnum> devEnum;
+    EXPECT_EQ(set.CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC,
+                                   IID_ICreateDevEnum, devEnum.PutVoid()),
+              S_OK);
+    ComPtr<IEnumMoniker> monikers;
+    EXPECT_EQ(devEnum->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, monikers.Put(), 0),
+              S_OK);
+    ComPtr<IMoniker> moniker;
+    ULONG fetched = 0;
+    EXPECT_EQ(monikers->Next(1, moniker.Put(), &fetched), S_OK);
+    EXPECT_EQ(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, g.vcap.PutVoid()), S_OK);
+    EXPECT_EQ(g.builder->SetFiltergraph(g.graph.Get()), S_OK);
+    EXPECT_EQ(g.graph->AddFilter(g.vcap.Get(), nullptr), S_OK);
+    return g;
+}
+
+TEST(FakeDeviceSet, RecordsEveryCallInOrder) {
+    FakeDeviceSet fake;
+    fake.AddStandardCard();
+    Graph g = BuildUpstream(fake);
+    EXPECT_EQ(fake.Calls(),
+              (Lines{"CoCreateInstance(CaptureGraphBuilder)", "CoCreateInstance(FilterGraph)",
+                     "CoCreateInstance(SystemDeviceEnum)",
+                     "devenum.CreateClassEnumerator(VideoInputDevice)", "videoenum.Next(1)",
+                     "vcap.moniker.BindToObject(IBaseFilter)", "builder.SetFiltergraph(graph)",
+                     "graph.AddFilter(vcap)"}));
+}
+
+TEST(FakeDeviceSet, BuilderFindsDeviceInterfacesAroundTheCaptureFilter) {
+    FakeDeviceSet fake;
+    fake.AddStandardCard();
+    Graph g = BuildUpstream(fake);
+    ComPtr<IAMCrossbar> xbar;
+    EXPECT_EQ(g.builder->FindInterface(&PIN_CATEGORY_CAPTURE, g.vcap.Get(), IID_IAMCrossbar,
+                                       xbar.PutVoid()),
+              S_OK);
+    ComPtr<IAMTVTuner> tuner;
+    EXPECT_EQ(g.builder->FindInterface(&PIN_CATEGORY_CAPTURE, g.vcap.Get(), IID_IAMTVTuner,
+                                       tuner.PutVoid()),
+              S_OK);
+    ComPtr<IAMStreamConfig> config;
+    EXPECT_EQ(g.builder->FindInterface(&PIN_CATEGORY_CAPTURE, g.vcap.Get(), IID_IAMStreamConfig,
+                                       config.PutVoid()),
+              S_OK);
+    ComPtr<IVideoWindow> none;
+    EXPECT_EQ(g.builder->FindInterface(&PIN_CATEGORY_PREVIEW, g.vcap.Get(), IID_IVideoWindow,
+                                       none.PutVoid()),
+              E_NOINTERFACE);
+    EXPECT_FALSE(none);
+
+    // Preview rendered: the renderer is found downstream of the preview pin.
+    EXPECT_EQ(g.builder->RenderStream(&PIN_CATEGORY_PREVIEW, g.vcap.Get(), nullptr, nullptr), S_OK);
+    ComPtr<IVideoWindow> window;
+    EXPECT_EQ(g.builder->FindInterface(&PIN_CATEGORY_PREVIEW, g.vcap.Get(), IID_IVideoWindow,
+                                       window.PutVoid()),
+              S_OK);
+    EXPECT_EQ(fake.FiltersInGraph(), (Lines{"vcap", "renderer"}));
+    EXPECT_EQ(xbar->Route(0, 1), S_OK);
+    EXPECT_EQ(xbar->Route(0, 3), E_INVALIDARG); // audio input to the video output
+    EXPECT_EQ(fake.Filter("xbar").routedTo.at(0), 1);
+}
+
+TEST(FakeDeviceSet, PreviewWithoutPreviewPinGoesThroughATee) {
+    FakeDeviceSet fake;
+    FakeFilter& vcap = fake.AddVideoDevice("vcap");
+    vcap.AddPin("capture", PINDIR_OUTPUT, &PIN_CATEGORY_CAPTURE);
+    Graph g = BuildUpstream(fake);
+    ComPtr<IBaseFilter> mux;
+    ComPtr<IFileSinkFilter> sink;
+    const std::u16string file = u"/tmp/x.avi";
+    ASSERT_EQ(g.builder->SetOutputFileName(&MEDIASUBTYPE_Avi, file.c_str(), mux.Put(), sink.Put()),
+              S_OK);
+    EXPECT_EQ(g.builder->RenderStream(&PIN_CATEGORY_CAPTURE, g.vcap.Get(), nullptr, mux.Get()),
+              S_OK);
+    EXPECT_EQ(g.builder->RenderStream(&PIN_CATEGORY_PREVIEW, g.vcap.Get(), nullptr, nullptr),
+              VFW_S_NOPREVIEWPIN);
+    ComPtr<IVideoWindow> window;
+    EXPECT_EQ(g.builder->FindInterface(&PIN_CATEGORY_CAPTURE, g.vcap.Get(), IID_IVideoWindow,
+                                       window.PutVoid()),
+              S_OK);
+    ComPtr<IConfigAviMux> config;
+    EXPECT_EQ(mux.As(config), S_OK);
+}
+
+TEST(FakeDeviceSet, ScriptedStatusesWinByLongestPrefixAndDenyInterfaces) {
+    FakeDeviceSet fake;
+    fake.AddStandardCard();
+    fake.Script("builder.RenderStream(", E_FAIL);
+    fake.Script("builder.RenderStream(PREVIEW", VFW_S_NOPREVIEWPIN);
+    fake.Script("graph.QueryInterface(IMediaControl)", E_NOINTERFACE);
+    fake.Script("devenum.CreateClassEnumerator(AudioInputDevice)", S_FALSE);
+    Graph g = BuildUpstream(fake);
+    EXPECT_EQ(g.builder->RenderStream(&PIN_CATEGORY_PREVIEW, g.vcap.Get(), nullptr, nullptr),
+              VFW_S_NOPREVIEWPIN);
+    EXPECT_EQ(g.builder->RenderStream(&PIN_CATEGORY_CAPTURE, g.vcap.Get(), nullptr, nullptr),
+              E_FAIL);
+    ComPtr<IMediaControl> control;
+    EXPECT_EQ(g.graph.As(control), E_NOINTERFACE);
+    EXPECT_EQ(fake.FiltersInGraph(), (Lines{"vcap"})); // scripted calls did nothing
+}
+
+TEST(FakeDeviceSet, CountsReferencesHeldByTheCodeUnderTest) {
+    FakeDeviceSet fake;
+    fake.AddStandardCard();
+    {
+        Graph g = BuildUpstream(fake);
+        EXPECT_EQ(fake.RefsHeldByOthers("vcap"), 1u); // ours; the fake graph holds none
+        EXPECT_EQ(fake.RefsHeldByOthers("builder"), 1u);
+    }
+    EXPECT_EQ(fake.RefsHeldByOthers("vcap"), 0u);
+    EXPECT_EQ(fake.RefsHeldByOthers("graph"), 0u);
+    EXPECT_EQ(fake.RefsHeldByOthers("builder"), 0u);
+}
+
+} // namespace
