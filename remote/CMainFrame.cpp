@@ -1,7 +1,8 @@
 #include "remote/CMainFrame.h"
 
+#include "common/RemotePortSettings.h"
+#include "common/SettingsLayout.h"
 #include "platform/base/VirtualKeys.h"
-#include "platform/store/Registry.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/x11/WindowSearch.h"
@@ -16,16 +17,11 @@
 #include <QSystemTrayIcon>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
 // Flags of a synthetic key-down as the receiver has always sent it; X ignores them.
 constexpr DWORD kKeyDownFlags = 0xE0;
-// Size of the buffer "RmPort" is read into, terminator included.
-constexpr LONG kPortIndexBufferSize = 11;
 
 } // namespace
 
@@ -61,9 +57,9 @@ int CMainFrame::OnCreate() {
     // Without a notification area the icon simply does not appear; the receiver runs on.
     m_trayIcon->show();
     BuildMenu();
-    m_portIndex = ReadPortIndex();
+    m_portIndex = settings::ReadPortIndex();
     m_port = std::make_unique<CRemotePort>(this);
-    OpenPort(kPortNames[m_portIndex != 0 ? 1 : 0]);
+    OpenPort(settings::kPortNames[m_portIndex != 0 ? 1 : 0]);
     return 0;
 }
 
@@ -120,10 +116,10 @@ void CMainFrame::OnCommand(UINT id) {
         SendMessage(static_cast<QObject*>(this), WM_CLOSE, 0, 0);
         break;
     case ID_PORT_COM1:
-        SwitchPort(0, kPortNames[0]);
+        SwitchPort(0, settings::kPortNames[0]);
         break;
     case ID_PORT_COM2:
-        SwitchPort(1, kPortNames[1]);
+        SwitchPort(1, settings::kPortNames[1]);
         break;
     default:
         break;
@@ -132,7 +128,7 @@ void CMainFrame::OnCommand(UINT id) {
 
 void CMainFrame::SwitchPort(int index, const char* portName) {
     m_portIndex = index;
-    WritePortIndex();
+    settings::WritePortIndex(m_portIndex);
     if (m_port->IsConnected())
         m_port->Close();
     OpenPort(portName);
@@ -167,33 +163,8 @@ void CMainFrame::PressPowerKey() {
                    MB_OK);
 }
 
-int CMainFrame::ReadPortIndex() {
-    HKEY key = nullptr;
-    if (RegCreateKeyA(HKEY_LOCAL_MACHINE, kProductKey, &key) != ERROR_SUCCESS)
-        return 0;
-    char text[kPortIndexBufferSize] = {};
-    LONG size = kPortIndexBufferSize;
-    const LONG rc = RegQueryValueA(key, kPortIndexSubKey, text, &size);
-    RegCloseKey(key);
-    if (rc != ERROR_SUCCESS)
-        return 0;
-    text[kPortIndexBufferSize - 1] = '\0';
-    // Decimal conversion as the C library does it: leading digits, 0 when there are none.
-    const long value = std::strtol(text, nullptr, 10);
-    return static_cast<int>(value < INT_MIN ? INT_MIN : value > INT_MAX ? INT_MAX : value);
-}
-
-void CMainFrame::WritePortIndex() {
-    HKEY key = nullptr;
-    if (RegCreateKeyA(HKEY_LOCAL_MACHINE, kProductKey, &key) != ERROR_SUCCESS)
-        return;
-    const std::string text = std::to_string(m_portIndex);
-    RegSetValueA(key, kPortIndexSubKey, REG_SZ, text.c_str(), static_cast<DWORD>(text.size()));
-    RegCloseKey(key);
-}
-
 void CMainFrame::OnClose() {
-    WritePortIndex();
+    settings::WritePortIndex(m_portIndex);
     m_port->Close();
     if (m_trayIcon != nullptr)
         m_trayIcon->hide();

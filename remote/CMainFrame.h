@@ -65,8 +65,6 @@ private:
     void OnClose();
     void BuildMenu();
     void PressPowerKey();
-    int ReadPortIndex();
-    void WritePortIndex();
     void OpenPort(const char* portName);
 
     std::unique_ptr<QMenu> m_popupMenu;

@@ -1,13 +1,13 @@
 #include "remote/CRemotePort.h"
 
-#include "platform/store/Registry.h"
+#include "common/RemotePortSettings.h"
+#include "common/SettingsLayout.h"
 #include "remote/RemoteKeyTable.h"
 #include "remote/RemoteResources.h"
 
 #include <array>
 #include <cerrno>
 #include <condition_variable>
-#include <cstring>
 #include <system_error>
 
 // One key handed to the owner. Shared by the reader (which waits on it), the queued call
@@ -27,29 +27,11 @@ CRemotePort::~CRemotePort() {
 }
 
 std::string CRemotePort::DevicePathOf(const std::string& portName) {
-    int index = -1;
-    for (int i = 0; i < 2; ++i) {
-        if (portName == kPortNames[i])
-            index = i;
+    for (int index = 0; index < 2; ++index) {
+        if (portName == settings::kPortNames[index])
+            return settings::PortDevice(index);
     }
-    if (index < 0)
-        return {};
-    std::string path = kDefaultPortDevices[index];
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kPortMapKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
-        return path;
-    std::array<char, 4096> buffer{};
-    DWORD size = buffer.size() - 1;
-    DWORD type = REG_NONE;
-    if (RegQueryValueExA(key, portName.c_str(), nullptr, &type,
-                         reinterpret_cast<BYTE*>(buffer.data()), &size) == ERROR_SUCCESS &&
-        type == REG_SZ) {
-        const std::string stored(buffer.data(), strnlen(buffer.data(), size));
-        if (!stored.empty())
-            path = stored;
-    }
-    RegCloseKey(key);
-    return path;
+    return {};
 }
 
 BOOL CRemotePort::Open(const char* portName, DWORD baudRate, BYTE parity, BYTE byteSize,

@@ -41,13 +41,3 @@ constexpr RemoteMenuItem kShowVersionItem = {ID_SHOW_VERSION, "프로그램 버�
 constexpr const char* kPortSubmenuText = "통신 포트 설정";
 constexpr RemoteMenuItem kPortItems[] = {{ID_PORT_COM1, "COM1"}, {ID_PORT_COM2, "COM2"}};
 constexpr RemoteMenuItem kQuitItem = {ID_QUIT, "끝내기\t"};
-
-// The port names the frame opens, by "RmPort" index (0 COM1, anything else COM2).
-constexpr const char* kPortNames[] = {"COM1", "COM2"};
-
-// Settings the receiver reads and writes (below HKEY_LOCAL_MACHINE).
-constexpr const char* kProductKey = "SOFTWARE\\Quelmar\\VondraTuner";
-constexpr const char* kPortIndexSubKey = "RmPort";
-// REG_SZ values "COM1" and "COM2" naming the device of each port, read at every open.
-constexpr const char* kPortMapKey = "SOFTWARE\\Quelmar\\VondraTuner\\Ports";
-constexpr const char* kDefaultPortDevices[] = {"/dev/ttyS0", "/dev/ttyS1"};
