@@ -1,6 +1,7 @@
 #include "remote/CAboutDlg.h"
 
 #include "platform/ui/DialogUnits.h"
+#include "remote/RemoteArtwork.h"
 #include "remote/RemoteResources.h"
 
 #include <QLabel>
@@ -13,6 +14,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     setFont(font);
     const DialogUnits units(font);
     setFixedSize(units.X(kAboutWidthDlu), units.Y(kAboutHeightDlu));
+    LoadRemoteArtwork();
     m_picture = new QLabel(this);
     const QPixmap bitmap(QStringLiteral(":/remote/bitmap130.png"));
     m_picture->setPixmap(bitmap);

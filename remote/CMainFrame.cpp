@@ -8,6 +8,7 @@
 #include "platform/x11/WindowSearch.h"
 #include "remote/CAboutDlg.h"
 #include "remote/ProgramStart.h"
+#include "remote/RemoteArtwork.h"
 #include "remote/RemoteResources.h"
 
 #include <QCloseEvent>
@@ -41,6 +42,7 @@ bool CMainFrame::Create() {
 }
 
 int CMainFrame::OnCreate() {
+    LoadRemoteArtwork();
     m_trayIcon = new QSystemTrayIcon(QIcon(QStringLiteral(":/remote/icon128.png")), this);
     m_trayIcon->setToolTip(QString::fromUtf8(kTrayTip));
     connect(m_trayIcon, &QSystemTrayIcon::activated, this,

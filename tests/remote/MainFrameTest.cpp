@@ -1,0 +1,342 @@
+#include "remote/CMainFrame.h"
+
+#include "platform/base/VirtualKeys.h"
+#include "platform/store/Registry.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/WindowMessage.h"
+#include "remote/CAboutDlg.h"
+#include "remote/RemoteResources.h"
+#include "tests/platform/serial/PtyPair.h"
+#include "tests/remote/KeyRecorder.h"
+#include "tests/remote/RemoteTestSupport.h"
+#include "tests/support/Subprocess.h"
+#include "tests/support/TempConfig.h"
+#include "tests/support/XvfbServer.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSystemTrayIcon>
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace std::chrono_literals;
+using remotetest::RecordedKey;
+
+namespace {
+
+constexpr const char* kProductKey = "SOFTWARE\\Quelmar\\VondraTuner";
+constexpr unsigned long kNoKey = 0;
+constexpr unsigned int kAltMask = 1u << 3; // Mod1, where X keeps Alt
+
+void StoreRmPort(const std::optional<std::string>& text) {
+    if (!text)
+        return;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, kProductKey, &key), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueA(key, "RmPort", REG_SZ, text->c_str(), text->size()), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+std::string StoredRmPort() {
+    HKEY key = nullptr;
+    if (RegCreateKeyA(HKEY_LOCAL_MACHINE, kProductKey, &key) != ERROR_SUCCESS)
+        return "(no key)";
+    char text[64] = {};
+    LONG size = sizeof text;
+    const LONG rc = RegQueryValueA(key, "RmPort", text, &size);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS ? std::string(text) : "(none)";
+}
+
+void PumpEvents() {
+    QApplication::processEvents();
+}
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_xvfb = new testsupport::XvfbServer(); }
+    static void TearDownTestSuite() {
+        delete s_xvfb;
+        s_xvfb = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(s_xvfb->Started());
+        ASSERT_TRUE(m_com1.Ok() && m_com2.Ok());
+        ASSERT_TRUE(remotetest::PointPortAt("COM1", m_com1.SlavePath()));
+        ASSERT_TRUE(remotetest::PointPortAt("COM2", m_com2.SlavePath()));
+        m_programFolder = m_config.Root() + "/bin";
+        std::filesystem::create_directories(m_programFolder);
+        m_previousHandler = SetMessageBoxHandler([this](const MessageBoxCall& call) {
+            m_boxes.push_back(call);
+            return IDOK;
+        });
+    }
+    void TearDown() override { SetMessageBoxHandler(m_previousHandler); }
+
+    // A tuner program that leaves a mark next to itself when it runs.
+    static void WriteFakeTuner(const std::string& folder) {
+        const std::string path = folder + "/VondraTV";
+        std::ofstream(path) << "#!/bin/sh\ntouch \"$0.ran\"\n";
+        chmod(path.c_str(), 0755);
+    }
+
+    static testsupport::XvfbServer* s_xvfb;
+    testsupport::TempConfig m_config;
+    testsupport::PtyPair m_com1, m_com2;
+    std::string m_programFolder;
+    std::vector<MessageBoxCall> m_boxes;
+    MessageBoxHandler m_previousHandler;
+};
+
+testsupport::XvfbServer* MainFrameTest::s_xvfb = nullptr;
+
+struct RmPortCase {
+    std::optional<std::string> stored;
+    int index;
+    const char* port;
+    bool com1Checked, com2Checked;
+    const char* writtenAtExit;
+};
+
+} // namespace
+
+TEST_F(MainFrameTest, StoredPortIndexChoosesPortAndCheckMarks) {
+    const RmPortCase cases[] = {
+        {"1", 1, "COM2", false, true, "1"},          {"7", 7, "COM2", false, false, "7"},
+        {"0", 0, "COM1", true, false, "0"},          {"abc", 0, "COM1", true, false, "0"},
+        {std::nullopt, 0, "COM1", true, false, "0"},
+    };
+    for (const RmPortCase& c : cases) {
+        SCOPED_TRACE(c.stored.value_or("(none)"));
+        testsupport::TempConfig config;
+        ASSERT_TRUE(remotetest::PointPortAt("COM1", m_com1.SlavePath()));
+        ASSERT_TRUE(remotetest::PointPortAt("COM2", m_com2.SlavePath()));
+        StoreRmPort(c.stored);
+        CMainFrame frame(m_programFolder);
+        bool exited = false;
+        QObject::connect(&frame, &CMainFrame::Exited, [&] { exited = true; });
+        ASSERT_TRUE(frame.Create());
+        EXPECT_EQ(frame.PortIndex(), c.index);
+        EXPECT_EQ(frame.Port()->PortName(), c.port);
+        EXPECT_TRUE(frame.Port()->IsConnected());
+        EXPECT_EQ(SendMessage(&frame, WM_TRAY_NOTIFY, IDR_MAINFRAME, WM_RBUTTONDOWN), 1);
+        EXPECT_EQ(frame.MenuAction(ID_PORT_COM1)->isChecked(), c.com1Checked);
+        EXPECT_EQ(frame.MenuAction(ID_PORT_COM2)->isChecked(), c.com2Checked);
+        SendMessage(&frame, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(exited);
+        EXPECT_EQ(frame.Port(), nullptr);
+        EXPECT_FALSE(frame.TrayIcon()->isVisible());
+        EXPECT_EQ(StoredRmPort(), c.writtenAtExit);
+    }
+}
+
+TEST_F(MainFrameTest, ChoosingComTwoStoresItAtOnceAndReopens) {
+    {
+        CMainFrame frame(m_programFolder);
+        ASSERT_TRUE(frame.Create());
+        ASSERT_EQ(frame.Port()->PortName(), "COM1");
+        frame.MenuAction(ID_PORT_COM2)->trigger();
+        EXPECT_EQ(StoredRmPort(), "1");
+        EXPECT_EQ(frame.PortIndex(), 1);
+        EXPECT_EQ(frame.Port()->PortName(), "COM2");
+        EXPECT_TRUE(frame.Port()->IsConnected());
+
+        remotetest::KeyRecorder recorder;
+        ASSERT_TRUE(recorder.Ok());
+        ASSERT_TRUE(m_com2.Write({0x75}));
+        EXPECT_EQ(recorder.Collect(2, 10s, PumpEvents),
+                  (std::vector<RecordedKey>{{true, XK_Up, 0}, {false, XK_Up, 0}}));
+        SendMessage(&frame, WM_CLOSE, 0, 0);
+    }
+    CMainFrame next(m_programFolder);
+    ASSERT_TRUE(next.Create());
+    EXPECT_EQ(next.Port()->PortName(), "COM2");
+}
+
+TEST_F(MainFrameTest, TrayMenuItemsAndWhatOpensIt) {
+    CMainFrame frame(m_programFolder);
+    ASSERT_TRUE(frame.Create());
+    EXPECT_EQ(frame.TrayIcon()->toolTip(), "Vondra Tuner Remote Control");
+    const QList<QAction*> items = frame.PopupMenu()->actions();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[0]->text(), "프로그램 버전 보기\t");
+    EXPECT_EQ(items[0]->data().toUInt(), ID_SHOW_VERSION);
+    ASSERT_NE(items[1]->menu(), nullptr);
+    EXPECT_EQ(items[1]->text(), "통신 포트 설정");
+    const QList<QAction*> ports = items[1]->menu()->actions();
+    ASSERT_EQ(ports.size(), 2);
+    EXPECT_EQ(ports[0]->text(), "COM1");
+    EXPECT_EQ(ports[0]->data().toUInt(), ID_PORT_COM1);
+    EXPECT_EQ(ports[1]->text(), "COM2");
+    EXPECT_EQ(ports[1]->data().toUInt(), ID_PORT_COM2);
+    EXPECT_TRUE(items[2]->isSeparator());
+    EXPECT_EQ(items[3]->text(), "끝내기\t");
+    EXPECT_EQ(items[3]->data().toUInt(), ID_QUIT);
+
+    const struct {
+        LPARAM mouse;
+        bool opens;
+    } cases[] = {{WM_RBUTTONDOWN, true}, {WM_LBUTTONDBLCLK, true}, {WM_LBUTTONDOWN, false},
+                 {WM_LBUTTONUP, false},  {WM_MOUSEMOVE, false},    {0x0205 /* right up */, false}};
+    for (const auto& c : cases) {
+        frame.PopupMenu()->hide();
+        EXPECT_EQ(SendMessage(&frame, WM_TRAY_NOTIFY, IDR_MAINFRAME, c.mouse), 1);
+        EXPECT_EQ(frame.PopupMenu()->isVisible(), c.opens) << "mouse message " << c.mouse;
+    }
+    frame.PopupMenu()->hide();
+
+    // Quit from the menu ends the frame.
+    bool exited = false;
+    QObject::connect(&frame, &CMainFrame::Exited, [&] { exited = true; });
+    frame.MenuAction(ID_QUIT)->trigger();
+    EXPECT_TRUE(exited);
+}
+
+class RemoteKeysTest : public MainFrameTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RemoteKeysTest, BytesReachTheFocusedWindowAsPressAndRelease) {
+    const bool numLock = GetParam();
+    remotetest::KeyRecorder recorder;
+    ASSERT_TRUE(recorder.Ok());
+    recorder.SetNumLock(numLock);
+    CMainFrame frame(m_programFolder);
+    ASSERT_TRUE(frame.Create());
+
+    // Every code of the table but the power key, and one byte outside it (no key at all).
+    const std::vector<std::pair<unsigned char, unsigned long>> bytes = {
+        {0x07, XK_Return},      {0x16, XK_KP_1},        {0x1E, XK_KP_2},   {0x26, XK_KP_3},
+        {0x25, XK_KP_4},        {0x2E, XK_KP_5},        {0x36, XK_KP_6},   {0x3D, XK_KP_7},
+        {0x00, kNoKey},         {0x3E, XK_KP_8},        {0x46, XK_KP_9},   {0x45, XK_KP_0},
+        {0x4A, XK_KP_Divide},   {0x6B, XK_Left},        {0x71, XK_Delete}, {0x72, XK_Down},
+        {0x74, XK_Right},       {0x75, XK_Up},          {0x79, XK_KP_Add}, {0x7A, XK_Next},
+        {0x7B, XK_KP_Subtract}, {0x7C, XK_KP_Multiply}, {0x7D, XK_Prior},
+    };
+    std::vector<unsigned char> written;
+    std::vector<unsigned long> expected;
+    for (const auto& [byte, keysym] : bytes) {
+        written.push_back(byte);
+        if (keysym == kNoKey)
+            continue;
+        expected.push_back(keysym);
+    }
+    ASSERT_TRUE(m_com1.Write(written));
+    const std::vector<RecordedKey> keys = recorder.Collect(2 * expected.size(), 20s, PumpEvents);
+    ASSERT_EQ(keys.size(), 2 * expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_TRUE(keys[2 * i].press) << i;
+        EXPECT_FALSE(keys[2 * i + 1].press) << i;
+        EXPECT_EQ(keys[2 * i].keysym, expected[i]) << i;
+        EXPECT_EQ(keys[2 * i + 1].keysym, expected[i]) << i;
+    }
+    EXPECT_TRUE(recorder.Drain().empty());
+    EXPECT_EQ(recorder.NumLockOn(), numLock); // the user's lock state is kept
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(NumLock, RemoteKeysTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "On" : "Off"; });
+
+TEST_F(MainFrameTest, PowerKeyEndsARunningTunerOrStartsOneFromItsOwnFolder) {
+    enum class Tuner { InFolder, OnlyInCurrentFolder, Missing };
+    const struct {
+        bool tunerWindow;
+        Tuner program;
+        bool started;
+        bool message;
+    } cases[] = {
+        {true, Tuner::Missing, false, false},
+        {false, Tuner::InFolder, true, false},
+        {false, Tuner::OnlyInCurrentFolder, false, true},
+        {false, Tuner::Missing, false, true},
+    };
+    remotetest::KeyRecorder recorder;
+    ASSERT_TRUE(recorder.Ok());
+    const std::string previousFolder = std::filesystem::current_path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.program) + (c.tunerWindow ? 10 : 0));
+        testsupport::TempConfig run;
+        const std::string folder = run.Root() + "/bin", elsewhere = run.Root() + "/home";
+        std::filesystem::create_directories(folder);
+        std::filesystem::create_directories(elsewhere);
+        if (c.program == Tuner::InFolder)
+            WriteFakeTuner(folder);
+        if (c.program == Tuner::OnlyInCurrentFolder)
+            WriteFakeTuner(elsewhere);
+        ASSERT_EQ(chdir(elsewhere.c_str()), 0);
+        const unsigned long tuner = c.tunerWindow ? recorder.CreateTitledWindow(kTunerTitle) : 0;
+        m_boxes.clear();
+
+        CMainFrame frame(folder);
+        ASSERT_TRUE(frame.Create());
+        SendMessage(&frame, WM_REMOTE_KEY, VK_MENU, 0);
+
+        if (c.tunerWindow) {
+            const std::vector<RecordedKey> keys = recorder.Drain();
+            ASSERT_EQ(keys.size(), 4u);
+            EXPECT_EQ(keys[0], (RecordedKey{true, XK_Alt_L, 0}));
+            EXPECT_TRUE(keys[1].press);
+            EXPECT_EQ(keys[1].keysym, XK_KP_Add);
+            EXPECT_NE(keys[1].state & kAltMask, 0u); // Alt is held
+            EXPECT_FALSE(keys[2].press);
+            EXPECT_EQ(keys[2].keysym, XK_KP_Add);
+            EXPECT_FALSE(keys[3].press);
+            EXPECT_EQ(keys[3].keysym, XK_Alt_L);
+            recorder.DestroyWindow(tuner);
+        } else {
+            EXPECT_TRUE(recorder.Drain().empty());
+        }
+        if (c.started) {
+            EXPECT_TRUE(testsupport::WaitUntil(
+                [&] { return std::filesystem::exists(folder + "/VondraTV.ran"); }, 10s));
+        }
+        EXPECT_FALSE(std::filesystem::exists(elsewhere + "/VondraTV.ran"));
+        if (c.message) {
+            ASSERT_EQ(m_boxes.size(), 1u);
+            EXPECT_EQ(m_boxes[0].text, "Can not Run VondraTuner");
+            EXPECT_EQ(m_boxes[0].caption, "Sigwake");
+            EXPECT_EQ(m_boxes[0].type, MB_OK);
+        } else {
+            EXPECT_TRUE(m_boxes.empty());
+        }
+        ASSERT_EQ(chdir(previousFolder.c_str()), 0);
+    }
+}
+
+TEST_F(MainFrameTest, AboutBoxShowsItsPictureMovesWithTheMouseAndClosesOnDoubleClick) {
+    CAboutDlg about;
+    EXPECT_TRUE(about.windowFlags() & Qt::FramelessWindowHint);
+    const QPixmap picture = about.Picture()->pixmap();
+    EXPECT_EQ(picture.size(), QSize(350, 100));
+    EXPECT_EQ(about.Picture()->geometry(), QRect(0, 0, 350, 100));
+    EXPECT_GT(about.width(), 0);
+
+    about.move(100, 100);
+    about.show();
+    const QPointF inside(10, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, inside, QPointF(110, 110), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&about, &press);
+    QMouseEvent move(QEvent::MouseMove, inside, QPointF(160, 140), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&about, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, QPointF(160, 140), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&about, &release);
+    EXPECT_EQ(about.frameGeometry().topLeft(), QPoint(150, 130));
+
+    QMouseEvent twice(QEvent::MouseButtonDblClick, inside, QPointF(160, 140), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&about, &twice);
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_EQ(about.result(), QDialog::Accepted);
+}
