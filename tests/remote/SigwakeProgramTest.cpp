@@ -1,0 +1,116 @@
+// The built Sigwake program, run as a user runs it: copied with a tuner program into a folder
+// of its own, under a private X server, reading a pseudo-terminal as COM1.
+
+#include "platform/x11/WindowSearch.h"
+#include "tests/platform/serial/PtyPair.h"
+#include "tests/remote/KeyRecorder.h"
+#include "tests/remote/RemoteTestSupport.h"
+#include "tests/support/Subprocess.h"
+#include "tests/support/TempConfig.h"
+#include "tests/support/XvfbServer.h"
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sys/stat.h>
+#include <termios.h>
+
+using namespace std::chrono_literals;
+using remotetest::RecordedKey;
+
+namespace {
+
+class SigwakeProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_xvfb.Started());
+        ASSERT_TRUE(m_com1.Ok());
+        ASSERT_TRUE(remotetest::PointPortAt("COM1", m_com1.SlavePath()));
+        m_folder = m_config.Root() + "/installed";
+        std::filesystem::create_directories(m_folder);
+        std::filesystem::copy_file(testsupport::BinDir() + "/Sigwake", m_folder + "/Sigwake");
+        // The tuner stand-in leaves a mark next to itself when it runs.
+        const std::string tuner = m_folder + "/VondraTV";
+        std::ofstream(tuner) << "#!/bin/sh\ntouch \"$0.ran\"\n";
+        chmod(tuner.c_str(), 0755);
+        ASSERT_TRUE(m_recorder.Ok());
+
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        m_sigwake = std::make_unique<testsupport::Subprocess>(
+            std::vector<std::string>{m_folder + "/Sigwake"});
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [] { return FindWindowA(nullptr, "Vondra Sigwake") != 0; }, 20s));
+        // The port is ready once its line is set (the master reports the slave's settings).
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [&] {
+                termios t{};
+                return tcgetattr(m_com1.Master(), &t) == 0 && (t.c_iflag & IXOFF) != 0;
+            },
+            20s));
+    }
+
+    // Press and release of each keysym, in order.
+    static std::vector<RecordedKey> Presses(const std::vector<unsigned long>& keysyms) {
+        std::vector<RecordedKey> out;
+        for (unsigned long k : keysyms) {
+            out.push_back({true, k, 0});
+            out.push_back({false, k, 0});
+        }
+        return out;
+    }
+    // The events without their modifier state (which carries NumLock).
+    static std::vector<RecordedKey> WithoutState(std::vector<RecordedKey> keys) {
+        for (RecordedKey& k : keys)
+            k.state = 0;
+        return keys;
+    }
+
+    testsupport::XvfbServer m_xvfb;
+    testsupport::TempConfig m_config;
+    testsupport::PtyPair m_com1;
+    remotetest::KeyRecorder m_recorder;
+    std::string m_folder;
+    std::unique_ptr<testsupport::Subprocess> m_sigwake;
+};
+
+} // namespace
+
+TEST_F(SigwakeProgramTest, BytesBecomeKeysInOrderWithNumLockOffAndOn) {
+    const std::vector<unsigned char> bytes = {0x16, 0x6B, 0x7D, 0x45, 0x79, 0x72, 0x46};
+    const std::vector<unsigned long> keysyms = {XK_KP_1,   XK_Left, XK_Prior, XK_KP_0,
+                                                XK_KP_Add, XK_Down, XK_KP_9};
+    for (const bool numLock : {false, true}) {
+        SCOPED_TRACE(numLock ? "NumLock on" : "NumLock off");
+        m_recorder.SetNumLock(numLock);
+        ASSERT_TRUE(m_com1.Write(bytes));
+        EXPECT_EQ(WithoutState(m_recorder.Collect(2 * keysyms.size(), 20s)), Presses(keysyms));
+        EXPECT_EQ(m_recorder.NumLockOn(), numLock);
+    }
+    EXPECT_TRUE(m_sigwake->Running());
+}
+
+TEST_F(SigwakeProgramTest, PowerKeyStartsTheTunerBesideItThenEndsItAndOneCopyRuns) {
+    ASSERT_TRUE(m_com1.Write({0x78}));
+    EXPECT_TRUE(testsupport::WaitUntil(
+        [&] { return std::filesystem::exists(m_folder + "/VondraTV.ran"); }, 20s));
+
+    const unsigned long tuner = m_recorder.CreateTitledWindow("Vondra Tuner( WIN2000 )");
+    ASSERT_NE(tuner, 0u);
+    ASSERT_TRUE(m_com1.Write({0x78}));
+    EXPECT_EQ(WithoutState(m_recorder.Collect(4, 20s)),
+              (std::vector<RecordedKey>{{true, XK_Alt_L, 0},
+                                        {true, XK_KP_Add, 0},
+                                        {false, XK_KP_Add, 0},
+                                        {false, XK_Alt_L, 0}}));
+
+    // A second copy sees the first one's frame and ends at once.
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    testsupport::Subprocess second({m_folder + "/Sigwake"});
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    EXPECT_EQ(second.Wait(20s), 0);
+    EXPECT_TRUE(m_sigwake->Running());
+}
