@@ -1,6 +1,6 @@
 #include "tuner/engine/CaptureEngine.h"
 
-#include "platform/media/render/WidgetVideoHost.h"
+#include "common/SettingsLayout.h"
 #include "platform/store/Registry.h"
 #include "tuner/engine/CrossbarRouter.h"
 #include "tuner/engine/EngineTexts.h"
@@ -17,11 +17,6 @@ std::atomic<LONG> g_scanBand{0};
 std::atomic<HWND> g_scanTarget{0};
 
 namespace {
-
-constexpr const char* kSection = "vondra";
-constexpr const char* kCaptureFileKey = "CaptureFile";
-constexpr const char* kVideoDeviceKey = "VideoDevice";
-constexpr const char* kAudioDeviceKey = "AudioDevice";
 
 // Fixed options the profile read sets: 14.99 frames per second, the audio stream (1) as the
 // AVI master stream, sound captured.
@@ -92,8 +87,6 @@ struct CCaptureEngine::ScanJob {
     ScanJob& operator=(const ScanJob&) = delete;
 };
 
-CCaptureEngine::CCaptureEngine(QWidget* videoWnd) : CCaptureEngine(videoWnd, DesktopDeviceSet()) {}
-
 CCaptureEngine::CCaptureEngine(QWidget* videoWnd, DeviceSet devices)
     : CCaptureGraph(videoWnd, std::move(devices)) {
     m_source = kSourceComposite;
@@ -113,12 +106,14 @@ void CCaptureEngine::ReadProfile() {
     // Read wider than the field: a stored path that does not fit is dropped, never cut into
     // the name of some other file.
     char path[4096] = {};
-    GetProfileStringA(kSection, kCaptureFileKey, "", path, sizeof path);
+    GetProfileStringA(settings::kProfileSection, settings::kCaptureFile, "", path, sizeof path);
     m_captureFile[0] = '\0';
     if (std::strlen(path) < sizeof m_captureFile)
         std::snprintf(m_captureFile, sizeof m_captureFile, "%s", path);
-    m_videoDevice = static_cast<int>(GetProfileIntA(kSection, kVideoDeviceKey, 0));
-    m_audioDevice = static_cast<int>(GetProfileIntA(kSection, kAudioDeviceKey, 0));
+    m_videoDevice =
+        static_cast<int>(GetProfileIntA(settings::kProfileSection, settings::kVideoDevice, 0));
+    m_audioDevice =
+        static_cast<int>(GetProfileIntA(settings::kProfileSection, settings::kAudioDevice, 0));
     m_frameRate = kFrameRate;
     m_masterStream = kMasterStream;
     m_captureAudio = TRUE;
@@ -126,11 +121,11 @@ void CCaptureEngine::ReadProfile() {
 
 void CCaptureEngine::WriteProfile() {
     char number[16];
-    WriteProfileStringA(kSection, kCaptureFileKey, m_captureFile);
+    WriteProfileStringA(settings::kProfileSection, settings::kCaptureFile, m_captureFile);
     std::snprintf(number, sizeof number, "%d", m_videoDevice);
-    WriteProfileStringA(kSection, kVideoDeviceKey, number);
+    WriteProfileStringA(settings::kProfileSection, settings::kVideoDevice, number);
     std::snprintf(number, sizeof number, "%d", m_audioDevice);
-    WriteProfileStringA(kSection, kAudioDeviceKey, number);
+    WriteProfileStringA(settings::kProfileSection, settings::kAudioDevice, number);
 }
 
 bool CCaptureEngine::Start() {

@@ -43,6 +43,10 @@ public:
     // `path` is refused (with a message, false) when longer than 259 characters.
     bool StartCapture(const char* path, bool timeLimited, int seconds);
     bool LimitReached();
+    // The time-limit test on the wrapping millisecond counter: unsigned 32-bit differences.
+    static constexpr bool LimitPassed(DWORD now, DWORD start, DWORD limitMs) {
+        return static_cast<DWORD>(now - start) >= limitMs;
+    }
     bool StopCapture();
     // False when no file of that name exists yet (or the path is refused as too long).
     bool SetCaptureFile(const char* path);

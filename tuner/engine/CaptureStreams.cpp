@@ -381,7 +381,7 @@ bool CCaptureGraph::StartCapture(const char* path, bool timeLimited, int seconds
 }
 
 bool CCaptureGraph::LimitReached() {
-    return static_cast<DWORD>(timeGetTime() - m_captureStart) >= m_timeLimitMs;
+    return LimitPassed(timeGetTime(), m_captureStart, m_timeLimitMs);
 }
 
 bool CCaptureGraph::StopCapture() {

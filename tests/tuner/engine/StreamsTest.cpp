@@ -1,0 +1,264 @@
+// Preview and capture on the fake driver: the state machine, the capture build's failure
+// rows, running and stopping, the time limit and the report.
+
+#include "tests/tuner/engine/EngineFixture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+class Streams : public EngineFixture {
+protected:
+    TestEngine& Started() {
+        fake.AddStandardCard();
+        TestEngine& e = MakeEngine();
+        e.Start();
+        std::snprintf(e.m_captureFile, sizeof e.m_captureFile, "/tmp/vondra-engine-test.avi");
+        return e;
+    }
+    bool Has(const std::string& line) {
+        const auto calls = fake.Calls();
+        return std::find(calls.begin(), calls.end(), line) != calls.end();
+    }
+    enum class State { Nothing, PreviewBuilt, Previewing, CaptureBuilt, Capturing };
+    State StateOf(const TestEngine& e) {
+        // The invariants hold in every state.
+        EXPECT_FALSE(e.PreviewGraphBuilt() && e.CaptureGraphBuilt());
+        EXPECT_FALSE(e.Capturing() && e.Previewing());
+        EXPECT_TRUE(!e.Capturing() || e.CaptureGraphBuilt());
+        if (e.Capturing())
+            return State::Capturing;
+        if (e.CaptureGraphBuilt())
+            return State::CaptureBuilt;
+        if (e.Previewing())
+            return State::Previewing;
+        if (e.PreviewGraphBuilt())
+            return State::PreviewBuilt;
+        return State::Nothing;
+    }
+};
+
+TEST_F(Streams, StateTableThroughANormalLife) {
+    TestEngine& e = Started();
+    EXPECT_EQ(StateOf(e), State::Previewing);
+    EXPECT_EQ(fake.GraphState(), State_Running);
+    EXPECT_TRUE(e.StopPreview());
+    EXPECT_EQ(StateOf(e), State::PreviewBuilt);
+    EXPECT_FALSE(e.StopPreview()); // not previewing: false, nothing shown
+    e.TearDownGraph();
+    EXPECT_EQ(StateOf(e), State::Nothing);
+    EXPECT_TRUE(e.BuildCaptureGraph());
+    EXPECT_EQ(StateOf(e), State::CaptureBuilt);
+    EXPECT_TRUE(e.BuildPreviewGraph()); // tears the capture shape down first
+    EXPECT_EQ(StateOf(e), State::PreviewBuilt);
+    EXPECT_TRUE(e.StartPreview());
+    EXPECT_EQ(StateOf(e), State::Previewing);
+    EXPECT_TRUE(e.StartCapture(e.m_captureFile, false, 0));
+    EXPECT_EQ(StateOf(e), State::Capturing);
+    EXPECT_FALSE(e.BuildPreviewGraph()); // wrong state: refused silently
+    EXPECT_TRUE(e.StopCaptureGraph());
+    EXPECT_EQ(StateOf(e), State::CaptureBuilt);
+    EXPECT_TRUE(e.BuildPreviewGraph());
+    EXPECT_TRUE(e.StartPreview());
+    EXPECT_EQ(StateOf(e), State::Previewing);
+    EXPECT_TRUE(boxes.empty()) << Texts().front();
+}
+
+TEST_F(Streams, PreviewIsAttachedToTheWindowAtTheForcedFrameRate) {
+    Started();
+    EXPECT_TRUE(Has("builder.RenderStream(PREVIEW, vcap, null, null)"));
+    EXPECT_TRUE(Has("vcap.capture.SetFormat(AvgTimePerFrame=667111)"));
+    EXPECT_TRUE(Has("renderer.put_WindowStyle(0x40000000)"));
+    EXPECT_TRUE(Has("renderer.SetWindowPosition(10, 10, 0, 0)"));
+    EXPECT_TRUE(Has("renderer.put_Visible(-1)"));
+}
+
+TEST_F(Streams, DeviceWithoutPreviewPinPreviewsFromCapturePinSilently) {
+    FakeFilter& vcap = fake.AddVideoDevice("vcap");
+    vcap.AddPin("capture", PINDIR_OUTPUT, &PIN_CATEGORY_CAPTURE).Offer(IID_IAMStreamConfig);
+    TestEngine& e = MakeEngine();
+    e.Start();
+    EXPECT_TRUE(e.Previewing());
+    EXPECT_TRUE(e.m_previewFaked);
+    EXPECT_TRUE(Has("builder.FindInterface(CAPTURE, vcap, IVideoWindow)"));
+    EXPECT_NE(e.m_pVideoWindow, nullptr);
+    EXPECT_TRUE(boxes.empty()) << Texts().front();
+}
+
+TEST_F(Streams, StartCaptureRunsWithStreamControlAndReadsCounters) {
+    TestEngine& e = Started();
+    FakeFilter& vcap = fake.Filter("vcap");
+    vcap.Pin("capture").dropped = 2;
+    vcap.Pin("capture").notDropped = 300;
+    fake.ClearCalls();
+    ASSERT_TRUE(e.StartCapture("/tmp/vondra-engine-test.avi", false, 0));
+    EXPECT_TRUE(Has("builder.SetOutputFileName(Avi, \"/tmp/vondra-engine-test.avi\")"));
+    EXPECT_TRUE(Has("mux.SetOutputCompatibilityIndex(1)"));
+    EXPECT_TRUE(Has("mux.SetMasterStream(1)"));
+    EXPECT_TRUE(Has("builder.RenderStream(CAPTURE, vcap, null, mux)"));
+    EXPECT_TRUE(Has("builder.RenderStream(CAPTURE, acap, null, mux)"));
+    EXPECT_TRUE(Has("builder.ControlStream(PREVIEW, null, null, MAX)"));
+    EXPECT_TRUE(Has("builder.ControlStream(CAPTURE, null, MAX, null)"));
+    EXPECT_TRUE(Has("builder.ControlStream(CAPTURE, null, null, MAX)"));
+    EXPECT_TRUE(e.StopCapture());
+    EXPECT_TRUE(e.Previewing());
+    // The AVI writer is gone before the preview renderer is rendered again.
+    EXPECT_EQ(fake.RefsHeldByOthers("mux"), 0u);
+    e.ShowCaptureReport();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Texts()[0], "동영상을 다음과 같이 캡처했습니다. \n캡처: 300 프레임, 놓침: 2 프레임 ");
+    EXPECT_EQ(boxes[0].caption.toStdString(), "동영상 캡처완료");
+    EXPECT_EQ(boxes[0].owner, nullptr);
+}
+
+TEST_F(Streams, WithoutStreamControlTheGraphPausesThenRunsAndCountsStayZero) {
+    TestEngine& e = Started();
+    fake.Script("builder.ControlStream(PREVIEW", E_FAIL);
+    fake.ClearCalls();
+    ASSERT_TRUE(e.StartCapture("/tmp/vondra-engine-test.avi", false, 0));
+    const auto graphCalls = fake.Calls("graph.");
+    EXPECT_NE(std::find(graphCalls.begin(), graphCalls.end(), "graph.Pause()"), graphCalls.end());
+    EXPECT_TRUE(fake.Calls("vcap.capture.GetNum").empty());
+    e.StopCapture();
+    e.ShowCaptureReport();
+    EXPECT_EQ(Texts().back(),
+              "동영상을 다음과 같이 캡처했습니다. \n캡처: 0 프레임, 놓침: 0 프레임 ");
+}
+
+struct CaptureRow {
+    const char* name;
+    const char* scriptPrefix;
+    HRESULT status;
+    const char* message;
+    bool started;
+};
+
+const CaptureRow kCaptureRows[] = {
+    {"writer not created", "builder.SetOutputFileName", E_FAIL, "캡처 파일을 설정 할 수없습니다.",
+     false},
+    {"master stream refused", "mux.SetMasterStream", E_INVALIDARG, "SetMasterStream 실패!", true},
+    {"video not rendered", "builder.RenderStream(CAPTURE, vcap", E_FAIL,
+     "비디오 캡처 스트림을 렌더링 할 수없습니다.", false},
+    {"preview not rendered", "builder.RenderStream(PREVIEW", VFW_E_CANNOT_RENDER,
+     "비디오 미리보기 스트림을 렌더링 할 수 없습니다.", false},
+    {"audio not rendered", "builder.RenderStream(CAPTURE, acap", E_FAIL,
+     "오디오 캡처 스트림을 렌더링 할 수없습니다.", false},
+    {"no renderer window", "builder.FindInterface(PREVIEW, vcap, IVideoWindow", E_NOINTERFACE,
+     "이 그래프는 미리보기 할 수없습니다.", true},
+    {"frame rate not set", "vcap.capture.SetFormat", VFW_E_NOT_STOPPED,
+     "캡처 프레임 레이트를 설정 할 수없습니다.", true},
+    {"no media control", "graph.QueryInterface(IMediaControl", E_NOINTERFACE,
+     "에러 80004002: IMediaControl 인터페이스를 구할 수 없습니다.", false},
+    {"graph does not run", "graph.Run", E_ACCESSDENIED,
+     "에러 80070005: 그래프를 시작할 수 없습니다.", false},
+};
+
+class CaptureRows : public Streams, public ::testing::WithParamInterface<CaptureRow> {};
+
+TEST_P(CaptureRows, MessageAndOutcome) {
+    const CaptureRow& row = GetParam();
+    TestEngine& e = Started();
+    ASSERT_TRUE(e.StopPreview());
+    fake.Script(row.scriptPrefix, row.status);
+    EXPECT_EQ(e.StartCapture("/tmp/vondra-engine-test.avi", true, 3), row.started);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(Texts().front(), row.message);
+    EXPECT_EQ(e.Capturing(), row.started);
+    if (!row.started) {
+        // Nothing half-built is left behind, and the timer does not run for nothing.
+        EXPECT_EQ(fake.RefsHeldByOthers("mux"), 0u);
+        EXPECT_FALSE(e.m_timeLimited);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CaptureRows, ::testing::ValuesIn(kCaptureRows),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
+
+TEST_F(Streams, FailedStartCaptureBringsThePreviewBack) {
+    TestEngine& e = Started();
+    fake.Script("builder.SetOutputFileName", E_FAIL);
+    EXPECT_FALSE(e.StartCapture("/tmp/vondra-engine-test.avi", true, 3));
+    EXPECT_TRUE(e.Previewing());
+    EXPECT_FALSE(e.StopCapture()); // the window's sequence still ends the capture: harmless
+    EXPECT_TRUE(e.Previewing());
+}
+
+TEST_F(Streams, EmptyFileNameIsRefusedWithItsMessage) {
+    TestEngine& e = Started();
+    EXPECT_FALSE(e.StartCapture("", false, 0));
+    EXPECT_EQ(Texts().front(), "파일명 이 설정이 안되어있습니다.");
+    EXPECT_TRUE(e.Previewing());
+}
+
+TEST_F(Streams, OverlongPathIsRefusedNeverCut) {
+    TestEngine& e = Started();
+    const std::string ok = "/tmp/" + std::string(250, 'a') + ".avi"; // 259 characters
+    const std::string tooLong = "/tmp/" + std::string(251, 'a') + ".avi";
+    ASSERT_EQ(ok.size(), 259u);
+    fake.ClearCalls();
+    EXPECT_FALSE(e.StartCapture(tooLong.c_str(), false, 0));
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(fake.Calls("builder.SetOutputFileName").empty());
+    EXPECT_STREQ(e.m_captureFile, "/tmp/vondra-engine-test.avi");
+    EXPECT_TRUE(e.Previewing());
+    EXPECT_TRUE(e.StartCapture(ok.c_str(), false, 0));
+    EXPECT_EQ(e.CaptureFile(), ok);
+}
+
+TEST_F(Streams, TimeLimitAcrossTheCounterWrap) {
+    struct Case {
+        DWORD start, now, limit;
+        bool passed;
+    };
+    const Case cases[] = {
+        {1000, 1999, 1000, false},         {1000, 2000, 1000, true},
+        {0xFFFFFF00u, 0xE7u, 1000, false}, // 0x100 + 0xE7 = 487 ms across the wrap
+        {0xFFFFFF00u, 0x2E8u, 1000, true}, // exactly 1000 ms across the wrap
+        {0xFFFFFFFFu, 0u, 1, true},        {5, 4, 3000, true}, // "now" before start: long past
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CCaptureGraph::LimitPassed(c.now, c.start, c.limit), c.passed)
+            << c.start << " " << c.now;
+}
+
+TEST_F(Streams, LimitedCaptureSetsTimerAndLimitReachedAfterTheLimit) {
+    TestEngine& e = Started();
+    ASSERT_TRUE(e.StartCapture("/tmp/vondra-engine-test.avi", true, 1));
+    EXPECT_EQ(e.m_timeLimitMs, 1000u);
+    EXPECT_FALSE(e.LimitReached());
+    e.m_captureStart -= 1000; // as if a second had passed
+    EXPECT_TRUE(e.LimitReached());
+    EXPECT_TRUE(e.StopCapture());
+}
+
+TEST_F(Streams, SetVideoPositionPassesRectangleOrDoesNothing) {
+    fake.AddStandardCard();
+    TestEngine& e = MakeEngine();
+    EXPECT_EQ(e.SetVideoPosition(9, 18, 300, 200), S_OK); // no renderer yet
+    e.Start();
+    fake.ClearCalls();
+    e.SetVideoPosition(9, 18, 300, 200);
+    EXPECT_EQ(fake.Calls("renderer."),
+              std::vector<std::string>{"renderer.SetWindowPosition(9, 18, 300, 200)"});
+}
+
+TEST_F(Streams, StartPreviewAndStopPreviewFailures) {
+    TestEngine& e = Started();
+    fake.Script("graph.Stop", E_FAIL);
+    EXPECT_FALSE(e.StopPreview());
+    EXPECT_TRUE(e.Previewing());
+    EXPECT_EQ(Texts().back(), "에러 80004005: 미리보기 그래프를 멈출 수 없음");
+    fake.Unscript("graph.Stop");
+    ASSERT_TRUE(e.StopPreview());
+    fake.Script("graph.Run", E_FAIL);
+    EXPECT_FALSE(e.StartPreview());
+    EXPECT_EQ(Texts().back(), "에러 80004005: 미리보기 그래프를 실행할 수 없음.");
+}
+
+} // namespace
