@@ -45,8 +45,6 @@ QBitmap RoundedFaceMask() {
 
 } // namespace
 
-CPanelWnd::CPanelWnd() : CPanelWnd(MixerSystem::MachineDevices()) {}
-
 CPanelWnd::CPanelWnd(std::shared_ptr<MixerDevice> mixerDevice)
     : CPanelWnd(std::vector<std::shared_ptr<MixerDevice>>{std::move(mixerDevice)}) {}
 
@@ -228,8 +226,11 @@ void CPanelWnd::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
-// The second press of a double click is no button press: a double click acts once.
+// The second press of a double click is no button press: a double click acts once. Where
+// the toolkit delivered that press before the double click, the double click takes it back.
 void CPanelWnd::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (m_shownPressed)
+        DrawButton(true);
     event->accept();
 }
 

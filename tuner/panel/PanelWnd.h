@@ -30,9 +30,12 @@ class WindowTimers;
 
 class CPanelWnd : public QWidget {
 public:
-    // Uses the machine's mixer device (ALSA's default control device), if there is one.
+    // The program's panel: the machine's mixer device (ALSA's default control device), if
+    // there is one, and the About dialog for the logo button. (Target vondra_panel; the rest
+    // of the class is in vondra_panel_core, which knows no video window classes.)
     CPanelWnd();
-    // Uses `mixerDevice` as mixer device 0; null means a machine without a mixer device.
+    // Uses `mixerDevice` as mixer device 0; null means a machine without a mixer device. The
+    // logo button shows nothing until SetAboutBox is called.
     explicit CPanelWnd(std::shared_ptr<MixerDevice> mixerDevice);
     // Uses these mixer devices, device 0 first.
     explicit CPanelWnd(std::vector<std::shared_ptr<MixerDevice>> mixerDevices);
