@@ -69,9 +69,6 @@ QRect Source(const BezelTile& t) {
 
 } // namespace
 
-CVideoWnd::CVideoWnd()
-    : CVideoWnd([](QWidget* wnd) { return std::make_unique<CCaptureEngine>(wnd); }) {}
-
 CVideoWnd::CVideoWnd(EngineFactory makeEngine)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_makeEngine(std::move(makeEngine)) {
     // The class background: the highlight-text colour, seen only where nothing else paints.
