@@ -1,0 +1,329 @@
+#include "tools/vondra-reg/RegText.h"
+
+#include "platform/store/Registry.h"
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+namespace regtool {
+namespace {
+
+constexpr const char* kHeader = "REGEDIT4";
+constexpr const char* kRoot = "HKEY_LOCAL_MACHINE";
+
+std::string HexList(const std::vector<BYTE>& data) {
+    std::string out;
+    char byte[4];
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        std::snprintf(byte, sizeof byte, i ? ",%02x" : "%02x", data[i]);
+        out += byte;
+    }
+    return out;
+}
+
+// A REG_SZ shown as text: terminated, no other zero byte.
+bool PlainString(const std::vector<BYTE>& data) {
+    return !data.empty() && data.back() == 0 &&
+           std::memchr(data.data(), 0, data.size() - 1) == nullptr;
+}
+
+std::string Quote(const std::string& text) {
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '\\' || c == '"')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string ValueLine(const std::string& name, DWORD type, const std::vector<BYTE>& data) {
+    std::string line = name.empty() ? "@" : Quote(name);
+    line += "=";
+    if (type == REG_SZ && PlainString(data))
+        return line + Quote(std::string(reinterpret_cast<const char*>(data.data())));
+    if (type == REG_DWORD && data.size() == 4) {
+        char text[16];
+        DWORD v =
+            DWORD(data[0]) | DWORD(data[1]) << 8 | DWORD(data[2]) << 16 | DWORD(data[3]) << 24;
+        std::snprintf(text, sizeof text, "dword:%08x", v);
+        return line + text;
+    }
+    if (type == REG_BINARY)
+        return line + "hex:" + HexList(data);
+    return line + "hex(" + std::to_string(type) + "):" + HexList(data);
+}
+
+// Every key below `key` (depth first, in the store's order) with its values.
+bool ExportKey(HKEY key, const std::string& path, std::string* out) {
+    if (!path.empty()) {
+        *out += "\r\n[" + std::string(kRoot) + "\\" + path + "]\r\n";
+        for (DWORD i = 0;; ++i) {
+            char name[16384];
+            DWORD cch = sizeof name;
+            DWORD type = 0, size = 0;
+            LONG rc = RegEnumValueA(key, i, name, &cch, nullptr, &type, nullptr, &size);
+            if (rc == ERROR_NO_MORE_ITEMS)
+                break;
+            if (rc != ERROR_SUCCESS)
+                return false;
+            std::vector<BYTE> data(size);
+            DWORD got = size;
+            if (RegQueryValueExA(key, name, nullptr, &type, data.data(), &got) != ERROR_SUCCESS)
+                return false;
+            data.resize(got);
+            *out += ValueLine(name, type, data) + "\r\n";
+        }
+    }
+    for (DWORD i = 0;; ++i) {
+        char name[16384];
+        DWORD cch = sizeof name;
+        LONG rc = RegEnumKeyExA(key, i, name, &cch, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_NO_MORE_ITEMS)
+            break;
+        if (rc != ERROR_SUCCESS)
+            return false;
+        HKEY child = nullptr;
+        if (RegOpenKeyExA(key, name, 0, KEY_ALL_ACCESS, &child) != ERROR_SUCCESS)
+            return false;
+        bool ok = ExportKey(child, path.empty() ? name : path + "\\" + name, out);
+        RegCloseKey(child);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// Reads a quoted string starting at text[*pos] == '"'; advances past the closing quote.
+std::optional<std::string> Unquote(const std::string& text, std::size_t* pos) {
+    std::string out;
+    for (std::size_t i = *pos + 1; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            out += text[++i];
+        } else if (text[i] == '"') {
+            *pos = i + 1;
+            return out;
+        } else {
+            out += text[i];
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> KeyPath(const std::string& inside) {
+    const std::string prefix = std::string(kRoot) + "\\";
+    if (inside.size() <= prefix.size() || inside.compare(0, prefix.size(), prefix) != 0)
+        return std::nullopt;
+    return inside.substr(prefix.size());
+}
+
+// The data part after '=' of a value line.
+bool ParseData(const std::string& text, RegOperation* op) {
+    if (text == "-") {
+        op->kind = RegOperation::DeleteValue;
+        return true;
+    }
+    op->kind = RegOperation::SetValue;
+    if (!text.empty() && text[0] == '"') {
+        std::size_t pos = 0;
+        auto s = Unquote(text, &pos);
+        if (!s || pos != text.size())
+            return false;
+        op->type = REG_SZ;
+        op->data.assign(s->begin(), s->end());
+        op->data.push_back(0);
+        return true;
+    }
+    if (text.rfind("dword:", 0) == 0) {
+        std::string digits = text.substr(6);
+        if (digits.empty() || digits.size() > 8 ||
+            digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            return false;
+        DWORD v = static_cast<DWORD>(std::stoul(digits, nullptr, 16));
+        op->type = REG_DWORD;
+        op->data = {BYTE(v), BYTE(v >> 8), BYTE(v >> 16), BYTE(v >> 24)};
+        return true;
+    }
+    std::size_t colon = text.find(':');
+    if (colon == std::string::npos)
+        return false;
+    const std::string form = text.substr(0, colon);
+    if (form == "hex") {
+        op->type = REG_BINARY;
+    } else if (form.size() > 5 && form.rfind("hex(", 0) == 0 && form.back() == ')') {
+        std::string number = form.substr(4, form.size() - 5);
+        if (number.empty() || number.size() > 8 ||
+            number.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            return false;
+        op->type = static_cast<DWORD>(std::stoul(number, nullptr, 16));
+    } else {
+        return false;
+    }
+    auto bytes = ParseHexBytes(text.substr(colon + 1));
+    if (!bytes)
+        return false;
+    op->data = *bytes;
+    return true;
+}
+
+} // namespace
+
+std::optional<std::vector<BYTE>> ParseHexBytes(const std::string& text) {
+    std::vector<BYTE> out;
+    std::string digits;
+    for (char c : text) {
+        if (c == ',' || c == ' ' || c == ':' || c == '\t')
+            continue;
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return std::nullopt;
+        digits += c;
+    }
+    if (digits.size() % 2 != 0)
+        return std::nullopt;
+    for (std::size_t i = 0; i < digits.size(); i += 2)
+        out.push_back(static_cast<BYTE>(std::stoul(digits.substr(i, 2), nullptr, 16)));
+    return out;
+}
+
+std::string DisplayValue(DWORD type, const std::vector<BYTE>& data) {
+    if (type == REG_DWORD && data.size() == 4) {
+        DWORD v =
+            DWORD(data[0]) | DWORD(data[1]) << 8 | DWORD(data[2]) << 16 | DWORD(data[3]) << 24;
+        return std::to_string(v);
+    }
+    if (type == REG_SZ && PlainString(data))
+        return std::string(reinterpret_cast<const char*>(data.data()));
+    return "hex(" + std::to_string(type) + "):" + HexList(data);
+}
+
+std::optional<std::string> ExportStore() {
+    std::string out = std::string(kHeader) + "\r\n";
+    HKEY root = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "", 0, KEY_ALL_ACCESS, &root) != ERROR_SUCCESS)
+        return std::nullopt;
+    bool ok = ExportKey(root, "", &out);
+    RegCloseKey(root);
+    if (!ok)
+        return std::nullopt;
+    return out + "\r\n";
+}
+
+std::optional<std::vector<RegOperation>> ParseRegText(const std::string& text, std::string* error) {
+    // Split into logical lines: CR LF or LF; a line ending in '\' continues on the next.
+    std::vector<std::pair<int, std::string>> lines;
+    int number = 0;
+    std::string pending;
+    int pendingStart = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t nl = text.find('\n', pos);
+        std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        pos = nl == std::string::npos ? text.size() + 1 : nl + 1;
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (pending.empty())
+            pendingStart = number;
+        else
+            line.erase(0, line.find_first_not_of(" \t"));
+        if (!line.empty() && line.back() == '\\') {
+            line.pop_back();
+            pending += line;
+            continue;
+        }
+        lines.emplace_back(pendingStart, pending + line);
+        pending.clear();
+    }
+    auto fail = [&](int line, const std::string& why) {
+        *error = "line " + std::to_string(line) + ": " + why;
+        return std::nullopt;
+    };
+
+    std::vector<RegOperation> ops;
+    bool header = false;
+    std::optional<std::string> current; // the key value lines belong to
+    for (const auto& [n, raw] : lines) {
+        std::string line = raw;
+        line.erase(0, line.find_first_not_of(" \t"));
+        if (line.empty() || line[0] == ';')
+            continue;
+        if (!header) {
+            if (line != kHeader)
+                return fail(n, "the first line must be REGEDIT4");
+            header = true;
+            continue;
+        }
+        if (line[0] == '[') {
+            if (line.back() != ']')
+                return fail(n, "a key line ends with ]");
+            bool remove = line.size() > 1 && line[1] == '-';
+            auto path = KeyPath(line.substr(remove ? 2 : 1, line.size() - (remove ? 3 : 2)));
+            if (!path)
+                return fail(n, "keys must be below HKEY_LOCAL_MACHINE");
+            ops.push_back({remove ? RegOperation::DeleteKey : RegOperation::CreateKey, *path});
+            current = remove ? std::nullopt : path;
+            continue;
+        }
+        if (!current)
+            return fail(n, "a value line outside a key");
+        RegOperation op{RegOperation::SetValue, *current};
+        std::size_t at = 0;
+        if (line[0] == '@') {
+            at = 1;
+        } else if (line[0] == '"') {
+            auto name = Unquote(line, &at);
+            if (!name)
+                return fail(n, "unterminated value name");
+            op.name = *name;
+        } else {
+            return fail(n, "not a key, a value or a comment");
+        }
+        if (at >= line.size() || line[at] != '=')
+            return fail(n, "expected = after the value name");
+        if (!ParseData(line.substr(at + 1), &op))
+            return fail(n, "unreadable value data");
+        ops.push_back(op);
+    }
+    if (!header)
+        return fail(1, "the first line must be REGEDIT4");
+    return ops;
+}
+
+bool Apply(const std::vector<RegOperation>& operations, std::string* error) {
+    for (const auto& op : operations) {
+        LONG rc = ERROR_SUCCESS;
+        switch (op.kind) {
+        case RegOperation::DeleteKey:
+            rc = RegDeleteKeyA(HKEY_LOCAL_MACHINE, op.key.c_str());
+            if (rc == ERROR_FILE_NOT_FOUND)
+                rc = ERROR_SUCCESS; // already gone
+            break;
+        case RegOperation::CreateKey:
+        case RegOperation::SetValue:
+        case RegOperation::DeleteValue: {
+            HKEY key = nullptr;
+            rc = RegCreateKeyExA(HKEY_LOCAL_MACHINE, op.key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                 nullptr, &key, nullptr);
+            if (rc != ERROR_SUCCESS)
+                break;
+            if (op.kind == RegOperation::SetValue)
+                rc = RegSetValueExA(key, op.name.c_str(), 0, op.type, op.data.data(),
+                                    static_cast<DWORD>(op.data.size()));
+            else if (op.kind == RegOperation::DeleteValue &&
+                     RegDeleteValueA(key, op.name.c_str()) == ERROR_SUCCESS)
+                rc = ERROR_SUCCESS;
+            RegCloseKey(key);
+            break;
+        }
+        }
+        if (rc != ERROR_SUCCESS) {
+            *error =
+                "the store refused a change to " + op.key + " (error " + std::to_string(rc) + ")";
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace regtool
