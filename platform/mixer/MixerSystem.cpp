@@ -54,7 +54,10 @@ struct MixerSystem::Line {
     DWORD source = 0;
     bool isSource = false;
     DWORD componentType = 0;
-    DWORD lineId() const { return isSource ? ((source + 1) << 16) | destination : destination; }
+    // Never 0: callers take 0 for "no line".
+    DWORD lineId() const {
+        return isSource ? ((source + 1) << 16) | destination : 0xFFFF0000u | destination;
+    }
 };
 
 struct MixerSystem::Open {
