@@ -1,21 +1,66 @@
 #include "platform/media/SystemBackend.h"
 
-#include "platform/media/CaptureDriver.h"
+#include "platform/media/CaptureGraphBuilder.h"
+#include "platform/media/FilterGraph.h"
+#include "platform/media/SystemDeviceEnum.h"
+#include "platform/media/VirtualCard.h"
+
+#include <gst/gst.h>
+
+#include <mutex>
 
 namespace {
 
+// GStreamer once per process; it is never taken down (other graphs may still exist).
+bool InitStreaming() {
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] { ok = gst_init_check(nullptr, nullptr, nullptr); });
+    return ok;
+}
+
 class SystemBackend : public DeviceSetBackend {
 public:
-    HRESULT CreateInstance(REFCLSID, REFIID, void**) override { return REGDB_E_CLASSNOTREG; }
+    SystemBackend(std::vector<std::shared_ptr<CaptureDriver>> drivers,
+                  std::shared_ptr<VideoWindowHost> host)
+        : m_drivers(std::move(drivers)), m_host(std::move(host)) {}
+
+    HRESULT Initialize() override { return InitStreaming() ? S_OK : E_FAIL; }
+
+    HRESULT CreateInstance(REFCLSID clsid, REFIID riid, void** ppv) override {
+        if (!InitStreaming())
+            return E_FAIL;
+        ComPtr<IUnknown> object;
+        if (clsid == CLSID_CaptureGraphBuilder)
+            object = ComPtr<IUnknown>::Attach(
+                static_cast<ICaptureGraphBuilder*>(new CaptureGraphBuilder(m_host)));
+        else if (clsid == CLSID_FilterGraph)
+            object = ComPtr<IUnknown>::Attach(static_cast<IGraphBuilder*>(new FilterGraph(m_host)));
+        else if (clsid == CLSID_SystemDeviceEnum)
+            object = ComPtr<IUnknown>::Attach(
+                static_cast<ICreateDevEnum*>(new SystemDeviceEnum(m_drivers)));
+        else
+            return REGDB_E_CLASSNOTREG;
+        return object->QueryInterface(riid, ppv);
+    }
+
+private:
+    std::vector<std::shared_ptr<CaptureDriver>> m_drivers;
+    std::shared_ptr<VideoWindowHost> m_host;
 };
 
 } // namespace
 
-std::shared_ptr<DeviceSetBackend> MakeSystemBackend(std::vector<std::shared_ptr<CaptureDriver>>,
-                                                    std::shared_ptr<VideoWindowHost>) {
-    return std::make_shared<SystemBackend>();
+std::shared_ptr<DeviceSetBackend>
+MakeSystemBackend(std::vector<std::shared_ptr<CaptureDriver>> drivers,
+                  std::shared_ptr<VideoWindowHost> host) {
+    return std::make_shared<SystemBackend>(std::move(drivers), std::move(host));
 }
 
 std::vector<std::shared_ptr<CaptureDriver>> MachineDrivers() {
-    return {};
+    // Real capture cards come first once their driver exists; the virtual card is always last.
+    std::vector<std::shared_ptr<CaptureDriver>> drivers;
+    if (!DeviceSet::VirtualCardHidden())
+        drivers.push_back(std::make_shared<VirtualCardDriver>());
+    return drivers;
 }

@@ -1,0 +1,154 @@
+#include "platform/media/AviMux.h"
+
+#include <cstdio>
+
+AviMux* AviMux::Create() {
+    return new AviMux();
+}
+
+AviMux::AviMux() : BaseFilter(u"AVI Mux") {
+    AddFreeInput();
+    AddPin(u"AVI Out", PINDIR_OUTPUT, nullptr);
+}
+
+StreamPin* AviMux::OutputPin() const {
+    std::lock_guard lock(TopologyMutex());
+    return m_pins.back().Get();
+}
+
+void AviMux::AddFreeInput() {
+    char16_t name[24];
+    char text[24];
+    std::snprintf(text, sizeof text, "Input %02d", ++m_inputsMade);
+    int i = 0;
+    for (; text[i]; ++i)
+        name[i] = static_cast<char16_t>(text[i]);
+    name[i] = 0;
+    // Inputs stay in front of the output pin.
+    auto pin = ComPtr<StreamPin>::Attach(new StreamPin(this, this, name, PINDIR_INPUT, nullptr, 0));
+    std::lock_guard lock(TopologyMutex());
+    m_pins.insert(m_pins.empty() ? m_pins.end() : m_pins.end() - 1, pin);
+}
+
+void AviMux::PinConnectionChanged(StreamPin& pin) {
+    if (pin.Direction() != PINDIR_INPUT || !pin.Partner())
+        return;
+    for (auto& p : m_pins)
+        if (p->Direction() == PINDIR_INPUT && !p->Partner())
+            return; // a free input is left
+    AddFreeInput();
+}
+
+HRESULT AviMux::SetMasterStream(LONG iStream) {
+    if (iStream < -1)
+        return E_INVALIDARG;
+    m_masterStream = iStream;
+    return S_OK;
+}
+
+HRESULT AviMux::GetMasterStream(LONG* pStream) {
+    if (!pStream)
+        return E_POINTER;
+    *pStream = m_masterStream;
+    return S_OK;
+}
+
+HRESULT AviMux::SetOutputCompatibilityIndex(BOOL fOldIndex) {
+    m_oldIndex = fOldIndex;
+    return S_OK;
+}
+
+HRESULT AviMux::GetOutputCompatibilityIndex(BOOL* pfOldIndex) {
+    if (!pfOldIndex)
+        return E_POINTER;
+    *pfOldIndex = m_oldIndex;
+    return S_OK;
+}
+
+HRESULT AviMux::PinFormat(const StreamPin&, AM_MEDIA_TYPE* mt) {
+    *mt = AM_MEDIA_TYPE();
+    mt->majortype = MEDIATYPE_Stream;
+    mt->subtype = MEDIASUBTYPE_Avi;
+    mt->formattype = FORMAT_None;
+    return S_OK;
+}
+
+HRESULT AviMux::AcceptInput(StreamPin&, const AM_MEDIA_TYPE& mt) {
+    return mt.majortype == MEDIATYPE_Video || mt.majortype == MEDIATYPE_Audio
+               ? S_OK
+               : VFW_E_INVALIDMEDIATYPE;
+}
+
+HRESULT AviMux::AddElements(GstBin* bin) {
+    std::lock_guard lock(TopologyMutex());
+    if (!OutputPin()->Connected())
+        return S_OK;
+    GstElement* mux = gst_element_factory_make("avimux", nullptr);
+    if (!mux)
+        return VFW_E_CANNOT_RENDER;
+    gst_bin_add(bin, mux);
+    for (auto& pin : m_pins) {
+        if (pin->Direction() != PINDIR_INPUT || !pin->Partner())
+            continue;
+        const bool video = pin->ConnectionMajorType() == MEDIATYPE_Video;
+        GstElement* queue = gst_element_factory_make("queue", nullptr);
+        GstElement* convert =
+            gst_element_factory_make(video ? "videoconvert" : "audioconvert", nullptr);
+        GstElement* encode = video ? gst_element_factory_make("jpegenc", nullptr) : nullptr;
+        if (!queue || !convert || (video && !encode))
+            return VFW_E_CANNOT_RENDER;
+        // Room for a few seconds of either stream while the encoder catches up.
+        g_object_set(queue, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",
+                     guint64(3 * GST_SECOND), nullptr);
+        gst_bin_add_many(bin, queue, convert, nullptr);
+        GstElement* last = convert;
+        gst_element_link(queue, convert);
+        if (encode) {
+            gst_bin_add(bin, encode);
+            gst_element_link(convert, encode);
+            last = encode;
+        }
+        GstPad* src = gst_element_get_static_pad(last, "src");
+        GstPad* sink = gst_element_request_pad_simple(mux, video ? "video_%u" : "audio_%u");
+        const bool linked = sink && gst_pad_link(src, sink) == GST_PAD_LINK_OK;
+        gst_object_unref(src);
+        if (sink)
+            gst_object_unref(sink);
+        if (!linked)
+            return VFW_E_CANNOT_CONNECT;
+        m_inputQueues.emplace_back(pin.Get(), queue);
+    }
+    m_mux = mux;
+    return S_OK;
+}
+
+GstPad* AviMux::PadOf(StreamPin* pin) {
+    if (!m_mux)
+        return nullptr;
+    if (pin == OutputPin()) {
+        GstPad* pad = gst_element_get_static_pad(m_mux, "src");
+        gst_object_unref(pad);
+        return pad;
+    }
+    for (auto& [p, queue] : m_inputQueues)
+        if (p == pin) {
+            GstPad* pad = gst_element_get_static_pad(queue, "sink");
+            gst_object_unref(pad);
+            return pad;
+        }
+    return nullptr;
+}
+
+int AviMux::BeginDrain() {
+    for (auto& [pin, queue] : m_inputQueues) {
+        GstPad* pad = gst_element_get_static_pad(queue, "sink");
+        gst_pad_send_event(pad, gst_event_new_eos());
+        gst_object_unref(pad);
+    }
+    return 0; // the file writer reports when the end has reached the file
+}
+
+void AviMux::RemoveElements() {
+    m_mux = nullptr;
+    m_inputQueues.clear();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+// The picture of one video renderer: a child widget of the renderer's owner window that paints
+// the latest frame scaled to its rectangle.
+//
+// Input: the widget never takes the keyboard focus, so keys stay with the owner window. Mouse
+// events on the picture reach the message-drain window: when the drain is the owner itself
+// the widget lets them through to it unchanged; when it is another window they are posted to
+// it as WindowMessageEvents (WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN,
+// WM_MOUSEMOVE; lParam the picture-relative x in the low and y in the high word); without a
+// drain the picture keeps them. User-interface thread only.
+
+#include "platform/base/Win32Types.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+
+class VideoWidget : public QWidget {
+    Q_OBJECT
+public:
+    // `frame` gives the frame to paint (called while painting).
+    explicit VideoWidget(std::function<QImage()> frame);
+
+    void SetDrain(HWND owner, HWND drain);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void Forward(UINT message, QMouseEvent* event);
+
+    std::function<QImage()> m_frame;
+    HWND m_drain = 0;
+};

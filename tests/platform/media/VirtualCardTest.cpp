@@ -1,0 +1,313 @@
+// The virtual TV card through the media layer: live preview, recording to AVI, crossbar and
+// tuner, picture adjustments, stream control and the writer's errors. Runs real GStreamer
+// graphs; frames are looked at through the headless renderer.
+
+#include "CardGraph.h"
+
+#include "platform/media/VirtualCardTables.h"
+#include "platform/store/Registry.h"
+#include "tests/support/Subprocess.h"
+#include "tests/support/TempConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, p))
+            out += buffer;
+        pclose(p);
+    }
+    return out;
+}
+
+double Fraction(const std::string& text) {
+    const auto slash = text.find('/');
+    if (slash == std::string::npos)
+        return std::stod(text);
+    const double den = std::stod(text.substr(slash + 1));
+    return den ? std::stod(text.substr(0, slash)) / den : 0;
+}
+
+// The value of `key` in an ffprobe "key=value|key=value" line.
+std::string Field(const std::string& line, const std::string& key) {
+    const auto at = line.find(key + "=");
+    if (at == std::string::npos)
+        return {};
+    const auto start = at + key.size() + 1;
+    return line.substr(start, line.find_first_of("|\n", start) - start);
+}
+
+TEST(VirtualCard, ListedAfterRealDevicesAndHiddenByTheStore) {
+    testsupport::TempConfig config;
+    DeviceSet shown = DeviceSet::System();
+    ComPtr<ICreateDevEnum> devEnum;
+    ASSERT_EQ(shown.CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC,
+                                     IID_ICreateDevEnum, devEnum.PutVoid()),
+              S_OK);
+    for (const GUID* category :
+         {&CLSID_VideoInputDeviceCategory, &CLSID_AudioInputDeviceCategory}) {
+        ComPtr<IEnumMoniker> monikers;
+        ASSERT_EQ(devEnum->CreateClassEnumerator(*category, monikers.Put(), 0), S_OK);
+        ComPtr<IMoniker> moniker;
+        ASSERT_EQ(monikers->Next(1, moniker.Put(), nullptr), S_OK);
+        LPOLESTR name = nullptr;
+        ASSERT_EQ(moniker->GetDisplayName(nullptr, nullptr, &name), S_OK);
+        EXPECT_EQ(std::u16string(name).rfind(u"Vondra Virtual TV Card", 0), 0u);
+        CoTaskMemFree(name);
+        EXPECT_EQ(monikers->Next(1, moniker.Put(), nullptr), S_FALSE); // the last device
+    }
+
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Vondra\\Devices", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD off = 0;
+    ASSERT_EQ(RegSetValueExA(key, "VirtualCard", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off),
+                             sizeof off),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    DeviceSet hidden = DeviceSet::System();
+    ASSERT_EQ(hidden.CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC,
+                                      IID_ICreateDevEnum, devEnum.PutVoid()),
+              S_OK);
+    ComPtr<IEnumMoniker> none;
+    EXPECT_EQ(devEnum->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, none.Put(), 0),
+              S_FALSE);
+    EXPECT_FALSE(none);
+}
+
+TEST(VirtualCard, PreviewShowsLiveChangingFrames) {
+    CardGraph g;
+    ASSERT_EQ(g.RenderPreview(), S_OK);
+    ASSERT_EQ(g.control->Run(), S_OK);
+    ASSERT_TRUE(g.WaitFrames(3));
+    const QImage first = g.Surface()->LatestFrame();
+    ASSERT_TRUE(g.WaitFrames(3));
+    const QImage later = g.Surface()->LatestFrame();
+    EXPECT_EQ(first.size(), QSize(kDefaultWidth, kDefaultHeight));
+    EXPECT_GT(Difference(first, later), 0.5); // the station's picture moves
+    EXPECT_EQ(g.control->Stop(), S_OK);
+    // Stopped graphs can be changed again; running ones cannot.
+    ASSERT_EQ(g.control->Run(), S_OK);
+    EXPECT_EQ(g.graph->RemoveFilter(g.video.Get()), VFW_E_NOT_STOPPED);
+    EXPECT_EQ(g.control->Stop(), S_OK);
+}
+
+TEST(VirtualCard, CrossbarAndTunerChooseThePicture) {
+    CardGraph g;
+    ComPtr<IAMCrossbar> xbar;
+    ASSERT_EQ(g.builder->FindInterface(&PIN_CATEGORY_CAPTURE, g.video.Get(), IID_IAMCrossbar,
+                                       xbar.PutVoid()),
+              S_OK);
+    ComPtr<IAMTVTuner> tuner;
+    ASSERT_EQ(g.builder->FindInterface(&PIN_CATEGORY_CAPTURE, g.video.Get(), IID_IAMTVTuner,
+                                       tuner.PutVoid()),
+              S_OK);
+    LONG outputs = 0, inputs = 0;
+    ASSERT_EQ(xbar->get_PinCounts(&outputs, &inputs), S_OK);
+    ASSERT_EQ(outputs, 2);
+    ASSERT_EQ(inputs, 5);
+    struct PinRow {
+        BOOL input;
+        LONG index, related, type;
+    };
+    const PinRow rows[] = {
+        {TRUE, 0, 4, PhysConn_Video_SVideo},        {TRUE, 1, 3, PhysConn_Video_Tuner},
+        {TRUE, 2, 4, PhysConn_Video_Composite},     {TRUE, 3, 1, PhysConn_Audio_Tuner},
+        {TRUE, 4, 2, PhysConn_Audio_Line},          {FALSE, 0, 1, PhysConn_Video_VideoDecoder},
+        {FALSE, 1, 0, PhysConn_Audio_AudioDecoder},
+    };
+    for (const auto& r : rows) {
+        LONG related = 0, type = 0;
+        EXPECT_EQ(xbar->get_CrossbarPinInfo(r.input, r.index, &related, &type), S_OK);
+        EXPECT_EQ(related, r.related) << r.index;
+        EXPECT_EQ(type, r.type) << r.index;
+    }
+    EXPECT_EQ(xbar->CanRoute(0, 3), S_FALSE);
+    EXPECT_EQ(xbar->CanRoute(1, 4), S_OK);
+    EXPECT_EQ(xbar->Route(0, 3), E_INVALIDARG);
+
+    ASSERT_EQ(g.RenderPreview(), S_OK);
+    ASSERT_EQ(g.control->Run(), S_OK);
+    auto frameAfter = [&](auto change) {
+        change();
+        g.WaitFrames(4);
+        return g.Surface()->LatestFrame();
+    };
+    const QImage station = frameAfter([&] {
+        tuner->put_InputType(0, TunerInputAntenna);
+        tuner->put_Channel(4, AMTUNER_SUBCHAN_NO_TUNE, AMTUNER_SUBCHAN_DEFAULT);
+    });
+    EXPECT_EQ(g.driver->Card()->CurrentToneHz(), 440);
+    const QImage otherStation = frameAfter([&] { tuner->put_Channel(6, -2, -1); });
+    const QImage snow = frameAfter([&] { tuner->put_Channel(5, -2, -1); });
+    EXPECT_EQ(g.driver->Card()->CurrentToneHz(), 0); // silence between stations
+    const QImage snowLater = frameAfter([] {});
+    const QImage svideo = frameAfter([&] {
+        xbar->Route(0, 0);
+        xbar->Route(1, 4);
+    });
+    EXPECT_EQ(g.driver->Card()->CurrentToneHz(), kLineToneHz);
+    EXPECT_GT(Difference(station, otherStation), 10);
+    EXPECT_GT(Difference(station, snow), 10);
+    EXPECT_GT(Difference(snow, snowLater), 30); // snow never holds still
+    EXPECT_GT(Difference(svideo, snow), 10);
+    EXPECT_EQ(g.control->Stop(), S_OK);
+}
+
+TEST(VirtualCard, AutoTuneFindsExactlyTheStationsOfEachBand) {
+    CardGraph g;
+    ComPtr<IAMTVTuner> tuner;
+    ASSERT_EQ(g.builder->FindInterface(&PIN_CATEGORY_CAPTURE, g.video.Get(), IID_IAMTVTuner,
+                                       tuner.PutVoid()),
+              S_OK);
+    struct Band {
+        TunerInputType type;
+        LONG min, max;
+        std::set<LONG> stations;
+    };
+    std::set<LONG> antenna, cable;
+    for (const auto& s : kAntennaStations)
+        antenna.insert(s.channel);
+    for (const auto& s : kCableStations)
+        cable.insert(s.channel);
+    for (const Band& band :
+         {Band{TunerInputAntenna, 2, 69, antenna}, Band{TunerInputCable, 1, 125, cable}}) {
+        ASSERT_EQ(tuner->put_InputType(0, band.type), S_OK);
+        LONG low = 0, high = 0;
+        ASSERT_EQ(tuner->ChannelMinMax(&low, &high), S_OK);
+        EXPECT_EQ(low, band.min);
+        EXPECT_EQ(high, band.max);
+        std::set<LONG> found;
+        for (LONG ch = low; ch <= high; ++ch) {
+            LONG signal = -1;
+            ASSERT_EQ(tuner->AutoTune(ch, &signal), S_OK);
+            if (signal == 1)
+                found.insert(ch);
+        }
+        EXPECT_EQ(found, band.stations);
+    }
+    EXPECT_EQ(tuner->put_InputType(1, TunerInputCable), E_INVALIDARG);
+}
+
+TEST(VirtualCard, ProcAmpRangesChangeThePicture) {
+    CardGraph g;
+    ComPtr<IAMVideoProcAmp> procAmp;
+    ASSERT_EQ(g.video.As(procAmp), S_OK);
+    for (const auto& p : kProcAmps) {
+        LONG min, max, step, def, caps;
+        ASSERT_EQ(procAmp->GetRange(p.property, &min, &max, &step, &def, &caps), S_OK);
+        EXPECT_FALSE(min == 0 && max == 255) << p.property;
+        EXPECT_EQ(procAmp->Set(p.property, max + 1, VideoProcAmp_Flags_Manual), E_INVALIDARG);
+    }
+    LONG value, flags;
+    EXPECT_EQ(procAmp->Get(VideoProcAmp_Gamma, &value, &flags), E_PROP_ID_UNSUPPORTED);
+
+    ASSERT_EQ(g.RenderPreview(), S_OK);
+    ASSERT_EQ(g.control->Run(), S_OK);
+    g.WaitFrames(4);
+    const double normal = MeanLevel(g.Surface()->LatestFrame());
+    ASSERT_EQ(procAmp->Set(VideoProcAmp_Brightness, 9000, VideoProcAmp_Flags_Manual), S_OK);
+    g.WaitFrames(4);
+    const double bright = MeanLevel(g.Surface()->LatestFrame());
+    ASSERT_EQ(procAmp->Set(VideoProcAmp_Brightness, 1000, VideoProcAmp_Flags_Manual), S_OK);
+    g.WaitFrames(4);
+    const double dark = MeanLevel(g.Surface()->LatestFrame());
+    ASSERT_EQ(procAmp->Get(VideoProcAmp_Brightness, &value, &flags), S_OK);
+    EXPECT_EQ(value, 1000);
+    EXPECT_GT(bright, normal + 40);
+    EXPECT_LT(dark, normal - 40);
+    EXPECT_EQ(g.control->Stop(), S_OK);
+}
+
+TEST(VirtualCard, RecordsMjpegAtTheConfiguredRateWithPcmSound) {
+    testsupport::TempConfig config;
+    const std::string path = config.Root() + "/record.avi";
+    CardGraph g;
+    ASSERT_EQ(g.SetFrameTime(667111), S_OK);
+    ASSERT_EQ(g.RenderCapture(path), S_OK);
+    ComPtr<IConfigAviMux> aviMux;
+    ASSERT_EQ(g.mux.As(aviMux), S_OK);
+    EXPECT_EQ(aviMux->SetOutputCompatibilityIndex(TRUE), S_OK);
+    EXPECT_EQ(aviMux->SetMasterStream(1), S_OK);
+    // Held back, then released, as the engine starts a capture.
+    REFERENCE_TIME never = MAX_TIME;
+    EXPECT_EQ(g.builder->ControlStream(&PIN_CATEGORY_PREVIEW, nullptr, nullptr, &never, 0, 0),
+              S_OK);
+    EXPECT_EQ(g.builder->ControlStream(&PIN_CATEGORY_CAPTURE, nullptr, &never, nullptr, 0, 0),
+              S_OK);
+    ASSERT_EQ(g.control->Run(), S_OK);
+    ComPtr<IAMDroppedFrames> counters;
+    ASSERT_EQ(g.builder->FindInterface(&PIN_CATEGORY_CAPTURE, g.video.Get(), IID_IAMDroppedFrames,
+                                       counters.PutVoid()),
+              S_OK);
+    ASSERT_TRUE(g.WaitFrames(5)); // the preview runs while the capture is held back
+    LONG captured = -1;
+    EXPECT_EQ(counters->GetNumNotDropped(&captured), S_OK);
+    EXPECT_EQ(captured, 0);
+    EXPECT_EQ(g.builder->ControlStream(&PIN_CATEGORY_CAPTURE, nullptr, nullptr, &never, 0, 0),
+              S_OK);
+    std::this_thread::sleep_for(5s);
+    ASSERT_EQ(g.control->Stop(), S_OK);
+    LONG dropped = -1;
+    EXPECT_EQ(counters->GetNumNotDropped(&captured), S_OK);
+    EXPECT_EQ(counters->GetNumDropped(&dropped), S_OK);
+    EXPECT_GT(captured, 0);
+
+    const std::string probe =
+        Output("ffprobe -v error -show_entries stream=codec_type,codec_name,r_frame_rate,"
+               "sample_fmt,sample_rate,nb_frames -of compact=p=0 '" +
+               path + "'");
+    std::string videoLine, audioLine;
+    for (std::size_t start = 0, end; start < probe.size(); start = end + 1) {
+        end = probe.find('\n', start);
+        const std::string line = probe.substr(start, end - start);
+        (Field(line, "codec_type") == "video" ? videoLine : audioLine) += line;
+        if (end == std::string::npos)
+            break;
+    }
+    EXPECT_EQ(Field(videoLine, "codec_name"), "mjpeg") << probe;
+    EXPECT_NEAR(Fraction(Field(videoLine, "r_frame_rate")), 14.99, 0.005) << probe;
+    EXPECT_EQ(Field(audioLine, "codec_name"), "pcm_s16le") << probe;
+    EXPECT_EQ(Field(audioLine, "sample_rate"), "44100") << probe;
+    // Every frame the pin counted reached the file.
+    EXPECT_EQ(std::stol(Field(videoLine, "nb_frames")), captured) << probe;
+}
+
+TEST(VirtualCard, WriterFailuresComeBackAsStatuses) {
+    {
+        CardGraph g;
+        ASSERT_EQ(g.RenderCapture("/nonexistent-folder/x.avi"), S_OK);
+        EXPECT_EQ(g.control->Run(), STATUS_PATH_NOT_FOUND);
+        OAFilterState state;
+        EXPECT_EQ(g.control->GetState(0, &state), S_OK);
+        EXPECT_EQ(state, State_Stopped);
+    }
+    {
+        // A device that is always full: the start works, the first write fails.
+        CardGraph g;
+        ASSERT_EQ(g.RenderCapture("/dev/full"), S_OK);
+        ComPtr<IMediaEventEx> events;
+        ASSERT_EQ(g.graph.As(events), S_OK);
+        ASSERT_EQ(g.control->Run(), S_OK);
+        LONG code = 0;
+        LONG_PTR p1 = 0, p2 = 0;
+        ASSERT_EQ(events->GetEvent(&code, &p1, &p2, 10000), S_OK);
+        EXPECT_EQ(code, EC_ERRORABORT);
+        EXPECT_EQ(static_cast<HRESULT>(p1), STATUS_DISK_FULL);
+        EXPECT_EQ(g.control->Stop(), S_OK);
+    }
+}
+
+} // namespace
