@@ -282,7 +282,6 @@ bool CCaptureGraph::RunCaptureGraph() {
 
     // Start the preview at once and hold the capture back until the graph runs, so the file
     // starts with a settled stream.
-    REFERENCE_TIME now = 0;
     REFERENCE_TIME never = MAX_TIME;
     bool streamControl =
         m_pBuilder->ControlStream(&PIN_CATEGORY_PREVIEW, nullptr, nullptr, &never, 0, 0) == S_OK;
@@ -312,7 +311,7 @@ bool CCaptureGraph::RunCaptureGraph() {
         if (m_pDroppedFrames == nullptr)
             m_pBuilder->FindInterface(&PIN_CATEGORY_CAPTURE, m_pVideoCap, IID_IAMDroppedFrames,
                                       reinterpret_cast<void**>(&m_pDroppedFrames));
-        m_pBuilder->ControlStream(&PIN_CATEGORY_CAPTURE, nullptr, &now, &never, 0, 0);
+        m_pBuilder->ControlStream(&PIN_CATEGORY_CAPTURE, nullptr, nullptr, &never, 0, 0);
         ReadFrameCounts();
     }
     control->Release();
@@ -395,7 +394,11 @@ bool CCaptureGraph::StopCapture() {
 }
 
 bool CCaptureGraph::SetCaptureFile(const char* path) {
-    std::snprintf(m_captureFile, sizeof m_captureFile, "%s", path);
+    // Copied through a string: the caller may pass the engine's own m_captureFile.
+    const std::string copy = path != nullptr ? path : "";
+    if (copy.size() > kMaxPathChars)
+        return false;
+    std::snprintf(m_captureFile, sizeof m_captureFile, "%s", copy.c_str());
     if (!FileExists(m_captureFile))
         return false;
     if (m_pSink != nullptr) {

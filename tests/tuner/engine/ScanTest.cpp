@@ -111,12 +111,14 @@ TEST_F(Scan, EmptyBandRefusedInputAndMissingTunerReportNothing) {
     EXPECT_TRUE(AutoTuned().empty());
 
     fake.Script("tuner.put_InputType", E_FAIL);
+    fake.ClearCalls();
     ASSERT_TRUE(e.StartScan(HwndOf(&window), 1));
     RunScan(e);
     EXPECT_TRUE(AutoTuned().empty());
     fake.Unscript("tuner.put_InputType");
 
     fake.Script("builder.FindInterface(CAPTURE, vcap, IAMTVTuner", E_NOINTERFACE);
+    fake.ClearCalls();
     ASSERT_TRUE(e.StartScan(HwndOf(&window), 0));
     RunScan(e);
     EXPECT_TRUE(fake.Calls("tuner.").empty());
@@ -136,7 +138,8 @@ TEST_F(Scan, SecondStartWhileRunningIsRefusedAndLeavesTheFirstAlone) {
     EXPECT_TRUE(other.reports.empty());
     EXPECT_TRUE(e.StartScan(HwndOf(&other), 1)); // after the end, a new scan starts
     RunScan(e);
-    EXPECT_EQ(other.reports, (std::vector<LPARAM>{}));
+    EXPECT_EQ(other.reports, (std::vector<LPARAM>{2, 3})); // the cable band has them too
+    EXPECT_EQ(g_scanBand, 1);
 }
 
 TEST_F(Scan, VanishedTargetIsNotUsed) {
