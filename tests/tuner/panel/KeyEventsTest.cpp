@@ -52,18 +52,17 @@ TEST(KeyEvents, KeysymsGiveTheVirtualKeysTheOriginalKeyboardGives) {
          WM_KEYDOWN, VK_NUMPAD5, 0x004C0001},
         {"modifiers but no scan code",
          Press(Qt::Key_5, Qt::KeypadModifier, 0, 0xffb5, kNumLockMask), WM_KEYDOWN, VK_NUMPAD5,
-         0x02000001}, 0, 0xff52, kNumLockMask), WM_KEYDOWN,
-         VK_UP, 0x03000001},
-};
-for (const auto& c : cases) {
-    const auto m = KeyDownMessage(c.event);
-    ASSERT_TRUE(m.has_value()) << c.what;
-    EXPECT_EQ(m->message, c.message) << c.what;
-    EXPECT_EQ(m->virtualKey, c.vk) << c.what;
-    EXPECT_EQ(m->lParam, c.lParam) << c.what << std::hex << " got 0x" << m->lParam;
-}
-EXPECT_FALSE(KeyDownMessage(Press(Qt::Key_Up, {}, 0, 0xff52, 0))); // made in-process
-EXPECT_FALSE(KeyDownMessage(Press(Qt::Key_unknown, {}, 200, 0x1008ff13, 0)));
+         0x02000001},
+    };
+    for (const auto& c : cases) {
+        const auto m = KeyDownMessage(c.event);
+        ASSERT_TRUE(m.has_value()) << c.what;
+        EXPECT_EQ(m->message, c.message) << c.what;
+        EXPECT_EQ(m->virtualKey, c.vk) << c.what;
+        EXPECT_EQ(m->lParam, c.lParam) << c.what << std::hex << " got 0x" << m->lParam;
+    }
+    EXPECT_FALSE(KeyDownMessage(Press(Qt::Key_Up, {}, 0, 0xff52, 0))); // made in-process
+    EXPECT_FALSE(KeyDownMessage(Press(Qt::Key_unknown, {}, 200, 0x1008ff13, 0)));
 }
 
 TEST_F(PanelTest, TypedKeysReachTheKeyMapButInProcessOnesDoNot) {
