@@ -365,8 +365,13 @@ bool CCaptureGraph::StartCapture(const char* path, bool timeLimited, int seconds
         m_timeLimitMs = static_cast<DWORD>(seconds) * kMsPerSecond;
         m_window->SetTimer(kTimerId, kTimerPeriodMs);
     }
-    if (RunCaptureGraph())
+    if (RunCaptureGraph()) {
+        // The limit counts from the moment frames go to the file, not from before the graph
+        // was started, so the recording is as long as asked.
+        if (m_timeLimited)
+            m_captureStart = timeGetTime();
         return true;
+    }
 
     // The capture cannot start: bring the picture back instead of leaving the window dark
     // until some later capture succeeds.

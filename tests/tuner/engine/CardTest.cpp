@@ -1,0 +1,191 @@
+// The engine on the virtual TV card: real GStreamer graphs, frames looked at through a
+// headless renderer surface, recordings judged by ffprobe.
+
+#include "platform/media/HeadlessSurface.h"
+#include "platform/media/VirtualCard.h"
+#include "platform/media/VirtualCardTables.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/WindowMessage.h"
+#include "tests/support/TempConfig.h"
+#include "tuner/engine/CaptureEngine.h"
+#include "tuner/video/TunerCommand.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Renderer surfaces that the test can look at.
+class TestHost : public VideoWindowHost {
+public:
+    std::unique_ptr<VideoSurface> CreateSurface() override {
+        auto surface = std::make_unique<HeadlessSurface>();
+        latest = surface.get();
+        return surface;
+    }
+    void PostToWindow(HWND, UINT, WPARAM, LPARAM) override {}
+
+    HeadlessSurface* latest = nullptr; // the newest renderer's surface (owned by it)
+};
+
+class ReportWindow : public QWidget {
+public:
+    std::vector<LPARAM> reports;
+
+protected:
+    bool event(QEvent* e) override {
+        if (e->type() == WindowMessageEvent::EventType()) {
+            auto* msg = static_cast<WindowMessageEvent*>(e);
+            if (msg->message == WM_TUNER_COMMAND && msg->wParam == TC_CHANNEL_FOUND)
+                reports.push_back(msg->lParam);
+            return true;
+        }
+        return QWidget::event(e);
+    }
+};
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, p))
+            out += buffer;
+        pclose(p);
+    }
+    return out;
+}
+
+// Mean of the red, green and blue values over the whole picture.
+double MeanLevel(const QImage& frame) {
+    const QImage rgb = frame.convertToFormat(QImage::Format_RGB888);
+    double sum = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const uchar* line = rgb.constScanLine(y);
+        for (int x = 0; x < rgb.width() * 3; ++x)
+            sum += line[x];
+    }
+    return rgb.isNull() ? 0 : sum / (double(rgb.width()) * rgb.height() * 3);
+}
+
+class Card : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_previous = SetMessageBoxHandler([this](const MessageBoxCall& call) {
+            boxes.push_back(call.text.toStdString());
+            return IDOK;
+        });
+        host = std::make_shared<TestHost>();
+        driver = std::make_shared<VirtualCardDriver>();
+        engine = std::make_unique<CCaptureEngine>(nullptr, DeviceSet::WithDrivers({driver}, host));
+        engine->ReadProfile();
+        engine->Start();
+    }
+    void TearDown() override {
+        engine.reset();
+        SetMessageBoxHandler(m_previous);
+    }
+    // Waits (bounded) until the newest surface has shown `frames` more frames; its picture.
+    QImage NextFrame(int frames = 5) {
+        HeadlessSurface* surface = host->latest;
+        if (surface == nullptr)
+            return {};
+        const int target = surface->FrameCount() + frames;
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (surface->FrameCount() < target && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        return surface->LatestFrame();
+    }
+    VirtualCard& TheCard() { return *driver->Card(); }
+
+    testsupport::TempConfig config;
+    std::shared_ptr<TestHost> host;
+    std::shared_ptr<VirtualCardDriver> driver;
+    std::unique_ptr<CCaptureEngine> engine;
+    std::vector<std::string> boxes;
+
+private:
+    MessageBoxHandler m_previous;
+};
+
+TEST_F(Card, StartPreviewsTheTunerRoute) {
+    EXPECT_TRUE(engine->Previewing());
+    EXPECT_EQ(TheCard().RoutedTo(0), kTunerVideoInput);
+    EXPECT_EQ(TheCard().RoutedTo(1), kTunerAudioInput);
+    const QImage frame = NextFrame();
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_GT(frame.width(), 0);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST_F(Card, InputSwitchAndAdjustmentChangeThePicture) {
+    ASSERT_TRUE(engine->SetSource(0));
+    ASSERT_TRUE(engine->Tune(4)); // a station: a still test picture
+    const QImage station = NextFrame();
+    ASSERT_TRUE(engine->SetSource(2));
+    EXPECT_EQ(TheCard().RoutedTo(0), 2);
+    const QImage composite = NextFrame();
+    EXPECT_NE(station, composite);
+
+    ASSERT_TRUE(engine->SetBrightness(20));
+    const double dark = MeanLevel(NextFrame());
+    ASSERT_TRUE(engine->SetBrightness(235));
+    const double bright = MeanLevel(NextFrame());
+    EXPECT_GT(bright, dark + 40);
+    EXPECT_EQ(engine->GetBrightness(), 235);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+TEST_F(Card, ScanningTheAntennaBandReportsExactlyTheStationsAscending) {
+    ReportWindow window;
+    ASSERT_TRUE(engine->StartScan(HwndOf(&window), 0));
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (engine->Scanning() && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(engine->Scanning());
+    std::vector<LPARAM> expected;
+    for (const VirtualStation& station : kAntennaStations)
+        expected.push_back(station.channel);
+    EXPECT_EQ(window.reports, expected);
+}
+
+TEST_F(Card, LimitedCaptureWritesAnAviOfThatLengthWithSound) {
+    const std::string path = config.VideosDir() + "/capture.avi";
+    ASSERT_TRUE(engine->StartCapture(path.c_str(), true, 3)) << boxes.front();
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!engine->LimitReached() && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(engine->StopCapture());
+    EXPECT_TRUE(engine->Previewing());
+    ASSERT_TRUE(std::filesystem::exists(path));
+
+    const std::string streams = Output("ffprobe -v error -show_entries stream=codec_type "
+                                       "-of csv=p=0 '" +
+                                       path + "'");
+    EXPECT_NE(streams.find("video"), std::string::npos) << streams;
+    EXPECT_NE(streams.find("audio"), std::string::npos) << streams;
+    const std::string duration = Output("ffprobe -v error -select_streams v:0 -show_entries "
+                                        "stream=duration,r_frame_rate -of csv=p=0 '" +
+                                        path + "'");
+    double seconds = 0, num = 0, den = 1;
+    ASSERT_EQ(std::sscanf(duration.c_str(), "%lf/%lf,%lf", &num, &den, &seconds), 3) << duration;
+    const double frame = den / num;
+    EXPECT_NEAR(seconds, 3.0, frame) << duration;
+    EXPECT_GT(engine->NotDropped(), 0);
+}
+
+} // namespace
