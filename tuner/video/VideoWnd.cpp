@@ -390,6 +390,16 @@ void CVideoWnd::resizeEvent(QResizeEvent* e) {
     update();
 }
 
+void CVideoWnd::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    // Maximising may report the new state before (or without) a new size: the picture
+    // rectangle and the bezel depend on the state as well.
+    if (e->type() == QEvent::WindowStateChange) {
+        PlaceVideo();
+        update();
+    }
+}
+
 // ---- Mouse and keys --------------------------------------------------------------------------
 
 void CVideoWnd::mousePressEvent(QMouseEvent* e) {

@@ -376,6 +376,8 @@ TEST_F(VideoWnd, BezelTilesArePaintedWhereTheyBelongAndNotWhenMaximised) {
 
     window->showMaximized();
     ASSERT_TRUE(window->isMaximized());
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
     const QImage maxShot = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     int bezelPixels = 0;
     for (int y = 0; y < 20; ++y)
