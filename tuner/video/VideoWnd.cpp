@@ -1,6 +1,7 @@
 #include "tuner/video/VideoWnd.h"
 
 #include "platform/store/Registry.h"
+#include "platform/ui/KeyEvents.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
 #include "tuner/engine/CaptureEngine.h"
@@ -460,13 +461,10 @@ void CVideoWnd::OnRightButtonDown() {
 }
 
 void CVideoWnd::keyPressEvent(QKeyEvent* e) {
-    // Key presses go to the panel unchanged (its key map decides what they mean); releases
-    // are not forwarded.
-    if (QWidget* panel = WidgetFromHwnd(m_panelWnd)) {
-        QKeyEvent copy(e->type(), e->key(), e->modifiers(), e->nativeScanCode(),
-                       e->nativeVirtualKey(), e->nativeModifiers(), e->text(), e->isAutoRepeat(),
-                       e->count(), e->device());
-        QCoreApplication::sendEvent(panel, &copy);
-    }
+    // Key presses go to the panel as the same key-down message (virtual key, repeat count and
+    // key flags), sent synchronously; its key map decides what they mean. Releases are not
+    // forwarded.
+    if (const auto message = KeyDownMessage(*e))
+        SendMessage(m_panelWnd, message->message, message->virtualKey, message->lParam);
     QWidget::keyPressEvent(e);
 }

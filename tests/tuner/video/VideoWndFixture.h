@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-// Records every WM_TUNER_COMMAND and every key press it receives; `onCommand` runs inside
+// Records every WM_TUNER_COMMAND and every key message it receives; `onCommand` runs inside
 // the send, so a test can look at the world at the moment the window sends.
 class RecordingPanel : public QWidget {
 public:
@@ -32,10 +32,9 @@ public:
         LPARAM argument;
     };
     struct Key {
-        int key;
-        Qt::KeyboardModifiers modifiers;
-        quint32 scanCode;
-        quint32 nativeModifiers;
+        UINT message;
+        WPARAM virtualKey;
+        LPARAM lParam;
     };
 
     std::vector<Command> commands;
@@ -53,18 +52,14 @@ protected:
     bool event(QEvent* e) override {
         if (e->type() == WindowMessageEvent::EventType()) {
             auto* msg = static_cast<WindowMessageEvent*>(e);
+            if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN ||
+                msg->message == WM_KEYUP)
+                keys.push_back({msg->message, msg->wParam, msg->lParam});
             if (msg->message == WM_TUNER_COMMAND) {
                 commands.push_back({msg->wParam, msg->lParam});
                 if (onCommand)
                     onCommand(commands.back());
             }
-            return true;
-        }
-        if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            if (e->type() == QEvent::KeyPress)
-                keys.push_back(
-                    {k->key(), k->modifiers(), k->nativeScanCode(), k->nativeModifiers()});
             return true;
         }
         return QWidget::event(e);

@@ -3,7 +3,9 @@
 
 #include "tests/tuner/video/VideoWndFixture.h"
 
+#include "platform/base/VirtualKeys.h"
 #include "platform/store/Registry.h"
+#include "platform/ui/KeyEvents.h"
 #include "tests/support/Subprocess.h"
 #include "tuner/settings/ConfigSheet.h"
 #include "tuner/video/BezelTiles.h"
@@ -444,19 +446,35 @@ TEST_F(VideoWnd, RightClickAsksOnlyWhenOnTopAndAlwaysBringsThePanelBack) {
     }
 }
 
-TEST_F(VideoWnd, KeyPressesGoToThePanelUnchangedAndReleasesDoNot) {
+TEST_F(VideoWnd, KeyPressesGoToThePanelAsKeyDownMessagesAndReleasesDoNot) {
     MakeWindow();
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_Plus, Qt::AltModifier | Qt::KeypadModifier, 86, 0,
-                    0x18, QStringLiteral("+"));
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Plus, Qt::AltModifier | Qt::KeypadModifier, 86, 0,
-                      0x18, QStringLiteral("+"));
-    QApplication::sendEvent(window.get(), &press);
-    QApplication::sendEvent(window.get(), &release);
-    ASSERT_EQ(panel.keys.size(), 1u);
-    EXPECT_EQ(panel.keys[0].key, Qt::Key_Plus);
-    EXPECT_EQ(panel.keys[0].modifiers, Qt::AltModifier | Qt::KeypadModifier);
-    EXPECT_EQ(panel.keys[0].scanCode, 86u);
-    EXPECT_EQ(panel.keys[0].nativeModifiers, 0x18u);
+    // X keycodes (scan code + 8) and keysyms: Up (111, 0xff52), Alt + keypad plus (86, 0xffab).
+    const struct {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 keycode, keysym, state;
+        UINT message;
+        WPARAM vk;
+    } cases[] = {
+        {Qt::Key_Up, Qt::NoModifier, 111, 0xff52, 0, WM_KEYDOWN, VK_UP},
+        {Qt::Key_Plus, Qt::AltModifier | Qt::KeypadModifier, 86, 0xffab, 0x18, WM_SYSKEYDOWN,
+         VK_ADD},
+    };
+    for (const auto& c : cases) {
+        panel.keys.clear();
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.keycode, c.keysym, c.state);
+        QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers, c.keycode, c.keysym, c.state);
+        QApplication::sendEvent(window.get(), &press);
+        QApplication::sendEvent(window.get(), &release);
+        ASSERT_EQ(panel.keys.size(), 1u) << c.key;
+        EXPECT_EQ(panel.keys[0].message, c.message);
+        EXPECT_EQ(panel.keys[0].virtualKey, c.vk);
+        const auto expected = KeyDownMessage(press);
+        ASSERT_TRUE(expected.has_value());
+        EXPECT_EQ(panel.keys[0].lParam, expected->lParam); // repeat count and flags as made
+        EXPECT_EQ(LOWORD(static_cast<DWORD>(panel.keys[0].lParam)), 1);
+        EXPECT_NE(HIWORD(static_cast<DWORD>(panel.keys[0].lParam)), 0);
+    }
 }
 
 TEST_F(VideoWnd, CreatedWindowHasNoFrameAndTheMinimumSize) {
