@@ -6,6 +6,10 @@
 
 namespace {
 
+// alsa-lib prints its errors to stderr (a machine without a sound card gets a page of them);
+// the program writes no log, and a missing mixer is no error for it.
+void Quiet(const char*, int, const char*, int, const char*, ...) {}
+
 // Opens, attaches, registers and loads a simple mixer on the control device `name`.
 snd_mixer_t* OpenSimpleMixer(const std::string& name) {
     snd_mixer_t* mixer = nullptr;
@@ -46,6 +50,7 @@ private:
 } // namespace
 
 std::shared_ptr<AlsaMixerDevice> AlsaMixerDevice::Open(const std::string& name) {
+    snd_lib_error_set_handler(Quiet);
     snd_mixer_t* mixer = OpenSimpleMixer(name);
     if (mixer == nullptr)
         return nullptr;
