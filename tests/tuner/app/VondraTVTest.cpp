@@ -1,0 +1,286 @@
+// The built VondraTV under a private Xvfb, started and ended as a user does: its two windows
+// where the stored placement (or the centre) puts them, a second start refused, the colour
+// warning answered, the placement stored at exit and used by the next start.
+
+#include "platform/store/Registry.h"
+#include "platform/x11/WindowSearch.h"
+#include "tests/support/Subprocess.h"
+#include "tests/support/TempConfig.h"
+#include "tests/support/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::Subprocess;
+using testsupport::WaitUntil;
+
+const char* kVideoTitle = "Vondra Tuner( WIN2000 )";
+const char* kPanelTitle = "판넬 윈도";
+const char* kPosition = "SoftWare\\QuelMar\\VondraTuner\\Position";
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const Geometry&, const Geometry&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Geometry& g) {
+    return os << g.width << "x" << g.height << "+" << g.x << "+" << g.y;
+}
+
+Geometry GeometryOf(HWND window) {
+    Geometry g;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return g;
+    XWindowAttributes a{};
+    Window child = 0;
+    if (XGetWindowAttributes(d, window, &a)) {
+        XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &g.x, &g.y, &child);
+        g.width = a.width;
+        g.height = a.height;
+    }
+    XCloseDisplay(d);
+    return g;
+}
+
+// Mapped top-level windows titled `title`.
+int CountWindows(const std::string& title) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return 0;
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    int count = 0;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n) && kids) {
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable &&
+                WindowTitle(kids[i]) == title)
+                ++count;
+        }
+        XFree(kids);
+    }
+    XCloseDisplay(d);
+    return count;
+}
+
+HWND WaitForWindow(const std::string& title) {
+    HWND found = 0;
+    WaitUntil(
+        [&] {
+            found = CountWindows(title) ? FindWindowA(nullptr, title.c_str()) : 0;
+            return found != 0;
+        },
+        30s);
+    return found;
+}
+
+// Gives the window the keyboard focus and presses `keys` (xdotool's names) into it.
+void PressKeys(HWND window, const std::string& keys) {
+    Subprocess focus({"/usr/bin/xdotool", "windowfocus", "--sync", std::to_string(window)});
+    focus.Wait(10s);
+    Subprocess press({"/usr/bin/xdotool", "key", keys});
+    press.Wait(10s);
+}
+
+std::optional<DWORD> Stored(const char* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kPosition, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    DWORD value = 0, size = 4;
+    LONG rc = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    if (rc != ERROR_SUCCESS)
+        return std::nullopt;
+    return value;
+}
+
+void Store(const char* name, DWORD value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, kPosition, &key), ERROR_SUCCESS);
+    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4);
+    RegCloseKey(key);
+}
+
+class VondraTVTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("LANG", "ko_KR.UTF-8", 1);
+        unsetenv("LC_ALL");
+        unsetenv("LC_MESSAGES");
+    }
+    void TearDown() override { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+
+    std::unique_ptr<Subprocess> Start(const std::string& program = {}) {
+        return std::make_unique<Subprocess>(std::vector<std::string>{
+            program.empty() ? testsupport::BinDir() + "/VondraTV" : program});
+    }
+
+    testsupport::TempConfig m_config;
+};
+
+TEST_F(VondraTVTest, WindowsCentredSecondStartRefusedPlacementStoredAndUsedNextTime) {
+    testsupport::XvfbServer server(1024, 768, 24);
+    ASSERT_TRUE(server.Started());
+
+    auto first = Start();
+    const HWND video = WaitForWindow(kVideoTitle);
+    const HWND panel = WaitForWindow(kPanelTitle);
+    ASSERT_NE(video, 0u) << first->Stderr();
+    ASSERT_NE(panel, 0u);
+    EXPECT_EQ(GeometryOf(video), (Geometry{192, 144, 640, 480}));
+    EXPECT_EQ(GeometryOf(panel), (Geometry{237, 309, 550, 150}));
+
+    // A second start: the box, no second tuner window, and exit code 0 once it is dismissed.
+    auto second = Start();
+    const HWND box = WaitForWindow("Vondra Tuner Execute");
+    ASSERT_NE(box, 0u) << second->Stderr();
+    EXPECT_EQ(CountWindows(kVideoTitle), 1);
+    EXPECT_EQ(CountWindows(kPanelTitle), 1);
+    PressKeys(box, "Return");
+    EXPECT_EQ(second->Wait(30s), 0);
+    EXPECT_EQ(CountWindows(kVideoTitle), 1);
+    EXPECT_TRUE(first->Running());
+
+    // Ended by the session: the placement is stored.
+    first->Signal(SIGTERM);
+    ASSERT_EQ(first->Wait(30s), 0) << first->Stderr();
+    EXPECT_EQ(Stored("Panel_left"), 237u);
+    EXPECT_EQ(Stored("Panel_top"), 309u);
+    EXPECT_EQ(Stored("Video_left"), 192u);
+    EXPECT_EQ(Stored("Video_top"), 144u);
+    EXPECT_EQ(Stored("Video_width"), 640u);
+    EXPECT_EQ(Stored("Video_height"), 480u);
+
+    // The next start uses what is stored (a negative panel left is centred), then ends through
+    // the panel's exit key and stores the panel where it has been moved.
+    Store("Panel_left", 0xFFFFFFF6u);
+    Store("Panel_top", 40);
+    Store("Video_left", 10);
+    Store("Video_top", 20);
+    Store("Video_Width", 800);
+    Store("Video_Height", 600);
+    auto next = Start();
+    const HWND video2 = WaitForWindow(kVideoTitle);
+    const HWND panel2 = WaitForWindow(kPanelTitle);
+    ASSERT_NE(panel2, 0u) << next->Stderr();
+    EXPECT_EQ(GeometryOf(video2), (Geometry{10, 20, 800, 600}));
+    EXPECT_EQ(GeometryOf(panel2), (Geometry{237, 40, 550, 150}));
+    Subprocess move(
+        {"/usr/bin/xdotool", "windowmove", "--sync", std::to_string(panel2), "300", "200"});
+    move.Wait(10s);
+    WaitUntil([&] { return GeometryOf(panel2).x == 300; }, 10s);
+    PressKeys(panel2, "alt+KP_Add");
+    ASSERT_EQ(next->Wait(30s), 0) << next->Stderr();
+    EXPECT_EQ(Stored("Panel_left"), 300u);
+    EXPECT_EQ(Stored("Panel_top"), 200u);
+    EXPECT_EQ(Stored("Video_width"), 800u);
+}
+
+TEST_F(VondraTVTest, ColourDepth16StartsAnd8AsksFirst) {
+    {
+        testsupport::XvfbServer server(800, 600, 16);
+        ASSERT_TRUE(server.Started());
+        auto tuner = Start();
+        ASSERT_NE(WaitForWindow(kPanelTitle), 0u) << tuner->Stderr();
+        EXPECT_EQ(GeometryOf(FindWindowA(nullptr, kVideoTitle)), (Geometry{80, 60, 640, 480}));
+        tuner->Signal(SIGTERM);
+        EXPECT_EQ(tuner->Wait(30s), 0);
+    }
+    struct Answer {
+        const char* key;
+        bool goesOn;
+    };
+    for (const Answer& answer : {Answer{"Escape", false}, Answer{"Return", true}}) {
+        SCOPED_TRACE(answer.key);
+        testsupport::XvfbServer server(800, 600, 8);
+        ASSERT_TRUE(server.Started());
+        auto tuner = Start();
+        const HWND box = WaitForWindow("시스템 색상 설정 ");
+        ASSERT_NE(box, 0u) << tuner->Stderr();
+        EXPECT_EQ(CountWindows(kVideoTitle), 0);
+        PressKeys(box, answer.key); // Return is Yes, Escape is No
+        if (!answer.goesOn) {
+            EXPECT_EQ(tuner->Wait(30s), 0);
+            EXPECT_EQ(CountWindows(kVideoTitle), 0);
+            continue;
+        }
+        EXPECT_NE(WaitForWindow(kVideoTitle), 0u) << tuner->Stderr();
+        EXPECT_NE(WaitForWindow(kPanelTitle), 0u);
+        tuner->Signal(SIGTERM);
+        EXPECT_EQ(tuner->Wait(30s), 0);
+    }
+}
+
+TEST_F(VondraTVTest, LanguageModuleFromTheProgramsFolderOnlyOffKorean) {
+    testsupport::XvfbServer server(800, 600, 24);
+    ASSERT_TRUE(server.Started());
+    // A copy of the program beside a module that renames the video window.
+    namespace fs = std::filesystem;
+    const std::string folder = m_config.Root() + "/program";
+    fs::create_directories(folder + "/src/string");
+    fs::copy_file(testsupport::BinDir() + "/VondraTV", folder + "/VondraTV");
+    std::ofstream(folder + "/src/string/102") << "Vondra Tuner (English)";
+    std::ofstream(folder + "/src/LangDll.qrc")
+        << "<RCC><qresource prefix=\"/\"><file>string/102</file></qresource></RCC>";
+    Subprocess rcc(
+        {VONDRA_RCC, "-binary", folder + "/src/LangDll.qrc", "-o", folder + "/LangDll.rcc"});
+    ASSERT_EQ(rcc.Wait(30s), 0);
+
+    struct Case {
+        const char* lang;
+        const char* title;
+    };
+    for (const Case& c :
+         {Case{"ko_KR.UTF-8", kVideoTitle}, Case{"en_US.UTF-8", "Vondra Tuner (English)"}}) {
+        SCOPED_TRACE(c.lang);
+        setenv("LANG", c.lang, 1);
+        // The current folder holds a module too; it is never looked at.
+        const fs::path here = fs::current_path();
+        fs::current_path(folder + "/src");
+        fs::copy_file(folder + "/LangDll.rcc", folder + "/src/LangDll.rcc",
+                      fs::copy_options::overwrite_existing);
+        auto tuner = Start(folder + "/VondraTV");
+        fs::current_path(here);
+        ASSERT_NE(WaitForWindow(c.title), 0u) << tuner->Stderr();
+        EXPECT_NE(WaitForWindow(kPanelTitle), 0u);
+        tuner->Signal(SIGTERM);
+        EXPECT_EQ(tuner->Wait(30s), 0);
+    }
+    // The installed program, started from a folder holding a module, keeps its own texts.
+    setenv("LANG", "en_US.UTF-8", 1);
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(folder + "/src");
+    auto tuner = Start();
+    std::filesystem::current_path(here);
+    ASSERT_NE(WaitForWindow(kVideoTitle), 0u) << tuner->Stderr();
+    tuner->Signal(SIGTERM);
+    EXPECT_EQ(tuner->Wait(30s), 0);
+}
+
+TEST_F(VondraTVTest, WithoutADisplayOneLineAndExitCode1) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
+    auto tuner = Start();
+    EXPECT_EQ(tuner->Wait(30s), 1);
+    const std::string err = tuner->Stderr();
+    EXPECT_NE(err.find("display"), std::string::npos);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    if (display)
+        setenv("DISPLAY", saved.c_str(), 1);
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+#include "tuner/app/TunerApp.h"
+
+#include "common/WindowPlacement.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/x11/WindowSearch.h"
+#include "tuner/panel/PanelWnd.h"
+#include "tuner/resources/TunerResources.h"
+#include "tuner/video/VideoWnd.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+// String numbers of the tuner's start-up.
+constexpr UINT IDS_VIDEO_TITLE = 102;
+constexpr UINT IDS_PANEL_TITLE = 103;
+constexpr UINT IDS_ALREADY_RUN = 147;
+constexpr UINT IDS_ALREADY_RUN_CAPTION = 148;
+constexpr UINT IDS_TOO_FEW_COLOURS = 149;
+constexpr UINT IDS_COLOUR_CAPTION = 150;
+constexpr UINT IDS_FEW_COLOURS_WARNING = 151;
+
+RECT ToRect(const QRect& r) {
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+// The desktop window's rectangle: the whole X screen.
+RECT DesktopRect() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? ToRect(screen->virtualGeometry()) : RECT{0, 0, 0, 0};
+}
+
+} // namespace
+
+CTunerApp::~CTunerApp() {
+    // Normally ExitInstance has deleted both; this covers an early end.
+    delete m_pVideoWnd;
+    delete m_pPanelWnd;
+}
+
+bool CTunerApp::CheckStartup() {
+    // The checks come before the language module, so these texts are always the program's own.
+    const QByteArray title = tunerres::OwnString(IDS_VIDEO_TITLE).toUtf8();
+    if (FindWindowA(nullptr, title.constData()) != 0) {
+        MessageBox(nullptr, tunerres::OwnString(IDS_ALREADY_RUN),
+                   tunerres::OwnString(IDS_ALREADY_RUN_CAPTION), MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    return CheckColourDepth(ScreenBitsPerPixel());
+}
+
+bool CTunerApp::CheckColourDepth(int bits) {
+    if (bits < 8) {
+        MessageBox(nullptr, tunerres::OwnString(IDS_TOO_FEW_COLOURS),
+                   tunerres::OwnString(IDS_COLOUR_CAPTION), MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    if (bits < 16) {
+        return MessageBox(nullptr, tunerres::OwnString(IDS_FEW_COLOURS_WARNING),
+                          tunerres::OwnString(IDS_COLOUR_CAPTION),
+                          MB_YESNO | MB_ICONEXCLAMATION) == IDYES;
+    }
+    return true;
+}
+
+void CTunerApp::LoadLanguageModule() {
+    if (tunerres::IsKoreanLocale())
+        return;
+    tunerres::LoadLanguageResources(QCoreApplication::applicationDirPath());
+}
+
+BOOL CTunerApp::InitInstance() {
+    if (!CheckStartup())
+        return FALSE;
+    LoadLanguageModule();
+
+    const settings::WindowPlacement placement = settings::LoadPlacement(DesktopRect());
+
+    m_pVideoWnd = new CVideoWnd();
+    m_pPanelWnd = new CPanelWnd();
+    // Creation results are not checked: a window that failed to appear is simply not there.
+    m_pVideoWnd->Create(tunerres::LoadString(IDS_VIDEO_TITLE), placement.video);
+    m_pPanelWnd->Create(tunerres::LoadString(IDS_PANEL_TITLE), placement.panel);
+
+    m_pVideoWnd->SetPanelWnd(static_cast<HWND>(m_pPanelWnd->winId()));
+    m_pPanelWnd->SetVideoWnd(static_cast<HWND>(m_pVideoWnd->winId()));
+
+    m_pVideoWnd->show();
+    m_pPanelWnd->show();
+    m_pMainWnd = m_pVideoWnd;
+    return TRUE;
+}
+
+int CTunerApp::ExitInstance() {
+    // A window that no longer exists keeps its stored placement, like a minimised panel or a
+    // maximised video window.
+    const bool keepPanel = !m_pPanelWnd || m_pPanelWnd->isMinimized();
+    const bool keepVideo = !m_pVideoWnd || m_pVideoWnd->isMaximized();
+    const RECT panel = m_pPanelWnd ? ToRect(m_pPanelWnd->frameGeometry()) : RECT{};
+    const RECT video = m_pVideoWnd ? ToRect(m_pVideoWnd->frameGeometry()) : RECT{};
+    settings::SavePlacement(panel, keepPanel, video, keepVideo);
+    delete m_pVideoWnd;
+    m_pVideoWnd = nullptr;
+    m_pMainWnd = nullptr;
+    delete m_pPanelWnd;
+    m_pPanelWnd = nullptr;
+    return 0;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// The tuner's application object: start-up checks, the language module, placing, creating,
+// linking and showing the video window and the control panel, and storing their placement
+// at exit. Exactly one exists per run (see main.cpp).
+//
+// Thread: the user-interface thread, with the QApplication already constructed.
+
+#include "platform/base/Win32Types.h"
+
+class CVideoWnd;
+class CPanelWnd;
+class QWidget;
+
+class CTunerApp {
+public:
+    CTunerApp() = default;
+    ~CTunerApp();
+    CTunerApp(const CTunerApp&) = delete;
+    CTunerApp& operator=(const CTunerApp&) = delete;
+
+    // The start-up sequence. FALSE when a start-up check refused the start: the caller then
+    // ends the process at once with exit code 0, before any window exists.
+    BOOL InitInstance();
+    // After the message loop: stores the placement and deletes both windows. The process's
+    // exit code.
+    int ExitInstance();
+
+    // The single-instance and colour-depth checks, with their message boxes. True when
+    // start-up may go on.
+    bool CheckStartup();
+    // The colour-depth part of CheckStartup for a screen of `bits` bits per pixel: below 8
+    // refused, 8 to 15 asked, 16 and more accepted.
+    bool CheckColourDepth(int bits);
+    // Makes LangDll.rcc of the program's own folder the resource module, unless the locale's
+    // language is Korean.
+    void LoadLanguageModule();
+
+    CVideoWnd* m_pVideoWnd = nullptr;
+    CPanelWnd* m_pPanelWnd = nullptr;
+    QWidget* m_pMainWnd = nullptr; // the video window once shown
+};

@@ -1,0 +1,45 @@
+// VondraTV: the tuner viewer.
+
+#include "platform/x11/WindowSearch.h"
+#include "tuner/app/ExitSignals.h"
+#include "tuner/app/TunerApp.h"
+#include "tuner/panel/PanelWnd.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The panel's exit button: the program's one way out.
+constexpr int kExitButton = 0;
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!DisplayAvailable()) {
+        std::fprintf(stderr, "VondraTV: cannot open the X display; it needs an X11 desktop.\n");
+        return 1;
+    }
+    // The windows are found by title on the X display, so Qt must draw them there.
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+    QApplication application(argc, argv);
+    // Closing the last window ends nothing: only the panel's exit action ends the program.
+    application.setQuitOnLastWindowClosed(false);
+
+    CTunerApp theApp;
+    if (!theApp.InitInstance())
+        return 0;
+    int result = 0;
+    {
+        ExitSignals exitSignals([&theApp] {
+            if (theApp.m_pPanelWnd)
+                theApp.m_pPanelWnd->PressButton(kExitButton);
+        });
+        application.exec();
+        result = theApp.ExitInstance();
+    }
+    return result;
+}
