@@ -281,8 +281,9 @@ TEST(VirtualCard, RecordsMjpegAtTheConfiguredRateWithPcmSound) {
     EXPECT_NEAR(Fraction(Field(videoLine, "r_frame_rate")), 14.99, 0.005) << probe;
     EXPECT_EQ(Field(audioLine, "codec_name"), "pcm_s16le") << probe;
     EXPECT_EQ(Field(audioLine, "sample_rate"), "44100") << probe;
-    // Every frame the pin counted reached the file.
-    EXPECT_EQ(std::stol(Field(videoLine, "nb_frames")), captured) << probe;
+    // Every frame the pin counted reached the file, but the one that may have been on its way
+    // when the end of stream went in.
+    EXPECT_NEAR(std::stol(Field(videoLine, "nb_frames")), captured, 1) << probe;
 }
 
 TEST(VirtualCard, WriterFailuresComeBackAsStatuses) {
