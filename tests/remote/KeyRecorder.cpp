@@ -114,6 +114,18 @@ void KeyRecorder::DestroyWindow(unsigned long window) {
     XSync(m_display, False);
 }
 
+void KeyRecorder::AskToClose(unsigned long window) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = window;
+    ev.xclient.message_type = XInternAtom(m_display, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, window, False, NoEventMask, &ev);
+    XSync(m_display, False);
+}
+
 void KeyRecorder::RoundTrip() {
     XSync(m_display, False);
 }

@@ -42,6 +42,8 @@ public:
     // A top-level window (unmapped) with this title, as another program's would be; 0 on failure.
     unsigned long CreateTitledWindow(const std::string& title);
     void DestroyWindow(unsigned long window);
+    // Asks another client's top-level window to close, as a window manager's close button does.
+    void AskToClose(unsigned long window);
 
     // One request answered by the server: its round-trip time.
     void RoundTrip();

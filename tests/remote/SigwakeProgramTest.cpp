@@ -1,6 +1,7 @@
 // The built Sigwake program, run as a user runs it: copied with a tuner program into a folder
 // of its own, under a private X server, reading a pseudo-terminal as COM1.
 
+#include "platform/store/Registry.h"
 #include "platform/x11/WindowSearch.h"
 #include "tests/platform/serial/PtyPair.h"
 #include "tests/remote/KeyRecorder.h"
@@ -113,4 +114,19 @@ TEST_F(SigwakeProgramTest, PowerKeyStartsTheTunerBesideItThenEndsItAndOneCopyRun
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     EXPECT_EQ(second.Wait(20s), 0);
     EXPECT_TRUE(m_sigwake->Running());
+}
+
+TEST_F(SigwakeProgramTest, ClosingTheFrameStoresThePortAndEndsTheProgram) {
+    const HWND frame = FindWindowA(nullptr, "Vondra Sigwake");
+    ASSERT_NE(frame, 0u);
+    m_recorder.AskToClose(frame);
+    EXPECT_EQ(m_sigwake->Wait(20s), 0);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Quelmar\\VondraTuner", &key),
+              ERROR_SUCCESS);
+    char text[16] = {};
+    LONG size = sizeof text;
+    EXPECT_EQ(RegQueryValueA(key, "RmPort", text, &size), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_STREQ(text, "0");
 }
