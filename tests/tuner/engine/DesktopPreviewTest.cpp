@@ -1,0 +1,62 @@
+// The engine as the program makes it (the machine's devices, pictures painted into widgets):
+// the live preview of the virtual TV card appears inside the video window.
+
+#include "platform/ui/MessageBox.h"
+#include "tests/support/TempConfig.h"
+#include "tuner/engine/CaptureEngine.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
+
+namespace {
+
+// Distinct colours in the picture area; a blank or single-colour window gives one.
+int DistinctColours(const QImage& image, const QRect& area) {
+    std::set<QRgb> colours;
+    for (int y = area.top(); y <= area.bottom(); y += 8)
+        for (int x = area.left(); x <= area.right(); x += 8)
+            colours.insert(image.pixel(x, y));
+    return static_cast<int>(colours.size());
+}
+
+TEST(DesktopPreview, LivePictureOfTheVirtualCardInsideTheVideoWindow) {
+    testsupport::TempConfig config;
+    int boxes = 0;
+    const MessageBoxHandler previous = SetMessageBoxHandler([&](const MessageBoxCall&) {
+        ++boxes;
+        return IDOK;
+    });
+    {
+        QWidget window;
+        window.resize(400, 300);
+        window.setStyleSheet("background: black");
+        window.show();
+        CCaptureEngine engine(&window);
+        engine.ReadProfile();
+        engine.Start();
+        ASSERT_TRUE(engine.Previewing());
+        engine.SetVideoPosition(9, 18, 382, 266);
+
+        const QRect picture(20, 30, 360, 240);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int colours = 0;
+        while (colours < 8 && std::chrono::steady_clock::now() < deadline) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            colours = DistinctColours(window.grab().toImage(), picture);
+        }
+        EXPECT_GE(colours, 8);
+        // Outside the picture rectangle the window's own background remains.
+        EXPECT_EQ(window.grab().toImage().pixel(3, 3), QColor(Qt::black).rgb());
+        engine.StopPreview();
+    }
+    SetMessageBoxHandler(previous);
+    EXPECT_EQ(boxes, 0);
+}
+
+} // namespace
