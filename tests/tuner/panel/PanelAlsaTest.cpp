@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <unistd.h>
 
 using namespace paneltest;
@@ -38,20 +37,29 @@ std::string Amixer(std::vector<std::string> args) {
     return code == 0 ? amixer.Stdout() : std::string();
 }
 
+// The number after `label` in amixer's output, and whether that line says [on].
+bool NumberAfter(const std::string& out, const std::string& label, long* value,
+                 bool* on = nullptr) {
+    const size_t at = out.find(label);
+    if (at == std::string::npos)
+        return false;
+    const size_t end = out.find('\n', at);
+    const std::string line = out.substr(at + label.size(), end - at - label.size());
+    if (std::sscanf(line.c_str(), "%ld", value) != 1)
+        return false;
+    if (on != nullptr)
+        *on = line.find("[on]") != std::string::npos;
+    return true;
+}
+
 std::optional<MasterState> ReadMaster() {
     const std::string out = Amixer({"get", "Master"});
-    std::smatch m;
     MasterState s;
-    if (!std::regex_search(out, m, std::regex(R"(Limits: Playback (-?\d+) - (-?\d+))")))
+    if (!NumberAfter(out, "Limits: Playback ", &s.minimum) ||
+        !NumberAfter(out, std::to_string(s.minimum) + " - ", &s.maximum) ||
+        !NumberAfter(out, "Front Left: Playback ", &s.left, &s.on))
         return std::nullopt;
-    s.minimum = std::stol(m[1]);
-    s.maximum = std::stol(m[2]);
-    if (!std::regex_search(out, m, std::regex(R"(Front Left: Playback (-?\d+) .*\[(on|off)\])")))
-        return std::nullopt;
-    s.left = std::stol(m[1]);
-    s.on = m[2] == "on";
-    if (std::regex_search(out, m, std::regex(R"(Front Right: Playback (-?\d+))")))
-        s.right = std::stol(m[1]);
+    NumberAfter(out, "Front Right: Playback ", &s.right);
     return s;
 }
 
