@@ -170,7 +170,9 @@ void CMainFrame::OnClose() {
     m_port->Close();
     if (m_trayIcon != nullptr)
         m_trayIcon->hide();
-    m_popupMenu.reset();
+    // Quit is chosen from inside the menu's own event handling: the menu goes once that
+    // handling has returned.
+    m_popupMenu.release()->deleteLater();
     m_port.reset();
 }
 

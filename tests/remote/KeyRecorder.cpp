@@ -1,12 +1,16 @@
 #include "tests/remote/KeyRecorder.h"
 
+#include "platform/x11/WindowSearch.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <poll.h>
+#include <unistd.h>
 
 namespace remotetest {
 
@@ -123,6 +127,81 @@ void KeyRecorder::AskToClose(unsigned long window) {
     ev.xclient.data.l[0] = static_cast<long>(XInternAtom(m_display, "WM_DELETE_WINDOW", False));
     ev.xclient.data.l[1] = CurrentTime;
     XSendEvent(m_display, window, False, NoEventMask, &ev);
+    XSync(m_display, False);
+}
+
+namespace {
+
+// The title as window search reads it (_NET_WM_NAME, else WM_NAME).
+std::string NameOf(Display*, Window w) {
+    return WindowTitle(w);
+}
+
+bool Viewable(Display* d, Window w) {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(d, w, &a) != 0 && a.map_state == IsViewable;
+}
+
+std::vector<Window> ChildrenOf(Display* d, Window w) {
+    Window root = 0, parent = 0;
+    Window* kids = nullptr;
+    unsigned int n = 0;
+    std::vector<Window> out;
+    if (XQueryTree(d, w, &root, &parent, &kids, &n) != 0 && kids != nullptr) {
+        out.assign(kids, kids + n);
+        XFree(kids);
+    }
+    return out;
+}
+
+} // namespace
+
+bool KeyRecorder::FindViewableBelow(unsigned long ancestor, const std::string& title, int& x,
+                                    int& y) {
+    for (Window child : ChildrenOf(m_display, ancestor)) {
+        if (NameOf(m_display, child) == title && Viewable(m_display, child)) {
+            XWindowAttributes a{};
+            XGetWindowAttributes(m_display, child, &a);
+            Window unused = 0;
+            XTranslateCoordinates(m_display, child, DefaultRootWindow(m_display), a.width / 2,
+                                  a.height / 2, &x, &y, &unused);
+            return true;
+        }
+        if (FindViewableBelow(child, title, x, y))
+            return true;
+    }
+    return false;
+}
+
+bool KeyRecorder::TrayAreaPresent() {
+    const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(m_display));
+    return XGetSelectionOwner(m_display, XInternAtom(m_display, name.c_str(), False)) != None;
+}
+
+int KeyRecorder::CountViewableTopLevels(const std::string& title) {
+    int count = 0;
+    for (Window child : ChildrenOf(m_display, DefaultRootWindow(m_display))) {
+        if (NameOf(m_display, child) == title && Viewable(m_display, child))
+            ++count;
+    }
+    return count;
+}
+
+void KeyRecorder::Click(int x, int y, unsigned int button, int count) {
+    XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+    for (int i = 0; i < count; ++i) {
+        XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+        XSync(m_display, False);
+        if (i + 1 < count)
+            usleep(50000); // well inside the double-click interval
+    }
+}
+
+void KeyRecorder::Tap(unsigned long keysym) {
+    const KeyCode code = XKeysymToKeycode(m_display, keysym);
+    XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, code, False, CurrentTime);
     XSync(m_display, False);
 }
 

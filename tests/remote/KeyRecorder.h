@@ -45,6 +45,17 @@ public:
     // Asks another client's top-level window to close, as a window manager's close button does.
     void AskToClose(unsigned long window);
 
+    // The centre, in root coordinates, of a viewable window titled `title` below `ancestor`
+    // (an icon docked in a notification area); false when there is none yet.
+    bool FindViewableBelow(unsigned long ancestor, const std::string& title, int& x, int& y);
+    // True when a notification area owns the screen's tray selection.
+    bool TrayAreaPresent();
+    // Viewable top-level windows titled `title` (pop-up menus of that program).
+    int CountViewableTopLevels(const std::string& title);
+    // Pointer clicks (button 1 left, 3 right) and key taps through XTest.
+    void Click(int x, int y, unsigned int button, int count);
+    void Tap(unsigned long keysym);
+
     // One request answered by the server: its round-trip time.
     void RoundTrip();
 

@@ -71,11 +71,24 @@ protected:
     }
 
     testsupport::XvfbServer m_xvfb;
+    std::unique_ptr<testsupport::Subprocess> m_trayArea; // started by tests that want one
     testsupport::TempConfig m_config;
     testsupport::PtyPair m_com1;
     remotetest::KeyRecorder m_recorder;
     std::string m_folder;
     std::unique_ptr<testsupport::Subprocess> m_sigwake;
+};
+
+// With a notification area (trayer) on the display before Sigwake starts.
+class SigwakeTrayTest : public SigwakeProgramTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_xvfb.Started());
+        m_trayArea = std::make_unique<testsupport::Subprocess>(std::vector<std::string>{
+            "/usr/bin/trayer", "--edge", "top", "--widthtype", "pixel", "--width", "200"});
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return m_recorder.TrayAreaPresent(); }, 20s));
+        SigwakeProgramTest::SetUp();
+    }
 };
 
 } // namespace
@@ -129,4 +142,36 @@ TEST_F(SigwakeProgramTest, ClosingTheFrameStoresThePortAndEndsTheProgram) {
     EXPECT_EQ(RegQueryValueA(key, "RmPort", text, &size), ERROR_SUCCESS);
     RegCloseKey(key);
     EXPECT_STREQ(text, "0");
+}
+
+TEST_F(SigwakeTrayTest, IconDocksAndItsMenuOpensOnRightPressOrDoubleClickOnly) {
+    const HWND panel = FindWindowA(nullptr, "panel");
+    int x = 0, y = 0;
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return m_recorder.FindViewableBelow(panel, "Sigwake", x, y); }, 20s));
+    const auto menuOpen = [&] { return m_recorder.CountViewableTopLevels("Sigwake") == 1; };
+    ASSERT_FALSE(menuOpen());
+
+    const auto openThenEscape = [&](unsigned int button, int clicks) {
+        m_recorder.Click(x, y, button, clicks);
+        EXPECT_TRUE(testsupport::WaitUntil(menuOpen, 20s)) << button << " x" << clicks;
+        m_recorder.Tap(XK_Escape);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return !menuOpen(); }, 20s));
+    };
+    openThenEscape(3, 1);
+    openThenEscape(1, 2);
+
+    // A single left click opens nothing: an open menu would take the keyboard, and a remote
+    // key sent afterwards still reaches the focused window.
+    m_recorder.Click(x, y, 1, 1);
+    ASSERT_TRUE(m_com1.Write({0x75}));
+    EXPECT_EQ(WithoutState(m_recorder.Collect(2, 20s)), Presses({XK_Up}));
+    EXPECT_FALSE(menuOpen());
+
+    // The menu's last item ends the program.
+    m_recorder.Click(x, y, 3, 1);
+    ASSERT_TRUE(testsupport::WaitUntil(menuOpen, 20s));
+    m_recorder.Tap(XK_Up);
+    m_recorder.Tap(XK_Return);
+    EXPECT_EQ(m_sigwake->Wait(20s), 0);
 }
