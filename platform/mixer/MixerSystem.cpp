@@ -64,11 +64,16 @@ struct MixerSystem::Open {
     UINT device = 0;
     HWND callback = 0;
     std::unique_ptr<MixerWatch> watch;
-    std::vector<QSocketNotifier*> notifiers; // deleted later: one may be signalling
+    std::vector<QSocketNotifier*> notifiers;
+    // Set while one of this mixer's notifiers is signalling: it is then deleted later.
+    bool* dispatching = nullptr;
     ~Open() {
         for (QSocketNotifier* n : notifiers) {
             n->setEnabled(false);
-            n->deleteLater();
+            if (dispatching != nullptr && *dispatching)
+                n->deleteLater();
+            else
+                delete n;
         }
     }
 };
@@ -160,6 +165,7 @@ MMRESULT MixerSystem::mixerOpen(HMIXER* mixer, UINT deviceId, DWORD_PTR callback
         return MMSYSERR_BADDEVICEID;
     auto open = std::make_unique<Open>();
     open->device = deviceId;
+    open->dispatching = &m_dispatching;
     const HMIXER handle = m_nextHandle++;
     if ((flags & CALLBACK_WINDOW) != 0 && callback != 0) {
         open->callback = static_cast<HWND>(callback);
@@ -187,8 +193,12 @@ void MixerSystem::OnReadable(HMIXER handle) {
     auto it = m_open.find(handle);
     if (it == m_open.end() || !it->second->watch)
         return;
-    if (it->second->watch->Drain() && m_sink)
-        m_sink(it->second->callback, MM_MIXM_CONTROL_CHANGE, handle, 0);
+    if (!it->second->watch->Drain() || !m_sink)
+        return;
+    // The window's handling may close or reopen this mixer.
+    m_dispatching = true;
+    m_sink(it->second->callback, MM_MIXM_CONTROL_CHANGE, handle, 0);
+    m_dispatching = false;
 }
 
 MMRESULT MixerSystem::mixerGetDevCapsA(UINT deviceId, MIXERCAPSA* caps, UINT size) const {

@@ -60,6 +60,7 @@ private:
 
     std::vector<std::shared_ptr<MixerDevice>> m_devices;
     MessageSink m_sink;
+    bool m_dispatching = false; // a notification is being handed to the sink
     std::map<HMIXER, std::unique_ptr<Open>> m_open;
     HMIXER m_nextHandle = 1;
 };

@@ -256,7 +256,10 @@ TEST_F(PanelButtons, IncomingCommandsClearMarksAndReloadSettings) {
     for (WPARAM ignored : {WPARAM{4}, WPARAM{9}, WPARAM{20}, WPARAM{50}})
         SendMessage(m_panel.get(), WM_TUNER_COMMAND, ignored, 0);
     EXPECT_EQ(m_panel->Source(), 0);
+    const HMIXER before = m_panel->Mixer().m_hMixer;
     SendMessage(m_panel.get(), WM_TUNER_COMMAND, TC_SETTINGS, 0);
+    EXPECT_NE(m_panel->Mixer().m_hMixer, before); // opened anew
+    EXPECT_NE(m_panel->Mixer().m_hMixer, 0u);
     EXPECT_EQ(m_panel->Source(), 1);
     EXPECT_EQ(m_panel->CatvChannel(), 42);
     EXPECT_EQ(m_panel->AudioSelection(), 1);
