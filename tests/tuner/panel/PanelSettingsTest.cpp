@@ -110,3 +110,27 @@ TEST_F(PanelTest, SettingsButtonStoresTheChannelStateBeforeTheSheetOpens) {
     EXPECT_EQ(ReadRaw(kChannelKey, "TV").size(), 71u);
     m_panel->SetVideoWnd(0);
 }
+
+TEST_F(PanelTest, StoredValuesOutsideTheBandsStayInsideThePanelsTables) {
+    WriteNumber(kChannelKey, "TVChannel", 300);
+    WriteNumber(kChannelKey, "CATVChannel", 65535);
+    Create();
+    m_panel->PressButton(6); // register: no byte for these channels
+    m_panel->PressButton(7);
+    EXPECT_EQ(Registration(m_panel->TvRegistered()),
+              kDefaultRegistration + std::string(70 - 16, '0'));
+    m_panel->PressButton(5);
+    EXPECT_EQ(m_panel->TvChannel(), 13);
+    WriteNumber(kChannelKey, "Source", 7);
+    m_panel->LoadChannelSettings();
+    m_panel->PressButton(6);
+    m_panel->PressButton(4);
+    EXPECT_EQ(m_panel->CatvChannel(), 65535);
+    m_video.received.clear();
+    m_panel->PressButton(9); // an unknown input cycles back to terrestrial TV
+    EXPECT_EQ(m_video.Commands(), (std::vector<std::pair<WPARAM, LPARAM>>{{TC_SELECT_SOURCE, 0},
+                                                                          {TC_SET_CHANNEL, 300}}));
+    SetSource(1);
+    m_panel->PressButton(4);
+    EXPECT_EQ(m_panel->CatvChannel(), 2);
+}
