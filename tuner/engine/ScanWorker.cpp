@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QObject>
 #include <QThread>
 
 #include <condition_variable>
@@ -41,8 +42,26 @@ struct ScanWorker::Mailbox {
     }
 };
 
+// Lives on the user-interface thread and delivers the waiting report when woken. The wake-up
+// is a queued call that carries no data: the report itself stays in the mailbox, under its
+// lock. Wake-ups still queued when the object goes are dropped with it.
+class ScanDeliverer : public QObject {
+    Q_OBJECT
+public:
+    explicit ScanDeliverer(std::function<void()> deliver) : m_deliver(std::move(deliver)) {}
+
+    Q_INVOKABLE void Deliver() { m_deliver(); }
+
+private:
+    std::function<void()> m_deliver;
+};
+
 ScanWorker::ScanWorker(std::function<void(ScanWorker&)> body)
     : m_mailbox(std::make_shared<Mailbox>()) {
+    if (QCoreApplication::instance() != nullptr) {
+        m_deliverer =
+            std::make_unique<ScanDeliverer>([mailbox = m_mailbox] { mailbox->Deliver(); });
+    }
     m_thread = std::thread([this, body = std::move(body), mailbox = m_mailbox] {
         body(*this);
         std::lock_guard guard(mailbox->lock);
@@ -53,6 +72,7 @@ ScanWorker::ScanWorker(std::function<void(ScanWorker&)> body)
 
 ScanWorker::~ScanWorker() {
     Join();
+    m_deliverer.reset();
 }
 
 bool ScanWorker::Finished() const {
@@ -79,12 +99,11 @@ void ScanWorker::Join() {
 }
 
 void ScanWorker::Report(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app == nullptr || app->thread() == QThread::currentThread()) {
+    if (m_deliverer == nullptr || m_deliverer->thread() == QThread::currentThread()) {
         SendMessage(target, message, wParam, lParam); // no other thread to wait for
         return;
     }
-    std::shared_ptr<Mailbox> box = m_mailbox;
+    Mailbox* box = m_mailbox.get();
     std::unique_lock guard(box->lock);
     box->state = Mailbox::State::Waiting;
     box->target = target;
@@ -92,7 +111,8 @@ void ScanWorker::Report(HWND target, UINT message, WPARAM wParam, LPARAM lParam)
     box->wParam = wParam;
     box->lParam = lParam;
     box->changed.notify_all(); // a Join in progress delivers it
-    QMetaObject::invokeMethod(
-        app, [box] { box->Deliver(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(m_deliverer.get(), "Deliver", Qt::QueuedConnection);
     box->changed.wait(guard, [&] { return box->state == Mailbox::State::Empty; });
 }
+
+#include "ScanWorker.moc"

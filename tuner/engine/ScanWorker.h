@@ -13,6 +13,8 @@
 #include <memory>
 #include <thread>
 
+class QObject;
+
 class ScanWorker {
 public:
     // Starts `body` on a new thread at once. `body` reports through Report().
@@ -37,5 +39,6 @@ private:
     struct Mailbox;
 
     std::shared_ptr<Mailbox> m_mailbox;
+    std::unique_ptr<QObject> m_deliverer; // user-interface thread; null without an application
     std::thread m_thread;
 };

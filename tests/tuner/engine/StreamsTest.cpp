@@ -87,6 +87,17 @@ TEST_F(Streams, DeviceWithoutPreviewPinPreviewsFromCapturePinSilently) {
     EXPECT_TRUE(boxes.empty()) << Texts().front();
 }
 
+TEST_F(Streams, FormatOtherThanVideoInfoKeepsTheDeviceRateWithoutMessage) {
+    FakeFilter& vcap = fake.AddStandardCard();
+    vcap.Pin("capture").formatType = FORMAT_VideoInfo2;
+    TestEngine& e = MakeEngine();
+    e.Start();
+    ASSERT_TRUE(e.StartCapture("/tmp/vondra-engine-test.avi", false, 0));
+    EXPECT_TRUE(e.StopCapture());
+    EXPECT_TRUE(fake.Calls("vcap.capture.SetFormat").empty());
+    EXPECT_TRUE(boxes.empty()) << Texts().front();
+}
+
 TEST_F(Streams, StartCaptureRunsWithStreamControlAndReadsCounters) {
     TestEngine& e = Started();
     FakeFilter& vcap = fake.Filter("vcap");
