@@ -84,6 +84,32 @@ TEST_F(EngineFixture, MissingBuilderReleasesNothingAndMissingEnumeratorKeepsBuil
     EXPECT_EQ(fake.RefsHeldByOthers("builder"), 1u);
 }
 
+// The fake's objects, except that the second device enumerator cannot be created.
+class SecondEnumeratorFails : public DeviceSetBackend {
+public:
+    explicit SecondEnumeratorFails(DeviceSet inner) : m_inner(std::move(inner)) {}
+    HRESULT CreateInstance(REFCLSID clsid, REFIID riid, void** ppv) override {
+        if (clsid == CLSID_SystemDeviceEnum && ++m_enumerators == 2)
+            return REGDB_E_CLASSNOTREG;
+        return m_inner.Backend()->CreateInstance(clsid, riid, ppv);
+    }
+
+private:
+    DeviceSet m_inner;
+    int m_enumerators = 0;
+};
+
+TEST_F(EngineFixture, NoDeviceEnumeratorForTheAudioDevicesReleasesTheGraphSilently) {
+    fake.AddStandardCard();
+    engine = std::make_unique<TestEngine>(
+        nullptr, DeviceSet(std::make_shared<SecondEnumeratorFails>(fake.Set())));
+    engine->m_captureAudio = TRUE;
+    EXPECT_FALSE(engine->BuildGraph());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(engine->m_pVideoCap, nullptr);
+    EXPECT_EQ(fake.RefsHeldByOthers("vcap"), 0u);
+}
+
 TEST_F(EngineFixture, NoVideoDeviceAtAllIsSilentAndEveryDeviceOperationFailsHarmlessly) {
     fake.AddAudioDevice("acap");
     TestEngine& e = MakeEngine();
