@@ -7,9 +7,10 @@
 
 namespace {
 
-// How long a start may take to reach its state, and a stop to finalise its files.
+// How long a start may take to reach its state, and a stop to finalise its files (a slow
+// machine may still be encoding a few seconds of backlog when the end of stream goes in).
 constexpr auto kStartTimeout = 5 * GST_SECOND;
-constexpr auto kDrainTimeout = std::chrono::seconds(10);
+constexpr auto kDrainTimeout = std::chrono::seconds(30);
 
 class FilterEnum : public ComObject<IEnumFilters> {
 public:

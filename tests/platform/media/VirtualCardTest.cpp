@@ -283,7 +283,9 @@ TEST(VirtualCard, RecordsMjpegAtTheConfiguredRateWithPcmSound) {
     EXPECT_EQ(Field(audioLine, "sample_rate"), "44100") << probe;
     // Every frame the pin counted reached the file, but the one that may have been on its way
     // when the end of stream went in.
-    EXPECT_NEAR(std::stol(Field(videoLine, "nb_frames")), captured, 1) << probe;
+    const std::string frames = Field(videoLine, "nb_frames");
+    ASSERT_FALSE(frames.empty()) << probe;
+    EXPECT_NEAR(std::stol(frames), captured, 1) << probe;
 }
 
 TEST(VirtualCard, WriterFailuresComeBackAsStatuses) {

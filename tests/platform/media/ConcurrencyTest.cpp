@@ -1,0 +1,94 @@
+// What the channel scan worker does to the layer while the user-interface thread goes on:
+// finding the tuner around the capture filter and auto-tuning, against crossbar switches,
+// picture adjustments and renderer connections made at the same time. No streaming here, so
+// ThreadSanitizer sees every lock involved.
+
+#include "platform/media/FakeDeviceSet.h"
+#include "platform/media/InterfaceSearch.h"
+#include "platform/media/VideoRenderer.h"
+#include "platform/media/HeadlessSurface.h"
+#include "platform/media/VirtualCard.h"
+#include "platform/media/VirtualCardTables.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+namespace {
+
+TEST(MediaConcurrency, ScanOnAWorkerWhileTheCardIsSwitched) {
+    VirtualCardDriver driver;
+    ComPtr<IBaseFilter> video;
+    ASSERT_EQ(driver.Devices(CLSID_VideoInputDeviceCategory)[0].create(video.Put()), S_OK);
+    std::set<LONG> stations;
+    for (const auto& s : kAntennaStations)
+        stations.insert(s.channel);
+
+    std::atomic<bool> done{false};
+    std::vector<std::set<LONG>> scans;
+    std::thread worker([&] {
+        for (int round = 0; round < 3; ++round) {
+            ComPtr<IAMTVTuner> tuner;
+            ASSERT_EQ(SearchInterface(&PIN_CATEGORY_CAPTURE, video.Get(), IID_IAMTVTuner,
+                                      tuner.PutVoid()),
+                      S_OK);
+            ASSERT_EQ(tuner->put_InputType(0, TunerInputAntenna), S_OK);
+            std::set<LONG> found;
+            for (LONG ch = kAntennaMin; ch <= kAntennaMax; ++ch) {
+                LONG signal = 0;
+                tuner->AutoTune(ch, &signal);
+                if (signal)
+                    found.insert(ch);
+            }
+            scans.push_back(found);
+        }
+        done = true;
+    });
+    ComPtr<IAMCrossbar> xbar;
+    ComPtr<IAMVideoProcAmp> procAmp;
+    ASSERT_EQ(SearchInterface(&PIN_CATEGORY_CAPTURE, video.Get(), IID_IAMCrossbar, xbar.PutVoid()),
+              S_OK);
+    ASSERT_EQ(video.As(procAmp), S_OK);
+    ComPtr<IPin> preview =
+        ComPtr<IPin>::Attach(FindPinOfCategory(video.Get(), PIN_CATEGORY_PREVIEW));
+    for (int i = 0; !done; ++i) {
+        xbar->Route(0, i % 3);
+        procAmp->Set(VideoProcAmp_Brightness, i % 10000, VideoProcAmp_Flags_Manual);
+        // A renderer connected and dropped, as preview and capture graphs alternate.
+        auto renderer = ComPtr<IBaseFilter>::Attach(
+            static_cast<IBaseFilter*>(VideoRenderer::Create(std::make_unique<HeadlessSurface>())));
+        ComPtr<IEnumPins> pins;
+        ComPtr<IPin> input;
+        renderer->EnumPins(pins.Put());
+        pins->Next(1, input.Put(), nullptr);
+        EXPECT_EQ(preview->Connect(input.Get(), nullptr), S_OK);
+        EXPECT_EQ(preview->Disconnect(), S_OK);
+    }
+    worker.join();
+    ASSERT_EQ(scans.size(), 3u);
+    for (const auto& found : scans)
+        EXPECT_EQ(found, stations);
+}
+
+TEST(MediaConcurrency, FakeRecordsCallsFromTwoThreads) {
+    FakeDeviceSet fake;
+    fake.AddStandardCard();
+    FakeFilter& tuner = fake.Filter("tuner");
+    FakeFilter& xbar = fake.Filter("xbar");
+    std::thread worker([&] {
+        for (LONG ch = 2; ch <= 69; ++ch) {
+            LONG signal = 0;
+            tuner.AutoTune(ch, &signal);
+        }
+    });
+    for (int i = 0; i < 68; ++i)
+        xbar.Route(0, i % 3);
+    worker.join();
+    EXPECT_EQ(fake.Calls("tuner.AutoTune(").size(), 68u);
+    EXPECT_EQ(fake.Calls("xbar.Route(").size(), 68u);
+    EXPECT_EQ(fake.Calls().size(), 136u);
+}
+
+} // namespace
