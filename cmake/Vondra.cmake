@@ -23,6 +23,13 @@ function(vondra_test name)
     if(labels)
         list(APPEND props LABELS "${labels}")
     endif()
+    # The ThreadSanitizer pass builds only the binaries that hold threaded tests.
+    if("threads" IN_LIST labels)
+        if(NOT TARGET threads_tests)
+            add_custom_target(threads_tests)
+        endif()
+        add_dependencies(threads_tests ${name})
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 60
