@@ -206,7 +206,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 }
 
 void CMainFrame::Queue(std::function<void()> call) {
-    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    m_readerCalls.Post(std::move(call));
 }
 
 LRESULT CMainFrame::Deliver(UINT message, WPARAM wParam, LPARAM lParam) {

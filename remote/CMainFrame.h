@@ -10,6 +10,7 @@
 
 #include "platform/base/Win32Types.h"
 #include "platform/x11/KeybdEvent.h"
+#include "remote/CallQueue.h"
 #include "remote/CRemotePort.h"
 #include "remote/RemotePortOwner.h"
 
@@ -72,6 +73,7 @@ private:
     int m_portIndex = 0;                   // 0 COM1, 1 COM2; any other stored number opens COM2
     QSystemTrayIcon* m_trayIcon = nullptr; // child of the frame
     KeybdEvent m_keys;
+    CallQueue m_readerCalls; // hand-overs from the reader, run on this thread
     std::string m_programFolder;
     bool m_exited = false;
 };
