@@ -5,10 +5,13 @@
 //       asks the X server (and so the window manager) for a new size
 //   send_tuner_command <window> hints
 //       prints the window's minimum size hint as "min <w> <h>" ("none" without one)
+//   send_tuner_command <window> state
+//       prints the atoms of the window's _NET_WM_STATE, one a line
 // Window ids in decimal or 0x-hexadecimal. Exit status 0 on success, 2 on bad use, 1 without
 // a display.
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <cstdio>
@@ -33,6 +36,22 @@ int main(int argc, char** argv) {
             std::printf("min %d %d\n", hints.min_width, hints.min_height);
         else
             std::printf("none\n");
+    } else if (std::strcmp(argv[2], "state") == 0) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 64,
+                               False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+            data != nullptr) {
+            const Atom* atoms = reinterpret_cast<const Atom*>(data);
+            for (unsigned long i = 0; i < count; ++i) {
+                char* name = XGetAtomName(display, atoms[i]);
+                std::printf("%s\n", name ? name : "?");
+                XFree(name);
+            }
+            XFree(data);
+        }
     } else if ((argc - 2) % 2 == 0) {
         const Atom type = XInternAtom(display, "WM_TUNER_COMMAND", False);
         for (int i = 2; i + 1 < argc; i += 2) {

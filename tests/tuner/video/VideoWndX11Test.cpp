@@ -8,7 +8,11 @@
 #include "tests/support/XvfbServer.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QWindow>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -74,11 +78,44 @@ TEST_F(VideoWndX11, ClientMessagesFromAnotherProgramAreCarriedOutInOrder) {
     EXPECT_EQ(window->AlwaysOnTop(), -7);
 }
 
+// Always-on-top is the window manager's topmost band; the right-click release takes the
+// window out of it and brings a minimised panel back.
+TEST_F(VideoWndX11, AlwaysOnTopIsTheTopmostBandAndTheRightClickReleasesIt) {
+    MakeWindow();
+    window->show();
+    panel.resize(200, 80);
+    panel.show();
+    const std::string id = std::to_string(HwndOf(window.get()));
+    ASSERT_TRUE(Pump([&] { return window->windowHandle()->isExposed(); }));
+    auto above = [&] {
+        std::string state;
+        RunProgram({Sender(), id, "state"}, &state);
+        return state.find("_NET_WM_STATE_ABOVE") != std::string::npos;
+    };
+    EXPECT_FALSE(above());
+    Send(TC_ALWAYS_ON_TOP, 1);
+    EXPECT_TRUE(Pump(above));
+
+    panel.showMinimized();
+    ASSERT_TRUE(Pump([&] { return !panel.windowHandle()->isExposed(); }));
+    boxAnswer = IDYES;
+    QMouseEvent right(QEvent::MouseButtonPress, QPointF(60, 60), QPointF(60, 60), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &right);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(window->AlwaysOnTop(), 0);
+    EXPECT_TRUE(Pump([&] { return !above(); }));
+    EXPECT_TRUE(Pump([&] { return panel.windowHandle()->isExposed() && !panel.isMinimized(); }));
+    ASSERT_EQ(panel.commands.size(), 1u);
+    EXPECT_EQ(panel.commands[0].code, TC_ALWAYS_ON_TOP);
+}
+
 TEST_F(VideoWndX11, WindowManagerKeepsTheMinimumSize) {
     MakeWindow(300, 200);
     window->show();
     const std::string id = std::to_string(HwndOf(window.get()));
-    ASSERT_TRUE(Pump([&] { return window->isVisible() && window->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(Pump([&] { return window->isVisible() && window->windowHandle()->isExposed(); }))
+        << window->isVisible() << window->windowHandle()->isExposed() << window->width();
 
     std::string hints;
     ASSERT_EQ(RunProgram({Sender(), id, "hints"}, &hints), 0);
@@ -96,6 +133,27 @@ TEST_F(VideoWndX11, WindowManagerKeepsTheMinimumSize) {
     EXPECT_GE(window->height(), 100);
 }
 
+// True once a window manager has announced itself on the root window (openbox takes a moment
+// after it starts, longer on a busy machine).
+bool WindowManagerReady() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool ready =
+        XGetWindowProperty(display, DefaultRootWindow(display),
+                           XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        count == 1;
+    if (data)
+        XFree(data);
+    XCloseDisplay(display);
+    return ready;
+}
+
 } // namespace
 
 // Xvfb with openbox first, then the application on it.
@@ -109,6 +167,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     xvfb.StartWindowManager();
+    if (!testsupport::WaitUntil(WindowManagerReady, 30s)) {
+        std::fprintf(stderr, "openbox did not start\n");
+        return 1;
+    }
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     int result = 0;
     {
