@@ -51,7 +51,8 @@ public:
 
     // Input 0 terrestrial TV, 1 cable TV, 2 composite, 3 S-video.
     bool SetSource(int source);
-    // Channel of the current band (0..255); true when a tuner was found and told.
+    // Channel of the current band (0..255); true when a tuner was found and told. The band is
+    // cable for input 1 and antenna for every other input (the windows only tune on 0 and 1).
     bool Tune(int channel);
     // Status 0 and a referenced tuner in *tuner when the card has one.
     HRESULT FindTuner(IAMTVTuner** tuner);
