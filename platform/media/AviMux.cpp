@@ -11,6 +11,11 @@ AviMux::AviMux() : BaseFilter(u"AVI Mux") {
     AddPin(u"AVI Out", PINDIR_OUTPUT, nullptr);
 }
 
+AviMux::~AviMux() {
+    for (auto& t : m_drainers)
+        t.join();
+}
+
 StreamPin* AviMux::OutputPin() const {
     std::lock_guard lock(TopologyMutex());
     return m_pins.back().Get();
@@ -91,18 +96,15 @@ HRESULT AviMux::AddElements(GstBin* bin) {
         if (pin->Direction() != PINDIR_INPUT || !pin->Partner())
             continue;
         const bool video = pin->ConnectionMajorType() == MEDIATYPE_Video;
-        GstElement* queue = gst_element_factory_make("queue", nullptr);
+        // No queue of its own: every capture pin already ends in one, which gives each input
+        // its own streaming thread.
         GstElement* convert =
             gst_element_factory_make(video ? "videoconvert" : "audioconvert", nullptr);
         GstElement* encode = video ? gst_element_factory_make("jpegenc", nullptr) : nullptr;
-        if (!queue || !convert || (video && !encode))
+        if (!convert || (video && !encode))
             return VFW_E_CANNOT_RENDER;
-        // Room for a few seconds of either stream while the encoder catches up.
-        g_object_set(queue, "max-size-buffers", 0u, "max-size-bytes", 0u, "max-size-time",
-                     guint64(3 * GST_SECOND), nullptr);
-        gst_bin_add_many(bin, queue, convert, nullptr);
+        gst_bin_add(bin, convert);
         GstElement* last = convert;
-        gst_element_link(queue, convert);
         if (encode) {
             gst_bin_add(bin, encode);
             gst_element_link(convert, encode);
@@ -116,7 +118,7 @@ HRESULT AviMux::AddElements(GstBin* bin) {
             gst_object_unref(sink);
         if (!linked)
             return VFW_E_CANNOT_CONNECT;
-        m_inputQueues.emplace_back(pin.Get(), queue);
+        m_inputs.emplace_back(pin.Get(), convert);
     }
     m_mux = mux;
     return S_OK;
@@ -130,9 +132,9 @@ GstPad* AviMux::PadOf(StreamPin* pin) {
         gst_object_unref(pad);
         return pad;
     }
-    for (auto& [p, queue] : m_inputQueues)
+    for (auto& [p, first] : m_inputs)
         if (p == pin) {
-            GstPad* pad = gst_element_get_static_pad(queue, "sink");
+            GstPad* pad = gst_element_get_static_pad(first, "sink");
             gst_object_unref(pad);
             return pad;
         }
@@ -140,15 +142,23 @@ GstPad* AviMux::PadOf(StreamPin* pin) {
 }
 
 int AviMux::BeginDrain() {
-    for (auto& [pin, queue] : m_inputQueues) {
-        GstPad* pad = gst_element_get_static_pad(queue, "sink");
-        gst_pad_send_event(pad, gst_event_new_eos());
-        gst_object_unref(pad);
+    // Each input's end of stream goes in on a thread of its own: the input's streaming thread
+    // may be holding the pad while avimux waits for another input, and the graph's Stop must
+    // stay able to give up after its timeout (taking the pipeline down releases them all).
+    for (auto& [pin, first] : m_inputs) {
+        GstPad* pad = gst_element_get_static_pad(first, "sink");
+        m_drainers.emplace_back([pad] {
+            gst_pad_send_event(pad, gst_event_new_eos());
+            gst_object_unref(pad);
+        });
     }
     return 0; // the file writer reports when the end has reached the file
 }
 
 void AviMux::RemoveElements() {
+    for (auto& t : m_drainers)
+        t.join();
+    m_drainers.clear();
     m_mux = nullptr;
-    m_inputQueues.clear();
+    m_inputs.clear();
 }

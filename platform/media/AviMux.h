@@ -4,11 +4,14 @@
 // "Input 02", ...), so any number of streams can be rendered into it; "AVI Out" feeds the file
 // writer. Video inputs are compressed to MJPEG, audio inputs written as 16-bit PCM.
 //
-// Streaming: per connected input queue -> (videoconvert -> jpegenc | audioconvert) -> avimux.
+// Streaming: per connected input (videoconvert -> jpegenc | audioconvert) -> avimux.
 // Draining sends end-of-stream into each input, so avimux writes its index and header.
+// Threads: the drain threads only send that event; RemoveElements joins them.
 
 #include "platform/media/GraphInterfaces.h"
 #include "platform/media/StreamFilter.h"
+
+#include <thread>
 
 class AviMux : public BaseFilter<IConfigAviMux> {
 public:
@@ -32,6 +35,7 @@ public:
 
 private:
     AviMux();
+    ~AviMux() override;
     void AddFreeInput();
 
     LONG m_masterStream = -1;
@@ -39,5 +43,6 @@ private:
     int m_inputsMade = 0;
     // Of the running graph.
     GstElement* m_mux = nullptr;
-    std::vector<std::pair<StreamPin*, GstElement*>> m_inputQueues;
+    std::vector<std::pair<StreamPin*, GstElement*>> m_inputs; // pin, its first element
+    std::vector<std::thread> m_drainers;                      // joined once the pipeline is down
 };

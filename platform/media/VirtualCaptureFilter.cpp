@@ -132,9 +132,11 @@ VirtualCaptureFilter::Branch VirtualCaptureFilter::AddBranch(GstBin* bin, GstEle
     Branch b;
     b.queue = gst_element_factory_make("queue", nullptr);
     b.valve = gst_element_factory_make("valve", nullptr);
-    // A late consumer loses the oldest frames, never stalls the card.
-    g_object_set(b.queue, "leaky", 2, "max-size-buffers", 8u, "max-size-bytes", 0u, "max-size-time",
-                 guint64(0), nullptr);
+    // A late consumer loses the oldest frames, never stalls the card. The capture pin holds
+    // a few seconds so an encoder's hiccup costs no frame; the preview only the newest few.
+    const guint frames = pin == m_capture ? 64u : 8u;
+    g_object_set(b.queue, "leaky", 2, "max-size-buffers", frames, "max-size-bytes", 0u,
+                 "max-size-time", guint64(0), nullptr);
     gst_util_set_object_arg(G_OBJECT(b.valve), "drop-mode", "forward-sticky-events");
     g_object_set(b.valve, "drop", pin->StreamOpen() ? FALSE : TRUE, nullptr);
     gst_bin_add_many(bin, b.queue, b.valve, nullptr);
