@@ -54,22 +54,35 @@ Geometry GeometryOf(HWND window) {
     return g;
 }
 
-// Mapped top-level windows titled `title`.
+// Mapped top-level windows titled `title` (one level below the root's children as well, where
+// a window manager has put its frames).
 int CountWindows(const std::string& title) {
     Display* d = XOpenDisplay(nullptr);
     if (!d)
         return 0;
-    Window root = 0, parent = 0, *kids = nullptr;
-    unsigned n = 0;
     int count = 0;
-    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n) && kids) {
-        for (unsigned i = 0; i < n; ++i) {
-            XWindowAttributes a{};
-            if (XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable &&
-                WindowTitle(kids[i]) == title)
-                ++count;
+    auto children = [d](Window w) {
+        Window root = 0, parent = 0, *kids = nullptr;
+        unsigned n = 0;
+        std::vector<Window> out;
+        if (XQueryTree(d, w, &root, &parent, &kids, &n) && kids) {
+            out.assign(kids, kids + n);
+            XFree(kids);
         }
-        XFree(kids);
+        return out;
+    };
+    auto viewable = [d](Window w) {
+        XWindowAttributes a{};
+        return XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable;
+    };
+    for (Window top : children(DefaultRootWindow(d))) {
+        if (!viewable(top))
+            continue;
+        if (WindowTitle(top) == title)
+            ++count;
+        for (Window client : children(top))
+            if (viewable(client) && WindowTitle(client) == title)
+                ++count;
     }
     XCloseDisplay(d);
     return count;
@@ -187,6 +200,29 @@ TEST_F(VondraTVTest, WindowsCentredSecondStartRefusedPlacementStoredAndUsedNextT
     EXPECT_EQ(Stored("Panel_left"), 300u);
     EXPECT_EQ(Stored("Panel_top"), 200u);
     EXPECT_EQ(Stored("Video_width"), 800u);
+}
+
+TEST_F(VondraTVTest, MinimisedPanelKeepsItsStoredPlaceUnderAWindowManager) {
+    testsupport::XvfbServer server(1024, 768, 24);
+    ASSERT_TRUE(server.Started());
+    server.StartWindowManager();
+    Store("Panel_left", 100);
+    Store("Panel_top", 50);
+    auto tuner = Start();
+    const HWND panel = WaitForWindow(kPanelTitle);
+    ASSERT_NE(panel, 0u) << tuner->Stderr();
+    ASSERT_NE(WaitForWindow(kVideoTitle), 0u);
+    WaitUntil([&] { return GeometryOf(panel).x == 100; }, 10s);
+    // The window manager moves it while minimised; nothing of that may be stored.
+    Subprocess minimise({"/usr/bin/xdotool", "windowminimize", "--sync", std::to_string(panel)});
+    ASSERT_EQ(minimise.Wait(10s), 0);
+    Store("Video_left", 1); // the video window's own values are written over this at exit
+    tuner->Signal(SIGTERM);
+    ASSERT_EQ(tuner->Wait(30s), 0) << tuner->Stderr();
+    EXPECT_EQ(Stored("Panel_left"), 100u);
+    EXPECT_EQ(Stored("Panel_top"), 50u);
+    EXPECT_EQ(Stored("Video_left"), 192u);
+    EXPECT_EQ(Stored("Video_width"), 640u);
 }
 
 TEST_F(VondraTVTest, ColourDepth16StartsAnd8AsksFirst) {
