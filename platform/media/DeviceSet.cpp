@@ -15,10 +15,10 @@ DeviceSet DeviceSet::WithDrivers(std::vector<std::shared_ptr<CaptureDriver>> dri
 }
 
 bool DeviceSet::VirtualCardHidden() {
+    // Only looked at, never created: a machine that never hid the card has no such key.
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "Software\\Vondra\\Devices", 0, nullptr,
-                        REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Vondra\\Devices", 0, KEY_ALL_ACCESS, &key) !=
+        ERROR_SUCCESS)
         return false;
     DWORD type = 0;
     DWORD value = 1;

@@ -185,11 +185,12 @@ void CPanelWnd::mousePressEvent(QMouseEvent* event) {
         return;
     const int hit = HitTest(event->position().toPoint());
     if (hit == -1 && m_shownPressed == 0) {
-        // The face away from the buttons is the panel's caption: it drags the window.
-        if (windowHandle() == nullptr || !windowHandle()->startSystemMove()) {
-            m_dragging = true;
-            m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
-        }
+        // The face away from the buttons is the panel's caption: it drags the window. The
+        // window manager's move starts only once the mouse moves with the button held: started
+        // on the press, a quick click would release before the manager's grab and leave it
+        // moving the window (and eating keys) until the next click.
+        m_dragPending = true;
+        m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
         return;
     }
     m_activeButton = hit;
@@ -202,6 +203,11 @@ void CPanelWnd::mousePressEvent(QMouseEvent* event) {
 void CPanelWnd::mouseMoveEvent(QMouseEvent* event) {
     if (!(event->buttons() & Qt::LeftButton))
         return;
+    if (m_dragPending) {
+        m_dragPending = false;
+        if (windowHandle() == nullptr || !windowHandle()->startSystemMove())
+            m_dragging = true;
+    }
     if (m_dragging) {
         move(event->globalPosition().toPoint() - m_dragOffset);
         return;
@@ -216,6 +222,7 @@ void CPanelWnd::mouseMoveEvent(QMouseEvent* event) {
 void CPanelWnd::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
+    m_dragPending = false;
     if (m_dragging) {
         m_dragging = false;
         return;

@@ -150,5 +150,6 @@ private:
     WindowTimers* m_timers = nullptr; // child
     std::function<void(QWidget*)> m_showAbout;
     QPoint m_dragOffset; // dragging by the face: the cursor's offset from the window's corner
-    bool m_dragging = false;
+    bool m_dragging = false;     // moving the window ourselves (no window manager move)
+    bool m_dragPending = false;  // pressed on the face; the move starts with the first motion
 };
