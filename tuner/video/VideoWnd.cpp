@@ -407,6 +407,9 @@ void CVideoWnd::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) {
         // Dragging anywhere moves the window, except when maximised; the outer few pixels are
         // the sizing border.
+        // The window manager's move or resize starts with the first motion, not on the press:
+        // started on the press, a quick click releases before the manager's grab and leaves it
+        // moving the window (and taking the keys) until the next click.
         if (!isMaximized() && windowHandle()) {
             const QPoint pos = e->position().toPoint();
             Qt::Edges edges;
@@ -418,15 +421,30 @@ void CVideoWnd::mousePressEvent(QMouseEvent* e) {
                 edges |= Qt::TopEdge;
             if (pos.y() >= height() - kSizingBorder)
                 edges |= Qt::BottomEdge;
-            if (edges)
-                windowHandle()->startSystemResize(edges);
-            else
-                windowHandle()->startSystemMove();
+            m_dragPending = true;
+            m_dragEdges = edges;
         }
     } else if (e->button() == Qt::RightButton) {
         OnRightButtonDown();
     }
     QWidget::mousePressEvent(e);
+}
+
+void CVideoWnd::mouseMoveEvent(QMouseEvent* e) {
+    if (m_dragPending && (e->buttons() & Qt::LeftButton) && windowHandle()) {
+        m_dragPending = false;
+        if (m_dragEdges)
+            windowHandle()->startSystemResize(m_dragEdges);
+        else
+            windowHandle()->startSystemMove();
+    }
+    QWidget::mouseMoveEvent(e);
+}
+
+void CVideoWnd::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton)
+        m_dragPending = false;
+    QWidget::mouseReleaseEvent(e);
 }
 
 void CVideoWnd::mouseDoubleClickEvent(QMouseEvent* e) {

@@ -66,6 +66,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -88,6 +90,10 @@ private:
     int m_adjustIndex = 0;
     int m_reserved = 0; // kept at 0, not otherwise used
     int m_alwaysOnTop = 0;
+    // A left press waiting for the first motion to become a window-manager move (no edges) or
+    // resize (the edges pressed on).
+    bool m_dragPending = false;
+    Qt::Edges m_dragEdges;
     bool m_tornDown = false;
     std::unique_ptr<TunerCommandReceiver> m_receiver;
 };
