@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <set>
+#include <string>
 #include <thread>
 
 namespace {
@@ -25,16 +26,32 @@ TEST(MediaConcurrency, ScanOnAWorkerWhileTheCardIsSwitched) {
     std::set<LONG> stations;
     for (const auto& s : kAntennaStations)
         stations.insert(s.channel);
+    ComPtr<IAMCrossbar> xbar;
+    ComPtr<IAMVideoProcAmp> procAmp;
+    ASSERT_EQ(SearchInterface(&PIN_CATEGORY_CAPTURE, video.Get(), IID_IAMCrossbar, xbar.PutVoid()),
+              S_OK);
+    ASSERT_EQ(video.As(procAmp), S_OK);
+    ComPtr<IPin> preview =
+        ComPtr<IPin>::Attach(FindPinOfCategory(video.Get(), PIN_CATEGORY_PREVIEW));
+    ASSERT_TRUE(preview);
 
+    // The worker reports through `failure` and always sets `done`, so a failure on it ends
+    // the switching loop and is reported here, never a hang.
     std::atomic<bool> done{false};
+    std::string failure;
     std::vector<std::set<LONG>> scans;
     std::thread worker([&] {
+        struct SetDone {
+            std::atomic<bool>& done;
+            ~SetDone() { done = true; }
+        } setDone{done};
         for (int round = 0; round < 3; ++round) {
             ComPtr<IAMTVTuner> tuner;
-            ASSERT_EQ(SearchInterface(&PIN_CATEGORY_CAPTURE, video.Get(), IID_IAMTVTuner,
-                                      tuner.PutVoid()),
-                      S_OK);
-            ASSERT_EQ(tuner->put_InputType(0, TunerInputAntenna), S_OK);
+            if (SearchInterface(&PIN_CATEGORY_CAPTURE, video.Get(), IID_IAMTVTuner,
+                                tuner.PutVoid()) != S_OK)
+                return void(failure = "no tuner found");
+            if (tuner->put_InputType(0, TunerInputAntenna) != S_OK)
+                return void(failure = "put_InputType failed");
             std::set<LONG> found;
             for (LONG ch = kAntennaMin; ch <= kAntennaMax; ++ch) {
                 LONG signal = 0;
@@ -44,15 +61,7 @@ TEST(MediaConcurrency, ScanOnAWorkerWhileTheCardIsSwitched) {
             }
             scans.push_back(found);
         }
-        done = true;
     });
-    ComPtr<IAMCrossbar> xbar;
-    ComPtr<IAMVideoProcAmp> procAmp;
-    ASSERT_EQ(SearchInterface(&PIN_CATEGORY_CAPTURE, video.Get(), IID_IAMCrossbar, xbar.PutVoid()),
-              S_OK);
-    ASSERT_EQ(video.As(procAmp), S_OK);
-    ComPtr<IPin> preview =
-        ComPtr<IPin>::Attach(FindPinOfCategory(video.Get(), PIN_CATEGORY_PREVIEW));
     for (int i = 0; !done; ++i) {
         xbar->Route(0, i % 3);
         procAmp->Set(VideoProcAmp_Brightness, i % 10000, VideoProcAmp_Flags_Manual);
@@ -67,6 +76,7 @@ TEST(MediaConcurrency, ScanOnAWorkerWhileTheCardIsSwitched) {
         EXPECT_EQ(preview->Disconnect(), S_OK);
     }
     worker.join();
+    EXPECT_EQ(failure, "");
     ASSERT_EQ(scans.size(), 3u);
     for (const auto& found : scans)
         EXPECT_EQ(found, stations);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -100,6 +102,25 @@ TEST(FakeDeviceSet, PreviewWithoutPreviewPinGoesThroughATee) {
               S_OK);
     EXPECT_EQ(g.builder->RenderStream(&PIN_CATEGORY_PREVIEW, g.vcap.Get(), nullptr, nullptr),
               VFW_S_NOPREVIEWPIN);
+    // The capture pin now feeds a tee, whose one output goes on to the mux and whose other
+    // feeds the new renderer.
+    const Lines filters = fake.FiltersInGraph();
+    ASSERT_NE(std::find(filters.begin(), filters.end(), "tee"), filters.end())
+        << testing::PrintToString(filters);
+    FakeFilter& tee = fake.Filter("tee");
+    FakePin* teeInput = vcap.Pins().front()->Partner();
+    ASSERT_NE(teeInput, nullptr);
+    EXPECT_EQ(teeInput->Name(), "tee.Input");
+    int feedsMux = 0, feedsRenderer = 0;
+    for (FakePin* out : tee.Pins()) {
+        if (out->Direction() != PINDIR_OUTPUT || out->Partner() == nullptr)
+            continue;
+        const std::string owner = out->Partner()->Filter()->Name();
+        feedsMux += owner.rfind("renderer", 0) != 0;
+        feedsRenderer += owner.rfind("renderer", 0) == 0;
+    }
+    EXPECT_EQ(feedsMux, 1);
+    EXPECT_EQ(feedsRenderer, 1);
     ComPtr<IVideoWindow> window;
     EXPECT_EQ(g.builder->FindInterface(&PIN_CATEGORY_CAPTURE, g.vcap.Get(), IID_IVideoWindow,
                                        window.PutVoid()),
