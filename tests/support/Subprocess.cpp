@@ -91,8 +91,12 @@ void Subprocess::Signal(int signal) {
         kill(m_pid, signal);
 }
 
-std::string Subprocess::Stdout() const { return ReadFile(m_outPath); }
-std::string Subprocess::Stderr() const { return ReadFile(m_errPath); }
+std::string Subprocess::Stdout() const {
+    return ReadFile(m_outPath);
+}
+std::string Subprocess::Stderr() const {
+    return ReadFile(m_errPath);
+}
 
 bool WaitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout) {
     const auto end = std::chrono::steady_clock::now() + timeout;

@@ -19,7 +19,7 @@ class Subprocess {
 public:
     // Starts argv[0] (a path) with the given arguments; stdout and stderr go to temporary files.
     explicit Subprocess(std::vector<std::string> argv);
-    ~Subprocess();  // ends the process (SIGKILL) if it still runs
+    ~Subprocess(); // ends the process (SIGKILL) if it still runs
     Subprocess(const Subprocess&) = delete;
     Subprocess& operator=(const Subprocess&) = delete;
 

@@ -14,10 +14,10 @@ public:
     TempConfig(const TempConfig&) = delete;
     TempConfig& operator=(const TempConfig&) = delete;
 
-    const std::string& Root() const { return m_root; }           // the temporary folder
-    const std::string& ConfigHome() const { return m_config; }   // $XDG_CONFIG_HOME
+    const std::string& Root() const { return m_root; }         // the temporary folder
+    const std::string& ConfigHome() const { return m_config; } // $XDG_CONFIG_HOME
     std::string StoreFolder() const { return m_config + "/vondra"; }
-    const std::string& VideosDir() const { return m_videos; }    // $XDG_VIDEOS_DIR
+    const std::string& VideosDir() const { return m_videos; } // $XDG_VIDEOS_DIR
 
 private:
     std::string m_root, m_config, m_videos;

@@ -1,5 +1,10 @@
 #include "tests/support/XvfbServer.h"
 
+#include "tests/support/Subprocess.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -29,6 +34,27 @@ void StopProcess(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
+// True once a window manager has announced itself on the root window: openbox sets
+// _NET_SUPPORTING_WM_CHECK when it has taken over the screen.
+bool WindowManagerReady(const std::string& name) {
+    Display* display = XOpenDisplay(name.c_str());
+    if (display == nullptr)
+        return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool ready =
+        XGetWindowProperty(display, DefaultRootWindow(display),
+                           XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+        count == 1;
+    if (data)
+        XFree(data);
+    XCloseDisplay(display);
+    return ready;
+}
+
 } // namespace
 
 XvfbServer::XvfbServer(int width, int height, int depth) {
@@ -38,8 +64,8 @@ XvfbServer::XvfbServer(int width, int height, int depth) {
     const std::string screen =
         std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
     const std::string fdText = std::to_string(fds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", screen.c_str(),
-                          "-nolisten", "tcp", "-noreset", nullptr};
+    const char* argv[] = {"Xvfb",         "-displayfd", fdText.c_str(), "-screen",  "0",
+                          screen.c_str(), "-nolisten",  "tcp",          "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     // The write end must survive exec (O_CLOEXEC is cleared below); the server's chatter goes away.
@@ -97,11 +123,17 @@ pid_t XvfbServer::StartWindowManager() {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    if (posix_spawnp(&pid, "openbox", &actions, nullptr, const_cast<char**>(argv), environ) == 0)
-        m_wmPid = pid;
+    const bool spawned =
+        posix_spawnp(&pid, "openbox", &actions, nullptr, const_cast<char**>(argv), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
-    // Give the window manager a moment to take the root window.
-    usleep(300000);
+    if (!spawned)
+        return -1;
+    m_wmPid = pid;
+    // Openbox takes a moment to take the root window, longer on a busy machine.
+    if (!WaitUntil([this] { return WindowManagerReady(m_display); }, std::chrono::seconds(60))) {
+        StopProcess(m_wmPid);
+        m_wmPid = -1;
+    }
     return m_wmPid;
 }
 

@@ -17,9 +17,10 @@ public:
     XvfbServer& operator=(const XvfbServer&) = delete;
 
     bool Started() const { return m_pid > 0; }
-    const std::string& Display() const { return m_display; }  // ":N"
+    const std::string& Display() const { return m_display; } // ":N"
 
-    // Runs openbox on this display (for tests that need a window manager); returns its pid.
+    // Runs openbox on this display (for tests that need a window manager) and waits until it
+    // manages the screen; returns its pid, or -1 when it did not start.
     pid_t StartWindowManager();
 
 private:

@@ -205,7 +205,7 @@ TEST_F(VondraTVTest, WindowsCentredSecondStartRefusedPlacementStoredAndUsedNextT
 TEST_F(VondraTVTest, MinimisedPanelKeepsItsStoredPlaceUnderAWindowManager) {
     testsupport::XvfbServer server(1024, 768, 24);
     ASSERT_TRUE(server.Started());
-    server.StartWindowManager();
+    ASSERT_GT(server.StartWindowManager(), 0);
     Store("Panel_left", 100);
     Store("Panel_top", 50);
     auto tuner = Start();

@@ -133,27 +133,6 @@ TEST_F(VideoWndX11, WindowManagerKeepsTheMinimumSize) {
     EXPECT_GE(window->height(), 100);
 }
 
-// True once a window manager has announced itself on the root window (openbox takes a moment
-// after it starts, longer on a busy machine).
-bool WindowManagerReady() {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return false;
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const bool ready =
-        XGetWindowProperty(display, DefaultRootWindow(display),
-                           XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
-                           XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-        count == 1;
-    if (data)
-        XFree(data);
-    XCloseDisplay(display);
-    return ready;
-}
-
 } // namespace
 
 // Xvfb with openbox first, then the application on it.
@@ -166,8 +145,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
     }
-    xvfb.StartWindowManager();
-    if (!testsupport::WaitUntil(WindowManagerReady, 30s)) {
+    if (xvfb.StartWindowManager() <= 0) {
         std::fprintf(stderr, "openbox did not start\n");
         return 1;
     }
