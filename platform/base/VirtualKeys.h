@@ -1,6 +1,6 @@
 #pragma once
 
-// Virtual-key codes of the original platform. They are the one key table of both programs:
+// Virtual-key codes of Win32. They are the one key table of both programs:
 // the remote's byte codes translate to them, the tuner's key map is written in them, and
 // keyboard events are mapped onto them (platform/ui/KeyEvents.h).
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // The scalar types and window-message numbers that the two programs' own logic is written in.
-// They keep the original platform's widths so that stored values, message arguments and
+// They keep Win32's widths so that stored values, message arguments and
 // statuses keep their meaning bit for bit.
 
 #include <cstdint>
@@ -24,11 +24,17 @@ constexpr BOOL TRUE = 1;
 constexpr BOOL FALSE = 0;
 constexpr DWORD MAXDWORD = 0xFFFFFFFFu;
 
-constexpr WORD LOWORD(DWORD v) { return static_cast<WORD>(v & 0xFFFFu); }
-constexpr WORD HIWORD(DWORD v) { return static_cast<WORD>((v >> 16) & 0xFFFFu); }
-constexpr BYTE LOBYTE(DWORD v) { return static_cast<BYTE>(v & 0xFFu); }
+constexpr WORD LOWORD(DWORD v) {
+    return static_cast<WORD>(v & 0xFFFFu);
+}
+constexpr WORD HIWORD(DWORD v) {
+    return static_cast<WORD>((v >> 16) & 0xFFFFu);
+}
+constexpr BYTE LOBYTE(DWORD v) {
+    return static_cast<BYTE>(v & 0xFFu);
+}
 
-// Rectangle with exclusive right and bottom, as the original platform's RECT.
+// Rectangle with exclusive right and bottom, as Win32's RECT.
 struct RECT {
     LONG left = 0;
     LONG top = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
 // Statuses of the media layer: 32-bit values with the numbers users can look up, so a message
-// that prints a status in hexadecimal ("%x") shows the same number the original platform would.
+// that prints a status in hexadecimal ("%x") shows the same number Win32 would.
 // Negative values are failures; 0 and positive values are successes.
 
 #include "platform/base/Win32Types.h"

@@ -58,7 +58,7 @@ MakeSystemBackend(std::vector<std::shared_ptr<CaptureDriver>> drivers,
 }
 
 std::vector<std::shared_ptr<CaptureDriver>> MachineDrivers() {
-    // Real capture cards come first once their driver exists; the virtual card is always last.
+    // The virtual card is always last, after any real capture card.
     std::vector<std::shared_ptr<CaptureDriver>> drivers;
     if (!DeviceSet::VirtualCardHidden())
         drivers.push_back(std::make_shared<VirtualCardDriver>());

@@ -1,6 +1,6 @@
 #pragma once
 
-// The mixer calls' types, constants and status codes, with the original platform's numbers,
+// The mixer calls' types, constants and status codes, with Win32's numbers,
 // so that the code written against them reads and behaves as it did there.
 
 #include "platform/base/Win32Types.h"

@@ -28,7 +28,7 @@ using HKEY = RegKey*;
 // The only root the programs use.
 extern const HKEY HKEY_LOCAL_MACHINE;
 
-// Status codes (the original platform's numbers).
+// Status codes (Win32's numbers).
 constexpr LONG ERROR_SUCCESS = 0;
 constexpr LONG ERROR_FILE_NOT_FOUND = 2;
 constexpr LONG ERROR_ACCESS_DENIED = 5;

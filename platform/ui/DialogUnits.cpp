@@ -14,15 +14,19 @@ int Scale(int a, int b, int c) {
 
 DialogUnits::DialogUnits(const QFont& font) {
     const QFontMetrics fm(font);
-    // The average width of the 52 letters, rounded up, as the original platform measures it.
+    // The average width of the 52 letters, rounded up, as Win32 measures it.
     const int letters = fm.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     m_baseX = (letters / 26 + 1) / 2;
     m_baseY = fm.height();
 }
 
-int DialogUnits::X(int units) const { return Scale(units, m_baseX, 4); }
-int DialogUnits::Y(int units) const { return Scale(units, m_baseY, 8); }
+int DialogUnits::X(int units) const {
+    return Scale(units, m_baseX, 4);
+}
+int DialogUnits::Y(int units) const {
+    return Scale(units, m_baseY, 8);
+}
 
 QRect DialogUnits::Rect(int x, int y, int cx, int cy) const {
     return QRect(X(x), Y(y), X(cx), Y(cy));

@@ -18,7 +18,7 @@ constexpr LPARAM kPreviousStateBit = LPARAM{1} << 30;
 struct KeysymKey {
     quint32 keysym;
     WORD virtualKey;
-    bool extended; // on the original keyboard: the navigation block, not the keypad
+    bool extended; // on a PC keyboard: the navigation block, not the keypad
 };
 
 // Keysyms of the keyboard's special keys. Keypad keys follow NumLock as X reports it: with

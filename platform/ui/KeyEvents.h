@@ -1,6 +1,6 @@
 #pragma once
 
-// Qt key events as the original platform's key messages: the virtual-key code chosen by the
+// Qt key events as Win32's key messages: the virtual-key code chosen by the
 // X keysym as that platform would choose it (keypad 1 is VK_NUMPAD1 with NumLock on and
 // VK_END with it off), WM_SYSKEYDOWN while Alt is held without Ctrl (so Alt + keypad plus
 // arrives as a system key), and the lParam of repeat count and key flags.

@@ -14,7 +14,7 @@ class QWidget;
 constexpr UINT MB_OK = 0x00;
 constexpr UINT MB_OKCANCEL = 0x01;
 constexpr UINT MB_YESNO = 0x04;
-constexpr UINT MB_ICONSTOP = 0x10;  // also called the hand or error icon
+constexpr UINT MB_ICONSTOP = 0x10; // also called the hand or error icon
 constexpr UINT MB_ICONQUESTION = 0x20;
 constexpr UINT MB_ICONEXCLAMATION = 0x30;
 constexpr UINT MB_ICONINFORMATION = 0x40;

@@ -52,7 +52,8 @@ LRESULT SendMessage(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
     if (app->thread() == QThread::currentThread())
         return deliver();
     LRESULT result = 0;
-    QMetaObject::invokeMethod(app, [&] { result = deliver(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [&] { result = deliver(); }, Qt::BlockingQueuedConnection);
     return result;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // Synthetic key events into whichever window has the keyboard focus, through the X server's
-// XTest extension: the stand-in for the original platform's keybd_event.
+// XTest extension: the stand-in for Win32's keybd_event.
 //
 // Keys are named by virtual-key code and found on the X keyboard by keysym, so the focused
 // client sees the key the code names: VK_NUMPAD1 arrives as KP_1 (never as KP_End, whatever

@@ -14,7 +14,9 @@ struct DisplayCloser {
 };
 using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
 
-DisplayPtr OpenDisplay() { return DisplayPtr(XOpenDisplay(nullptr)); }
+DisplayPtr OpenDisplay() {
+    return DisplayPtr(XOpenDisplay(nullptr));
+}
 
 std::string Utf8Name(Display* d, Window w) {
     const Atom netWmName = XInternAtom(d, "_NET_WM_NAME", False);
@@ -55,7 +57,9 @@ std::vector<Window> Children(Display* d, Window w) {
     return out;
 }
 
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+int IgnoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
 
 } // namespace
 
@@ -98,7 +102,9 @@ int ScreenBitsPerPixel() {
     return attrs.depth;
 }
 
-bool DisplayAvailable() { return static_cast<bool>(OpenDisplay()); }
+bool DisplayAvailable() {
+    return static_cast<bool>(OpenDisplay());
+}
 
 std::string WindowTitle(HWND window) {
     DisplayPtr d = OpenDisplay();

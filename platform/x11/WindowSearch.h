@@ -9,7 +9,7 @@
 #include <string>
 
 // The first top-level window whose title (_NET_WM_NAME in UTF-8, else WM_NAME) equals `title`
-// exactly; 0 when there is none. `className` is accepted for the original call's shape and
+// exactly; 0 when there is none. `className` is accepted for the Win32 call's shape and
 // must be null.
 HWND FindWindowA(const char* className, const char* title);
 

@@ -149,7 +149,7 @@ private:
     CMixer m_mixer;
     WindowTimers* m_timers = nullptr; // child
     std::function<void(QWidget*)> m_showAbout;
-    QPoint m_dragOffset; // dragging by the face: the cursor's offset from the window's corner
-    bool m_dragging = false;     // moving the window ourselves (no window manager move)
-    bool m_dragPending = false;  // pressed on the face; the move starts with the first motion
+    QPoint m_dragOffset;     // dragging by the face: the cursor's offset from the window's corner
+    bool m_dragging = false; // moving the window ourselves (no window manager move)
+    bool m_dragPending = false; // pressed on the face; the move starts with the first motion
 };

@@ -7,7 +7,7 @@
 
 #include "platform/base/Win32Types.h"
 
-constexpr UINT WM_TUNER_COMMAND = WM_USER + 10;  // 0x040A
+constexpr UINT WM_TUNER_COMMAND = WM_USER + 10; // 0x040A
 
 constexpr WPARAM TC_CHANNEL_UP = 4;
 constexpr WPARAM TC_CHANNEL_DOWN = 5;
@@ -19,8 +19,8 @@ constexpr WPARAM TC_ADJUSTMENT_VALUE = 23;
 constexpr WPARAM TC_SETTINGS = 24;
 constexpr WPARAM TC_ALWAYS_ON_TOP = 26;
 constexpr WPARAM TC_CAPTURE = 27;
-constexpr WPARAM TC_SCAN_TV = 50;        // to the video window: scan the terrestrial band
-constexpr WPARAM TC_CHANNEL_FOUND = 50;  // from the scan worker: a channel with a signal
+constexpr WPARAM TC_SCAN_TV = 50;       // to the video window: scan the terrestrial band
+constexpr WPARAM TC_CHANNEL_FOUND = 50; // from the scan worker: a channel with a signal
 constexpr WPARAM TC_SCAN_CATV = 51;
 constexpr WPARAM TC_SET_BRIGHTNESS = 52;
 constexpr WPARAM TC_SET_CONTRAST = 53;

@@ -20,7 +20,7 @@ QKeyEvent Press(int qtKey, Qt::KeyboardModifiers mods, quint32 keycode, quint32 
 
 } // namespace
 
-TEST(KeyEvents, KeysymsGiveTheVirtualKeysTheOriginalKeyboardGives) {
+TEST(KeyEvents, KeysymsGiveTheVirtualKeysOfAPcKeyboard) {
     struct Case {
         const char* what;
         QKeyEvent event;
