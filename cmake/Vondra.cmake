@@ -37,8 +37,9 @@ function(vondra_test name)
 endfunction()
 
 # vondra_fuzz(NAME SOURCES... LIBS ...)
-# A libFuzzer target (LLVMFuzzerTestOneInput), built only with -DVONDRA_FUZZ=ON and clang.
-# Every target joins `fuzz_all`; scripts/test runs each for a short, bounded time.
+# A libFuzzer target (LLVMFuzzerTestOneInput), built only with -DVONDRA_FUZZ=ON (clang; the top
+# list file instruments every library for coverage then). Every target joins `fuzz_all` and is
+# listed in <build>/fuzz_targets.txt, which scripts/test runs one by one.
 function(vondra_fuzz name)
     if(NOT VONDRA_FUZZ)
         return()
@@ -46,10 +47,11 @@ function(vondra_fuzz name)
     cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${F_SOURCES} ${F_UNPARSED_ARGUMENTS})
     target_link_libraries(${name} PRIVATE ${F_LIBS})
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
     if(NOT TARGET fuzz_all)
         add_custom_target(fuzz_all)
+        file(WRITE ${CMAKE_BINARY_DIR}/fuzz_targets.txt "")
     endif()
     add_dependencies(fuzz_all ${name})
+    file(APPEND ${CMAKE_BINARY_DIR}/fuzz_targets.txt "${name}\n")
 endfunction()
