@@ -8,6 +8,7 @@
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/XvfbServer.h"
+#include "tuner/video/TunerCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,7 @@ public:
 
     // How many windows have been mapped so far.
     int Mapped() {
+        XSync(m_display, False);
         Take({});
         return m_mapped;
     }
@@ -209,7 +211,7 @@ bool CatchesSignal(pid_t pid, int signal) {
 }
 
 // The WM_TUNER_COMMAND client message any program on the desktop may send the video window.
-void SendTunerCommand(HWND window, long code, long argument) {
+void SendTunerCommand(HWND window, WPARAM code, long argument) {
     Display* d = XOpenDisplay(nullptr);
     if (!d)
         return;
@@ -218,7 +220,7 @@ void SendTunerCommand(HWND window, long code, long argument) {
     event.xclient.window = window;
     event.xclient.message_type = XInternAtom(d, "WM_TUNER_COMMAND", False);
     event.xclient.format = 32;
-    event.xclient.data.l[0] = code;
+    event.xclient.data.l[0] = static_cast<long>(code);
     event.xclient.data.l[1] = argument;
     XSendEvent(d, window, False, NoEventMask, &event);
     XSync(d, False);
@@ -483,11 +485,11 @@ TEST_F(VondraTVTest, SignalWhileAStartUpBoxIsOpenEndsWithoutWindows) {
 // loop and stores the placement.
 TEST_F(VondraTVTest, SignalWhileAModalWindowIsOpenDismissesItAndStores) {
     struct Case {
-        long command;
+        WPARAM command;
         const char* title;
     };
-    // 27: the capture setup dialog; 57: an empty notice box titled with the program's name.
-    for (const Case& c : {Case{27, "캡처설정"}, Case{57, "VondraTV"}}) {
+    // The capture setup dialog, and the empty notice box titled with the program's name.
+    for (const Case& c : {Case{TC_CAPTURE, "캡처설정"}, Case{TC_EMPTY_NOTICE, "VondraTV"}}) {
         SCOPED_TRACE(c.title);
         testsupport::XvfbServer server(1024, 768, 24);
         ASSERT_TRUE(server.Started());
