@@ -1,7 +1,13 @@
 #include "tuner/app/ExitSignals.h"
 
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,10 +15,15 @@
 namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-int g_pipe[2] = {-1, -1}; // written by the handler, read on the user-interface thread
+
+// Written by the handler, on whatever thread the kernel picks; read on the user-interface
+// thread. Both stay for the life of the process, like the handler.
+int g_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t g_received = 0;
 
 extern "C" void OnSignal(int number) {
     const int saved = errno;
+    g_received = 1;
     const char byte = static_cast<char>(number);
     [[maybe_unused]] ssize_t n = ::write(g_pipe[1], &byte, 1); // full pipe: one is enough
     errno = saved;
@@ -20,12 +31,15 @@ extern "C" void OnSignal(int number) {
 
 } // namespace
 
-ExitSignals::ExitSignals(std::function<void()> onSignal, QObject* parent)
-    : QObject(parent), m_onSignal(std::move(onSignal)) {
-    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+void ExitSignals::Catch() {
+    if (g_pipe[0] >= 0)
         return;
-    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, [this] { OnReadable(); });
+    // Without the pipe nothing could carry a signal to the user-interface thread: the default
+    // actions stay.
+    if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        g_pipe[0] = g_pipe[1] = -1;
+        return;
+    }
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
@@ -34,22 +48,73 @@ ExitSignals::ExitSignals(std::function<void()> onSignal, QObject* parent)
         ::sigaction(number, &action, nullptr);
 }
 
-ExitSignals::~ExitSignals() {
-    for (int number : kSignals)
-        std::signal(number, SIG_DFL);
-    if (g_pipe[0] >= 0) {
-        ::close(g_pipe[0]);
-        ::close(g_pipe[1]);
-        g_pipe[0] = g_pipe[1] = -1;
-    }
+bool ExitSignals::Received() {
+    return g_received != 0;
+}
+
+ExitSignals::ExitSignals(QObject* parent) : QObject(parent) {
+    Catch();
+    if (g_pipe[0] < 0)
+        return;
+    // A signal that came before this point left its byte in the pipe: the notifier reports it
+    // as soon as an event loop runs.
+    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] { OnReadable(); });
+}
+
+ExitSignals::~ExitSignals() = default;
+
+void ExitSignals::SetExitAction(std::function<void()> action) {
+    m_action = std::move(action);
 }
 
 void ExitSignals::OnReadable() {
     char bytes[16];
     while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
     }
-    if (m_fired)
+    if (m_dismissing)
+        return; // later signals are absorbed
+    m_dismissing = true;
+    // Every event loop, nested or not, passes here before it waits: the place to dismiss a box
+    // opened after this signal and to see when control is back in the outermost loop.
+    connect(QAbstractEventDispatcher::instance(thread()), &QAbstractEventDispatcher::aboutToBlock,
+            this, &ExitSignals::OnAboutToBlock);
+    DismissModalWindows();
+}
+
+void ExitSignals::OnAboutToBlock() {
+    DismissModalWindows();
+    if (!m_action || m_fired)
+        return;
+    // Level 1: the application's own loop is about to wait, so nothing else is on the stack.
+    // Deeper: a modal window's loop that is being dismissed; the action waits for its return.
+    if (QThread::currentThread()->loopLevel() != 1)
         return;
     m_fired = true;
-    m_onSignal();
+    m_action();
+}
+
+void ExitSignals::DismissModalWindows() {
+    // Popups first: a menu opened from a dialog goes before the dialog. One that stays open
+    // (it refused to close) ends the pass; the next pass tries again.
+    QWidget* previous = nullptr;
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (popup == previous)
+            break;
+        previous = popup;
+        popup->close();
+    }
+    // Dismissing one window can delete another (a box owned by a dialog that deletes itself
+    // on close), so the list is held through guarded pointers.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        windows.append(window);
+    for (const QPointer<QWidget>& window : windows) {
+        if (!window || !window->isVisible() || !window->isModal())
+            continue;
+        if (auto* dialog = qobject_cast<QDialog*>(window.data()))
+            dialog->reject();
+        else
+            window->close();
+    }
 }

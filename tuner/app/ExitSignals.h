@@ -1,11 +1,25 @@
 #pragma once
 
 // Turns SIGTERM, SIGINT and SIGHUP (the session ending, Ctrl+C in a terminal, a closed
-// terminal) into a call on the user-interface thread, so the program ends through its normal
-// exit path and stores what the user set.
+// terminal) into the program's normal exit path on the user-interface thread, so it stores what
+// the user set and ends with exit code 0 whenever the signal comes.
 //
-// The handler only writes the signal number to a pipe; a socket notifier on the
-// user-interface thread reads it and runs the action once. Later signals are absorbed.
+// Three stages, in main's order:
+// - Catch(), first thing in main: the handler only sets a flag and writes the signal number to
+//   a pipe, so from here on the signals never end the process by their default action. The
+//   handler stays for the rest of the process: a signal while the program is already ending
+//   changes nothing.
+// - An ExitSignals object, once the QApplication exists: a socket notifier reads the pipe. From
+//   the first signal on, every modal window and popup is dismissed (reject for a dialog, close
+//   otherwise), the ones open then and any opened later, as if the user had dismissed them, so
+//   each nested event loop returns to the code that opened it.
+// - SetExitAction(), just before the application's event loop starts: the action runs once, the
+//   first time that outermost loop is about to wait for events (loop level 1), never inside a
+//   nested loop. So no method of a window or of the capture engine that opened a box is on the
+//   stack when the action deletes them.
+// A start that sees Received() before its windows exist ends without creating them.
+//
+// Thread: Catch() and Received() on any thread; everything else on the user-interface thread.
 
 #include <QObject>
 
@@ -15,13 +29,25 @@ class QSocketNotifier;
 
 class ExitSignals : public QObject {
 public:
-    explicit ExitSignals(std::function<void()> onSignal, QObject* parent = nullptr);
-    ~ExitSignals() override; // restores the default actions
+    // Installs the handler (once per process). Needs no QCoreApplication.
+    static void Catch();
+    // True once one of the three signals has arrived (also before Catch() made an object).
+    static bool Received();
+
+    // Needs the QCoreApplication; calls Catch() if main has not.
+    explicit ExitSignals(QObject* parent = nullptr);
+    ~ExitSignals() override; // stops reading the pipe; the handler stays
+
+    // `action` ends the program through its exit path (it makes the outermost loop return).
+    void SetExitAction(std::function<void()> action);
 
 private:
     void OnReadable();
+    void OnAboutToBlock();
+    static void DismissModalWindows();
 
-    std::function<void()> m_onSignal;
+    std::function<void()> m_action;
     QSocketNotifier* m_notifier = nullptr;
-    bool m_fired = false;
+    bool m_dismissing = false; // a signal came: modal windows are dismissed from now on
+    bool m_fired = false;      // the action has run
 };

@@ -3,6 +3,7 @@
 #include "common/WindowPlacement.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/x11/WindowSearch.h"
+#include "tuner/app/ExitSignals.h"
 #include "tuner/panel/PanelWnd.h"
 #include "tuner/resources/TunerResources.h"
 #include "tuner/video/VideoWnd.h"
@@ -72,7 +73,10 @@ void CTunerApp::LoadLanguageModule() {
 }
 
 BOOL CTunerApp::InitInstance() {
-    if (!CheckStartup())
+    // An exit signal before the panel exists ends the start: there is nothing of the user's to
+    // store yet. It is looked for before each step that can show a box or take long; a box open
+    // when it comes has been dismissed (see ExitSignals).
+    if (ExitSignals::Received() || !CheckStartup() || ExitSignals::Received())
         return FALSE;
     LoadLanguageModule();
 
@@ -82,6 +86,10 @@ BOOL CTunerApp::InitInstance() {
     m_pPanelWnd = new CPanelWnd();
     // Creation results are not checked: a window that failed to appear is simply not there.
     m_pVideoWnd->Create(tunerres::LoadString(IDS_VIDEO_TITLE), placement.video);
+    // The engine's start can show error boxes; the destructor tears the unshown windows and the
+    // engine down.
+    if (ExitSignals::Received())
+        return FALSE;
     m_pPanelWnd->Create(tunerres::LoadString(IDS_PANEL_TITLE), placement.panel);
 
     m_pVideoWnd->SetPanelWnd(static_cast<HWND>(m_pPanelWnd->winId()));

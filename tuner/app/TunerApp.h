@@ -19,8 +19,9 @@ public:
     CTunerApp(const CTunerApp&) = delete;
     CTunerApp& operator=(const CTunerApp&) = delete;
 
-    // The start-up sequence. FALSE when a start-up check refused the start: the caller then
-    // ends the process at once with exit code 0, before any window exists.
+    // The start-up sequence. FALSE when a start-up check refused the start, or an exit signal
+    // came before the panel was created: the caller then ends the process at once with exit
+    // code 0, before any window is shown and with nothing stored.
     BOOL InitInstance();
     // After the message loop: stores the placement and deletes both windows. The process's
     // exit code.

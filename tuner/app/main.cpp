@@ -18,6 +18,9 @@ constexpr int kExitButton = 0;
 } // namespace
 
 int main(int argc, char** argv) {
+    // First of all: from here on SIGTERM, SIGINT and SIGHUP never end the process by their
+    // default action, however early they come (see ExitSignals).
+    ExitSignals::Catch();
     if (!DisplayAvailable()) {
         std::fprintf(stderr, "VondraTV: cannot open the X display; it needs an X11 desktop.\n");
         return 1;
@@ -29,17 +32,15 @@ int main(int argc, char** argv) {
     // Closing the last window ends nothing: only the panel's exit action ends the program.
     application.setQuitOnLastWindowClosed(false);
 
+    // Made before theApp, so a box that the windows' teardown shows is still dismissed.
+    ExitSignals exitSignals;
     CTunerApp theApp;
     if (!theApp.InitInstance())
         return 0;
-    int result = 0;
-    {
-        ExitSignals exitSignals([&theApp] {
-            if (theApp.m_pPanelWnd)
-                theApp.m_pPanelWnd->PressButton(kExitButton);
-        });
-        application.exec();
-        result = theApp.ExitInstance();
-    }
-    return result;
+    exitSignals.SetExitAction([&theApp] {
+        if (theApp.m_pPanelWnd)
+            theApp.m_pPanelWnd->PressButton(kExitButton);
+    });
+    application.exec();
+    return theApp.ExitInstance();
 }

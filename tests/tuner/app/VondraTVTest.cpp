@@ -1,12 +1,14 @@
 // The built VondraTV under a private Xvfb, started and ended as a user does: its two windows
 // where the stored placement (or the centre) puts them, a second start refused, the colour
-// warning answered, the placement stored at exit and used by the next start.
+// warning answered, the placement stored at exit and used by the next start, and the session
+// ending (SIGTERM) at any moment of the start or while a box is open.
 
 #include "platform/store/Registry.h"
 #include "platform/x11/WindowSearch.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/XvfbServer.h"
+#include "tuner/video/TunerCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -124,6 +128,103 @@ void Store(const char* name, DWORD value) {
     ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, kPosition, &key), ERROR_SUCCESS);
     RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4);
     RegCloseKey(key);
+}
+
+void ForgetPlacement() {
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kPosition);
+}
+
+// Watches the display, from its construction on, for top-level windows being mapped (without a
+// window manager they are the root's own children), so a test can act the moment one appears.
+class MapWatch {
+public:
+    MapWatch() : m_display(XOpenDisplay(nullptr)) {
+        if (!m_display)
+            return;
+        XSelectInput(m_display, DefaultRootWindow(m_display), SubstructureNotifyMask);
+        XSync(m_display, False);
+    }
+    ~MapWatch() {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    MapWatch(const MapWatch&) = delete;
+    MapWatch& operator=(const MapWatch&) = delete;
+
+    // Waits for the mapping of a window titled `title` and returns it as soon as the server
+    // reports it; 0 when none is mapped within `timeout`.
+    HWND WaitForMap(const std::string& title, std::chrono::milliseconds timeout) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (m_display) {
+            if (const HWND found = Take(title))
+                return found;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  end - std::chrono::steady_clock::now())
+                                  .count();
+            if (left <= 0)
+                return 0;
+            pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+            poll(&fd, 1, static_cast<int>(left));
+        }
+        return 0;
+    }
+
+    // How many windows have been mapped so far.
+    int Mapped() {
+        XSync(m_display, False);
+        Take({});
+        return m_mapped;
+    }
+
+private:
+    // Reads the events that have arrived; the first mapped window titled `title`, or 0.
+    HWND Take(const std::string& title) {
+        while (XPending(m_display)) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type != MapNotify)
+                continue;
+            ++m_mapped;
+            if (!title.empty() && WindowTitle(event.xmap.window) == title)
+                return event.xmap.window;
+        }
+        return 0;
+    }
+
+    Display* m_display;
+    int m_mapped = 0;
+};
+
+// Whether process `pid` runs VondraTV (not the test between fork and exec) and has a handler
+// for `signal`.
+bool CatchesSignal(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    bool named = false;
+    unsigned long long caught = 0;
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Name:", 0) == 0)
+            named = line.find("VondraTV") != std::string::npos;
+        else if (line.rfind("SigCgt:", 0) == 0)
+            caught = std::stoull(line.substr(7), nullptr, 16);
+    }
+    return named && ((caught >> (signal - 1)) & 1) != 0;
+}
+
+// The WM_TUNER_COMMAND client message any program on the desktop may send the video window.
+void SendTunerCommand(HWND window, WPARAM code, long argument) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(d, "WM_TUNER_COMMAND", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(code);
+    event.xclient.data.l[1] = argument;
+    XSendEvent(d, window, False, NoEventMask, &event);
+    XSync(d, False);
+    XCloseDisplay(d);
 }
 
 class VondraTVTest : public ::testing::Test {
@@ -304,6 +405,107 @@ TEST_F(VondraTVTest, LanguageModuleFromTheProgramsFolderOnlyOffKorean) {
     ASSERT_NE(WaitForWindow(kVideoTitle), 0u) << tuner->Stderr();
     tuner->Signal(SIGTERM);
     EXPECT_EQ(tuner->Wait(30s), 0);
+}
+
+// The session ends while the tuner starts. Before the handler can exist (the program is still
+// being loaded) nothing can catch a signal, so the earliest signal here comes the moment the
+// process catches SIGTERM: before any window, so nothing is shown and nothing stored.
+TEST_F(VondraTVTest, SignalTheMomentTheProgramCatchesItEndsBeforeAnyWindow) {
+    testsupport::XvfbServer server(1024, 768, 24);
+    ASSERT_TRUE(server.Started());
+    for (int start = 1; start <= 5; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        MapWatch watch;
+        auto tuner = Start();
+        // Checked without pause: the handler is the first thing main installs.
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (tuner->Running() && !CatchesSignal(tuner->Pid(), SIGTERM) &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+        tuner->Signal(SIGTERM);
+        ASSERT_EQ(tuner->Wait(30s), 0) << tuner->Stderr();
+        EXPECT_EQ(watch.Mapped(), 0);
+        EXPECT_EQ(Stored("Panel_left"), std::nullopt);
+        EXPECT_EQ(Stored("Video_left"), std::nullopt);
+    }
+}
+
+// The race of a signal with the end of the start, hit as closely as the X server allows: the
+// signal leaves the instant the video window is reported mapped. Every start ends through the
+// exit path and stores the placement.
+TEST_F(VondraTVTest, SignalTheMomentTheVideoWindowMapsStoresThePlacementEveryTime) {
+    testsupport::XvfbServer server(1024, 768, 24);
+    ASSERT_TRUE(server.Started());
+    for (int start = 1; start <= 15; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        ForgetPlacement();
+        MapWatch watch;
+        auto tuner = Start();
+        const HWND video = watch.WaitForMap(kVideoTitle, 30s);
+        tuner->Signal(SIGTERM);
+        ASSERT_NE(video, 0u) << tuner->Stderr();
+        ASSERT_EQ(tuner->Wait(30s), 0) << tuner->Stderr();
+        EXPECT_EQ(Stored("Panel_left"), 237u);
+        EXPECT_EQ(Stored("Panel_top"), 309u);
+        EXPECT_EQ(Stored("Video_left"), 192u);
+        EXPECT_EQ(Stored("Video_top"), 144u);
+    }
+}
+
+// A signal while a start-up box asks, before the panel exists: the box is dismissed, no tuner
+// window is created and nothing is stored. The engine's box comes from a stored capture device
+// that does not exist, while the engine starts inside the video window's creation.
+TEST_F(VondraTVTest, SignalWhileAStartUpBoxIsOpenEndsWithoutWindows) {
+    struct Case {
+        const char* name;
+        int depth;
+        const char* videoDevice; // win.ini value, or null
+        const char* boxTitle;
+    };
+    for (const Case& c : {Case{"colour question", 8, nullptr, "시스템 색상 설정 "},
+                          Case{"engine error", 24, "9", "오류"}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::XvfbServer server(800, 600, c.depth);
+        ASSERT_TRUE(server.Started());
+        if (c.videoDevice)
+            WriteProfileStringA("vondra", "VideoDevice", c.videoDevice);
+        MapWatch watch;
+        auto tuner = Start();
+        ASSERT_NE(watch.WaitForMap(c.boxTitle, 30s), 0u) << tuner->Stderr();
+        tuner->Signal(SIGTERM);
+        ASSERT_EQ(tuner->Wait(30s), 0) << tuner->Stderr();
+        EXPECT_EQ(Stored("Panel_left"), std::nullopt);
+        EXPECT_EQ(Stored("Video_left"), std::nullopt);
+        WriteProfileStringA("vondra", "VideoDevice", nullptr);
+    }
+}
+
+// A signal while the running tuner has a modal window open from inside the video window's
+// command handling: the window is dismissed, then the exit path runs from the program's own
+// loop and stores the placement.
+TEST_F(VondraTVTest, SignalWhileAModalWindowIsOpenDismissesItAndStores) {
+    struct Case {
+        WPARAM command;
+        const char* title;
+    };
+    // The capture setup dialog, and the empty notice box titled with the program's name.
+    for (const Case& c : {Case{TC_CAPTURE, "캡처설정"}, Case{TC_EMPTY_NOTICE, "VondraTV"}}) {
+        SCOPED_TRACE(c.title);
+        testsupport::XvfbServer server(1024, 768, 24);
+        ASSERT_TRUE(server.Started());
+        ForgetPlacement();
+        MapWatch watch;
+        auto tuner = Start();
+        const HWND video = watch.WaitForMap(kVideoTitle, 30s);
+        ASSERT_NE(video, 0u) << tuner->Stderr();
+        ASSERT_NE(WaitForWindow(kPanelTitle), 0u);
+        SendTunerCommand(video, c.command, 0);
+        ASSERT_NE(watch.WaitForMap(c.title, 30s), 0u) << tuner->Stderr();
+        tuner->Signal(SIGTERM);
+        ASSERT_EQ(tuner->Wait(30s), 0) << tuner->Stderr();
+        EXPECT_EQ(Stored("Panel_left"), 237u);
+        EXPECT_EQ(Stored("Video_left"), 192u);
+    }
 }
 
 TEST_F(VondraTVTest, WithoutADisplayOneLineAndExitCode1) {
