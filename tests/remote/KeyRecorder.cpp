@@ -14,10 +14,26 @@
 
 namespace remotetest {
 
+namespace {
+
+XErrorHandler g_previousHandler = nullptr;
+
+// Windows of other programs (a menu, a tray icon) may vanish between the tree query and the
+// question about one of them: BadWindow then means "gone", not a fault of the test.
+int IgnoreVanishedWindows(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow || error->error_code == BadDrawable)
+        return 0;
+    return g_previousHandler ? g_previousHandler(display, error) : 0;
+}
+
+} // namespace
+
 KeyRecorder::KeyRecorder() {
     m_display = XOpenDisplay(nullptr);
     if (m_display == nullptr)
         return;
+    if (g_previousHandler == nullptr)
+        g_previousHandler = XSetErrorHandler(IgnoreVanishedWindows);
     int opcode = 0, event = 0, error = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
     XkbQueryExtension(m_display, &opcode, &event, &error, &major, &minor);
     const Window root = DefaultRootWindow(m_display);
@@ -161,7 +177,8 @@ bool KeyRecorder::FindViewableBelow(unsigned long ancestor, const std::string& t
     for (Window child : ChildrenOf(m_display, ancestor)) {
         if (NameOf(m_display, child) == title && Viewable(m_display, child)) {
             XWindowAttributes a{};
-            XGetWindowAttributes(m_display, child, &a);
+            if (XGetWindowAttributes(m_display, child, &a) == 0)
+                continue;
             Window unused = 0;
             XTranslateCoordinates(m_display, child, DefaultRootWindow(m_display), a.width / 2,
                                   a.height / 2, &x, &y, &unused);
