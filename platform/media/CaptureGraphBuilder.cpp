@@ -178,11 +178,12 @@ HRESULT CaptureGraphBuilder::ControlStream(const GUID* pCategory, IBaseFilter* p
                                            WORD) {
     if (!pCategory)
         return E_POINTER;
-    // Start: null or any time = at once, MAX_TIME = never. Stop: null = at once (or before the
-    // start, which holds the stream back), MAX_TIME = never.
+    // Start: null or any time = at once, MAX_TIME = never. Stop: null (or no later than the
+    // start, which holds the stream back) = at once, MAX_TIME = never, a time in between =
+    // after that much stream, which the pin measures itself.
     const bool started = !pstart || *pstart != MAX_TIME;
-    const bool stopped = !pstop || *pstop != MAX_TIME;
-    const bool open = started && !stopped;
+    const REFERENCE_TIME stop = pstop ? *pstop : 0;
+    const bool open = started && stop > 0;
     std::vector<ComPtr<IBaseFilter>> filters;
     if (pFilter) {
         filters.emplace_back(pFilter);
@@ -199,7 +200,7 @@ HRESULT CaptureGraphBuilder::ControlStream(const GUID* pCategory, IBaseFilter* p
         for (auto& pin : OutputPins(f.Get()))
             if (auto* s = dynamic_cast<StreamPin*>(pin.Get());
                 s && s->HasCategory(*pCategory) && s->Has(StreamPin::kStreamControl)) {
-                s->SetStreamOpen(open);
+                s->SetStreamOpen(open, stop);
                 ++reached;
             }
     return reached ? S_OK : E_FAIL;

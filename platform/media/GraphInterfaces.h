@@ -97,9 +97,13 @@ struct ICaptureGraphBuilder : IUnknown {
     virtual HRESULT RenderStream(const GUID* pCategory, IUnknown* pSource,
                                  IBaseFilter* pfCompressor, IBaseFilter* pfRenderer) = 0;
     // Starts and stops the output pins of category *pCategory, of pFilter or of every filter
-    // in the graph (pFilter null). pstart: null = at once, MAX_TIME = never; pstop: null = at
-    // once, MAX_TIME = never. Times in between are taken as "at once". A pin held back drops
-    // its frames. E_FAIL when no pin of the category supports stream control.
+    // in the graph (pFilter null). pstart: null = at once, MAX_TIME = never, a time in between
+    // is taken as "at once". pstop: null = at once, MAX_TIME = never; a time in between is
+    // stream time counted from the start: the pin delivers that much of its stream (frames
+    // by the pin's frame time, sound by its samples), then ends its stream downstream and
+    // holds back, so a recording holds exactly that much whenever the graph is stopped
+    // afterwards. A pin held back drops its frames. E_FAIL when no pin of the category
+    // supports stream control.
     virtual HRESULT ControlStream(const GUID* pCategory, IBaseFilter* pFilter,
                                   REFERENCE_TIME* pstart, REFERENCE_TIME* pstop, WORD wStartCookie,
                                   WORD wStopCookie) = 0;

@@ -44,6 +44,26 @@ protected:
 // Name of the element message a filter posts on the bus when its file is finalised.
 constexpr const char* DrainedMessageName = "vondra-drained";
 
+// For the buffer probe on the source pad `pad` of an output pin (streaming thread): lets the
+// buffer go, or holds it back once the pin's stop is reached. The first buffer held back ends
+// the stream downstream, in order behind the buffers before it: a multiplexer then goes on
+// without this input and writes everything it was given, without waiting for the graph to stop.
+inline GstPadProbeReturn DeliverThrough(StreamPin& pin, GstPad* pad, REFERENCE_TIME duration) {
+    switch (pin.Deliver(duration)) {
+    case StreamPin::Delivery::Pass:
+        return GST_PAD_PROBE_OK;
+    case StreamPin::Delivery::End:
+        if (GstPad* peer = gst_pad_get_peer(pad)) {
+            gst_pad_send_event(peer, gst_event_new_eos());
+            gst_object_unref(peer);
+        }
+        return GST_PAD_PROBE_DROP;
+    case StreamPin::Delivery::HoldBack:
+        break;
+    }
+    return GST_PAD_PROBE_DROP;
+}
+
 template <class... Extra>
 class BaseFilter : public ComObject<IBaseFilter, IStreamFilter, Extra...>, public PinHost {
 public:

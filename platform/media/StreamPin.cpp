@@ -48,11 +48,26 @@ GUID StreamPin::ConnectionMajorType() const {
     return m_partner ? m_majorType : GUID_NULL;
 }
 
-void StreamPin::SetStreamOpen(bool open) {
+void StreamPin::SetStreamOpen(bool open, REFERENCE_TIME stop) {
+    if (open) {
+        // Before the host lets frames through: the first of them sees the new stop.
+        m_stop = stop;
+        m_streamTime = 0;
+        m_ended = false;
+    }
     m_open = open;
     std::lock_guard lock(TopologyMutex());
     if (m_host)
         m_host->PinStreamControl(*this, open);
+}
+
+StreamPin::Delivery StreamPin::Deliver(REFERENCE_TIME duration) {
+    const REFERENCE_TIME stop = m_stop.load();
+    if (stop != MAX_TIME && m_streamTime.load() >= stop)
+        return m_ended.exchange(true) ? Delivery::HoldBack : Delivery::End;
+    m_streamTime += duration;
+    ++m_notDropped;
+    return Delivery::Pass;
 }
 
 void StreamPin::BreakConnection() {

@@ -58,16 +58,28 @@ public:
     // Major type of the current connection (GUID_NULL when unconnected).
     GUID ConnectionMajorType() const;
 
-    // Stream control state; open by default.
-    void SetStreamOpen(bool open);
+    // Stream control state; open by default. Opening starts the pin's stream time at 0 and
+    // gives it a stop (100 ns units; MAX_TIME = none): the pin then delivers buffers while the
+    // stream time delivered before them is short of the stop, ends its stream with the first
+    // one that is not, and holds back every later one. So a stop of one second passes a frame
+    // rate's worth of frames, the last of them starting before the second is full.
+    void SetStreamOpen(bool open, REFERENCE_TIME stop = MAX_TIME);
     bool StreamOpen() const { return m_open.load(); }
+
+    // What becomes of a buffer about to leave the pin (see DeliverThrough in StreamFilter.h).
+    enum class Delivery {
+        Pass,     // it goes, counted as delivered
+        End,      // it is held back, and the stream downstream ends here
+        HoldBack, // it is held back; the stream has ended before
+    };
+    // Streaming thread: a buffer lasting `duration` (100 ns units) is about to leave the pin.
+    Delivery Deliver(REFERENCE_TIME duration);
 
     // Frame counters since the graph last started, kept by the filter's streaming code.
     void ResetCounters() {
         m_dropped = 0;
         m_notDropped = 0;
     }
-    void CountDelivered() { ++m_notDropped; }
     void CountDropped() { ++m_dropped; }
 
     // IPin
@@ -108,6 +120,11 @@ private:
     StreamPin* m_partner = nullptr; // guarded by TopologyMutex
     GUID m_majorType;               // guarded by TopologyMutex
     std::atomic<bool> m_open{true};
+    // The stop and the stream time delivered since the pin opened: set by the thread that
+    // opens the pin before its frames can flow, then advanced by the streaming thread.
+    std::atomic<REFERENCE_TIME> m_stop{MAX_TIME};
+    std::atomic<REFERENCE_TIME> m_streamTime{0};
+    std::atomic<bool> m_ended{false}; // the stop has been reached since the pin opened
     std::atomic<LONG> m_dropped{0};
     std::atomic<LONG> m_notDropped{0};
 };

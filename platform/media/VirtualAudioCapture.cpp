@@ -5,6 +5,26 @@
 
 #include <cstring>
 
+namespace {
+
+// What the capture pin's probe needs to know how long a buffer of 16-bit PCM lasts.
+struct SoundDelivery {
+    StreamPin* pin;
+    int rate;
+    int channels;
+};
+
+// Streaming thread: the buffer leaves the capture pin unless the pin's stop holds it back.
+GstPadProbeReturn DeliverSound(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    const auto* delivery = static_cast<const SoundDelivery*>(data);
+    const auto samples = static_cast<REFERENCE_TIME>(
+        gst_buffer_get_size(GST_PAD_PROBE_INFO_BUFFER(info)) / (2u * delivery->channels));
+    const REFERENCE_TIME duration = samples * UNITS / delivery->rate;
+    return DeliverThrough(*delivery->pin, pad, duration);
+}
+
+} // namespace
+
 IBaseFilter* VirtualAudioCapture::Create(std::shared_ptr<VirtualCard> card) {
     return static_cast<IBaseFilter*>(new VirtualAudioCapture(std::move(card)));
 }
@@ -63,6 +83,12 @@ HRESULT VirtualAudioCapture::AddElements(GstBin* bin) {
     gst_bin_add_many(bin, source, caps, queue, valve, nullptr);
     if (!gst_element_link_many(source, caps, queue, valve, nullptr))
         return VFW_E_CANNOT_CONNECT;
+    m_capture->ResetCounters();
+    GstPad* src = gst_element_get_static_pad(valve, "src");
+    gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, DeliverSound,
+                      new SoundDelivery{m_capture, m_rate, m_channels},
+                      [](gpointer data) { delete static_cast<SoundDelivery*>(data); });
+    gst_object_unref(src);
     m_source = source;
     m_valve = valve;
     m_card->AttachAudio(source);

@@ -18,9 +18,17 @@ const VirtualProcAmp* FindProcAmp(LONG property) {
 constexpr REFERENCE_TIME kShortestFrameTime = UNITS / 60;
 constexpr REFERENCE_TIME kLongestFrameTime = UNITS;
 
-GstPadProbeReturn CountFrame(GstPad*, GstPadProbeInfo*, gpointer pin) {
-    static_cast<StreamPin*>(pin)->CountDelivered();
-    return GST_PAD_PROBE_OK;
+// What the capture pin's probe needs: every frame lasts the card's frame time, whatever
+// the buffer's own timestamps say, so the stream time it counts is the file's.
+struct FrameDelivery {
+    StreamPin* pin;
+    REFERENCE_TIME frameTime;
+};
+
+// Streaming thread: the frame leaves the capture pin unless the pin's stop holds it back.
+GstPadProbeReturn DeliverFrame(GstPad* pad, GstPadProbeInfo*, gpointer data) {
+    const auto* delivery = static_cast<const FrameDelivery*>(data);
+    return DeliverThrough(*delivery->pin, pad, delivery->frameTime);
 }
 
 void CountOverrun(GstElement*, gpointer pin) {
@@ -144,7 +152,9 @@ VirtualCaptureFilter::Branch VirtualCaptureFilter::AddBranch(GstBin* bin, GstEle
     if (pin == m_capture) {
         g_signal_connect(b.queue, "overrun", G_CALLBACK(CountOverrun), pin);
         GstPad* src = gst_element_get_static_pad(b.valve, "src");
-        gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, CountFrame, pin, nullptr);
+        gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, DeliverFrame,
+                          new FrameDelivery{pin, m_card->Video().frameTime},
+                          [](gpointer data) { delete static_cast<FrameDelivery*>(data); });
         gst_object_unref(src);
     }
     return b;

@@ -10,6 +10,7 @@
 #include "platform/media/DeviceInterfaces.h"
 #include "platform/media/DeviceSet.h"
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -40,8 +41,14 @@ public:
     bool BuildCaptureGraph();
     bool RunCaptureGraph();
     bool StopCaptureGraph();
-    // `path` is refused (with a message, false) when longer than 259 characters.
+    // `path` is refused (with a message, false) when longer than 259 characters. With a time
+    // limit the capture pins are told to stop after that much stream, so the file holds the
+    // limit (to less than a frame) however late the timer tick that ends the capture comes.
     bool StartCapture(const char* path, bool timeLimited, int seconds);
+    // Asked on each tick of timer 1. When the video capture pin counts its frames: true once
+    // it has delivered the limit's frames, or once the limit has passed on the clock since
+    // its first frame and no frame has come for two seconds (a stream that stopped). Without
+    // frame counts: true once the limit has passed on the clock since the graph ran.
     bool LimitReached();
     // The time-limit test on the wrapping millisecond counter: unsigned 32-bit differences.
     static constexpr bool LimitPassed(DWORD now, DWORD start, DWORD limitMs) {
@@ -51,6 +58,11 @@ public:
     // False when no file of that name exists yet (or the path is refused as too long).
     bool SetCaptureFile(const char* path);
     void ShowCaptureReport();
+
+    // The engine's millisecond clock (a wrapping 32-bit count): timeGetTime unless set; an
+    // empty function sets it back.
+    using Clock = std::function<DWORD()>;
+    void SetClock(Clock clock) { m_clock = std::move(clock); }
 
     // The engine's one error box: printf-style, %x in lower-case hex. Always 0.
     int ShowError(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -101,7 +113,7 @@ protected:
     BOOL m_captureAudio = FALSE;
     int m_dropped = 0;
     int m_notDropped = 0;
-    DWORD m_captureStart = 0;
+    DWORD m_captureStart = 0; // clock time the limit counts from: the first frame, or the run
     BOOL m_timeLimited = FALSE;
     DWORD m_timeLimitMs = 0;
 
@@ -115,7 +127,15 @@ private:
     void AttachRenderer(bool drainMessages);
     HRESULT ForceFrameRate(AM_MEDIA_TYPE* format);
     void ReadFrameCounts();
+    DWORD Now() const;
+    // The video capture pin's frame time (100 ns units), 0 when its format does not say.
+    REFERENCE_TIME CaptureFrameTime();
 
-    DeviceSet m_devices;                    // where the engine's media objects come from
+    DeviceSet m_devices; // where the engine's media objects come from
+    Clock m_clock;       // empty: timeGetTime
+    // Of the running time-limited capture: the frames the limit holds (0 when the engine
+    // cannot count them) and the clock time the count last moved.
+    long long m_limitFrames = 0;
+    DWORD m_lastFrameAt = 0;
     std::unique_ptr<EngineWindow> m_window; // the window behind m_hVideoWnd
 };

@@ -20,6 +20,9 @@ namespace {
 constexpr UINT kTimerId = 1;
 constexpr UINT kTimerPeriodMs = 33;
 constexpr DWORD kMsPerSecond = 1000;
+constexpr REFERENCE_TIME kUnitsPerMs = 10000;
+// A capture pin that has delivered nothing for this long has stopped delivering.
+constexpr DWORD kStalledMs = 2000;
 constexpr UINT kGraphNotifyMessage = WM_USER + 1;
 constexpr LONG kProvisionalLeft = 10;
 constexpr LONG kProvisionalTop = 10;
@@ -311,7 +314,11 @@ bool CCaptureGraph::RunCaptureGraph() {
         if (m_pDroppedFrames == nullptr)
             m_pBuilder->FindInterface(&PIN_CATEGORY_CAPTURE, m_pVideoCap, IID_IAMDroppedFrames,
                                       reinterpret_cast<void**>(&m_pDroppedFrames));
-        m_pBuilder->ControlStream(&PIN_CATEGORY_CAPTURE, nullptr, nullptr, &never, 0, 0);
+        // A time-limited capture releases the stream up to the limit: the pins deliver that
+        // much stream time, then end their streams and hold back until a tick stops the graph.
+        REFERENCE_TIME stop =
+            m_timeLimited ? static_cast<REFERENCE_TIME>(m_timeLimitMs) * kUnitsPerMs : MAX_TIME;
+        m_pBuilder->ControlStream(&PIN_CATEGORY_CAPTURE, nullptr, nullptr, &stop, 0, 0);
         ReadFrameCounts();
     }
     control->Release();
@@ -360,16 +367,24 @@ bool CCaptureGraph::StartCapture(const char* path, bool timeLimited, int seconds
     BuildCaptureGraph();
 
     m_timeLimited = timeLimited ? TRUE : FALSE;
+    m_limitFrames = 0;
+    REFERENCE_TIME frameTime = 0;
     if (m_timeLimited) {
-        m_captureStart = timeGetTime();
+        m_captureStart = Now();
         m_timeLimitMs = static_cast<DWORD>(seconds) * kMsPerSecond;
+        frameTime = CaptureFrameTime();
         m_window->SetTimer(kTimerId, kTimerPeriodMs);
     }
     if (RunCaptureGraph()) {
-        // The limit counts from the moment frames go to the file, not from before the graph
-        // was started, so the recording is as long as asked.
-        if (m_timeLimited)
-            m_captureStart = timeGetTime();
+        if (m_timeLimited) {
+            // The clock counts from here until the first frame shows in the counts.
+            m_captureStart = Now();
+            m_lastFrameAt = m_captureStart;
+            // The pin stops after the frames that start before the limit is full.
+            const REFERENCE_TIME limit = static_cast<REFERENCE_TIME>(m_timeLimitMs) * kUnitsPerMs;
+            if (m_pDroppedFrames != nullptr && frameTime > 0)
+                m_limitFrames = (limit + frameTime - 1) / frameTime;
+        }
         return true;
     }
 
@@ -385,7 +400,40 @@ bool CCaptureGraph::StartCapture(const char* path, bool timeLimited, int seconds
 }
 
 bool CCaptureGraph::LimitReached() {
-    return LimitPassed(timeGetTime(), m_captureStart, m_timeLimitMs);
+    const DWORD now = Now();
+    if (m_limitFrames <= 0)
+        return LimitPassed(now, m_captureStart, m_timeLimitMs);
+    const int before = m_notDropped;
+    ReadFrameCounts();
+    if (m_notDropped != before) {
+        // The first frame is on its way into the file: the limit's clock starts now.
+        if (before == 0)
+            m_captureStart = now;
+        m_lastFrameAt = now;
+    }
+    if (m_notDropped >= m_limitFrames)
+        return true;
+    // Frames still to come may be waiting behind a slow encoder; only a stream that has
+    // stopped ends the capture short of them.
+    return LimitPassed(now, m_captureStart, m_timeLimitMs) &&
+           LimitPassed(now, m_lastFrameAt, kStalledMs);
+}
+
+DWORD CCaptureGraph::Now() const {
+    return m_clock ? m_clock() : timeGetTime();
+}
+
+REFERENCE_TIME CCaptureGraph::CaptureFrameTime() {
+    REFERENCE_TIME frameTime = 0;
+    AM_MEDIA_TYPE* format = nullptr;
+    if (m_pVideoConfig != nullptr && m_pVideoConfig->GetFormat(&format) == S_OK &&
+        format != nullptr) {
+        if (format->formattype == FORMAT_VideoInfo && format->pbFormat != nullptr &&
+            format->cbFormat >= sizeof(VIDEOINFOHEADER))
+            frameTime = reinterpret_cast<const VIDEOINFOHEADER*>(format->pbFormat)->AvgTimePerFrame;
+        DeleteMediaType(format);
+    }
+    return frameTime;
 }
 
 bool CCaptureGraph::StopCapture() {

@@ -288,6 +288,47 @@ TEST(VirtualCard, RecordsMjpegAtTheConfiguredRateWithPcmSound) {
     EXPECT_NEAR(std::stol(frames), captured, 1) << probe;
 }
 
+TEST(VirtualCard, CaptureStreamWithAStopTimeRecordsThatMuchWhileThePreviewRunsOn) {
+    testsupport::TempConfig config;
+    const std::string path = config.Root() + "/stopped.avi";
+    CardGraph g;
+    ASSERT_EQ(g.SetFrameTime(667111), S_OK);
+    ASSERT_EQ(g.RenderCapture(path), S_OK);
+    REFERENCE_TIME never = MAX_TIME;
+    ASSERT_EQ(g.builder->ControlStream(&PIN_CATEGORY_CAPTURE, nullptr, &never, nullptr, 0, 0),
+              S_OK);
+    ASSERT_EQ(g.control->Run(), S_OK);
+    ComPtr<IAMDroppedFrames> counters;
+    ASSERT_EQ(g.builder->FindInterface(&PIN_CATEGORY_CAPTURE, g.video.Get(), IID_IAMDroppedFrames,
+                                       counters.PutVoid()),
+              S_OK);
+    // One second of stream: the 15 frames that start within it at 14.99 frames per second.
+    REFERENCE_TIME second = UNITS;
+    ASSERT_EQ(g.builder->ControlStream(&PIN_CATEGORY_CAPTURE, nullptr, nullptr, &second, 0, 0),
+              S_OK);
+    LONG captured = -1;
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return counters->GetNumNotDropped(&captured) == S_OK && captured >= 15; }, 20s));
+    // The preview goes on while the capture pin gives nothing more.
+    ASSERT_TRUE(g.WaitFrames(15));
+    EXPECT_EQ(counters->GetNumNotDropped(&captured), S_OK);
+    EXPECT_EQ(captured, 15);
+    ASSERT_EQ(g.control->Stop(), S_OK);
+
+    const std::string video = Output("ffprobe -v error -select_streams v:0 -show_entries "
+                                     "stream=nb_frames -of compact=p=0 '" +
+                                     path + "'");
+    EXPECT_EQ(Field(video, "nb_frames"), "15") << video;
+    // The sound ends with the picture: its buffers that start within the second.
+    const std::string sound = Output("ffprobe -v error -select_streams a:0 -show_entries "
+                                     "stream=sample_rate,nb_frames -of compact=p=0 '" +
+                                     path + "'");
+    const std::string samples = Field(sound, "nb_frames");
+    ASSERT_FALSE(samples.empty()) << sound;
+    EXPECT_NEAR(std::stod(samples) / std::stod(Field(sound, "sample_rate")), 1.0, 667111.0 / UNITS)
+        << sound;
+}
+
 TEST(VirtualCard, WriterFailuresComeBackAsStatuses) {
     {
         CardGraph g;

@@ -169,6 +169,8 @@ TEST_F(Card, LimitedCaptureWritesAnAviOfThatLengthWithSound) {
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     while (!engine->LimitReached() && std::chrono::steady_clock::now() < deadline)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // A late tick: the picture runs on for a while before the capture is stopped.
+    ASSERT_FALSE(NextFrame(10).isNull());
     ASSERT_TRUE(engine->StopCapture());
     EXPECT_TRUE(engine->Previewing());
     ASSERT_TRUE(std::filesystem::exists(path));
@@ -184,12 +186,18 @@ TEST_F(Card, LimitedCaptureWritesAnAviOfThatLengthWithSound) {
     double seconds = 0, num = 0, den = 1;
     ASSERT_EQ(std::sscanf(duration.c_str(), "%lf/%lf,%lf", &num, &den, &seconds), 3) << duration;
     const double frame = den / num;
-    // Never longer than asked. On a quiet machine the file is within a frame of 3 s; while
-    // other tests load both cores (or under a sanitizer) the live card starts a few frames
-    // behind the clock that ends the recording, so the lower bound leaves room for that.
-    EXPECT_LE(seconds, 3.0 + frame) << duration;
-    EXPECT_GE(seconds, 2.0) << duration;
-    EXPECT_GT(engine->NotDropped(), 0);
+    // The capture pins end their streams at the limit however late the capture is stopped:
+    // the picture, and the sound with it, within a frame of 3 s on a loaded machine and in
+    // the sanitizer builds alike.
+    EXPECT_NEAR(seconds, 3.0, frame) << duration;
+    const std::string sound = Output("ffprobe -v error -select_streams a:0 -show_entries "
+                                     "stream=sample_rate,nb_frames -of csv=p=0 '" +
+                                     path + "'");
+    double rate = 0, samples = 0;
+    ASSERT_EQ(std::sscanf(sound.c_str(), "%lf,%lf", &rate, &samples), 2) << sound;
+    EXPECT_NEAR(samples / rate, 3.0, frame) << sound;
+    // The report counts the frames in the file.
+    EXPECT_EQ(engine->NotDropped(), std::lround(seconds / frame)) << duration;
 }
 
 } // namespace

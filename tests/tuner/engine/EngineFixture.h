@@ -19,7 +19,6 @@ public:
     using CCaptureGraph::m_audioDevice;
     using CCaptureGraph::m_captureAudio;
     using CCaptureGraph::m_captureFile;
-    using CCaptureGraph::m_captureStart;
     using CCaptureGraph::m_inputCount;
     using CCaptureGraph::m_pAudioCap;
     using CCaptureGraph::m_pBuilder;

@@ -4,8 +4,11 @@
 #include "tests/tuner/engine/EngineFixture.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -238,15 +241,96 @@ TEST_F(Streams, TimeLimitAcrossTheCounterWrap) {
             << c.start << " " << c.now;
 }
 
-TEST_F(Streams, LimitedCaptureSetsTimerAndLimitReachedAfterTheLimit) {
+// A time limit on a clock the test moves, from just short of the counter's wrap so the limit
+// runs across it. Each step: milliseconds since StartCapture, the frames the capture pin has
+// delivered by then, and LimitReached's answer at that tick.
+struct LimitStep {
+    DWORD elapsed;
+    LONG frames;
+    bool reached;
+};
+
+struct LimitCase {
+    const char* name;
+    int seconds;
+    bool counters; // the capture pin offers IAMDroppedFrames
+    std::vector<LimitStep> steps;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// At 14.99 frames per second one second holds 15 frames (the 15th starts at 934 ms), three
+// seconds 45.
+const LimitCase kLimitCases[] = {
+    {"ends on the last frame",
+     1,
+     true,
+     {{0, 0, false}, {400, 0, false}, {420, 1, false}, {1300, 14, false}, {1350, 15, true}}},
+    {"a slow encoder's frames are waited for",
+     1,
+     true,
+     {{0, 1, false}, {1000, 12, false}, {1400, 13, false}, {2900, 14, false}, {3000, 15, true}}},
+    {"a stream that stops ends two seconds after its last frame",
+     1,
+     true,
+     {{0, 1, false}, {600, 10, false}, {1000, 10, false}, {2599, 10, false}, {2600, 10, true}}},
+    {"a stream that never starts ends two seconds after the start",
+     1,
+     true,
+     {{0, 0, false}, {1000, 0, false}, {1999, 0, false}, {2000, 0, true}}},
+    // The limit's clock starts with the first frame: a stream that starts late and stops
+    // still runs the whole limit from there.
+    {"the clock counts from the first frame",
+     3,
+     true,
+     {{0, 0, false},
+      {1500, 1, false},
+      {2000, 8, false},
+      {4000, 8, false},
+      {4499, 8, false},
+      {4500, 8, true}}},
+    {"without frame counts the clock counts from the start",
+     1,
+     false,
+     {{0, 0, false}, {999, 0, false}, {1000, 0, true}}},
+};
+
+class LimitCases : public Streams, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(LimitCases, LimitReachedOnTheTicks) {
+    const LimitCase& c = GetParam();
     TestEngine& e = Started();
-    ASSERT_TRUE(e.StartCapture("/tmp/vondra-engine-test.avi", true, 1));
-    EXPECT_EQ(e.m_timeLimitMs, 1000u);
-    EXPECT_FALSE(e.LimitReached());
-    e.m_captureStart -= 1000; // as if a second had passed
-    EXPECT_TRUE(e.LimitReached());
+    if (!c.counters)
+        fake.Script("builder.FindInterface(CAPTURE, vcap, IAMDroppedFrames", E_NOINTERFACE);
+    const DWORD start = 0xFFFFFE00u;
+    DWORD now = start;
+    e.SetClock([&now] { return now; });
+    FakePin& pin = fake.Filter("vcap").Pin("capture");
+    pin.notDropped = c.steps.front().frames;
+    fake.ClearCalls();
+    ASSERT_TRUE(e.StartCapture("/tmp/vondra-engine-test.avi", true, c.seconds));
+    // The capture pins are released for the limit's stream time.
+    EXPECT_TRUE(Has("builder.ControlStream(CAPTURE, null, null, " +
+                    std::to_string(c.seconds * 10000000LL) + ")"));
+    EXPECT_EQ(e.m_timeLimitMs, c.seconds * 1000u);
+    for (const LimitStep& step : c.steps) {
+        now = start + step.elapsed;
+        pin.notDropped = step.frames;
+        EXPECT_EQ(e.LimitReached(), step.reached)
+            << "at " << step.elapsed << " ms with " << step.frames << " frames";
+    }
     EXPECT_TRUE(e.StopCapture());
 }
+
+INSTANTIATE_TEST_SUITE_P(Limit, LimitCases, ::testing::ValuesIn(kLimitCases), [](const auto& info) {
+    std::string name = info.param.name;
+    std::replace_if(
+        name.begin(), name.end(),
+        [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+    return name;
+});
 
 TEST_F(Streams, SetVideoPositionPassesRectangleOrDoesNothing) {
     fake.AddStandardCard();
