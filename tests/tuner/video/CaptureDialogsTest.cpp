@@ -147,6 +147,39 @@ TEST_F(CaptureDialogs, LimitCheckBoxEnablesTheSecondsAndTheUpDown) {
     }
 }
 
+TEST_F(CaptureDialogs, LimitCheckBoxChecksTheSecondsAsStartDoes) {
+    const struct {
+        const char* typed;
+        bool accepted;
+    } cases[] = {{"30", true}, {"", false}, {"4294967296", false}, {"4294967295", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_boxes.clear();
+        CCaptureSetupDlg dlg(nullptr);
+        dlg.OnInitDialog();
+        auto* box = static_cast<QCheckBox*>(dlg.Control(CCaptureSetupDlg::IDC_USELIMIT));
+        auto* seconds = static_cast<QLineEdit*>(dlg.Control(CCaptureSetupDlg::IDC_SECONDS));
+        box->click();
+        ASSERT_TRUE(seconds->isEnabled());
+        seconds->setText(QString::fromLatin1(c.typed));
+        box->click(); // unchecking reads the field
+        if (c.accepted) {
+            EXPECT_TRUE(m_boxes.empty());
+            EXPECT_EQ(dlg.m_limitSeconds, QString::fromLatin1(c.typed).toUInt());
+            EXPECT_EQ(dlg.m_useLimit, 0);
+            EXPECT_FALSE(seconds->isEnabled());
+            continue;
+        }
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].text, QStringLiteral("부호 없는 정수를 입력하십시오."));
+        EXPECT_EQ(m_boxes[0].type, MB_OK | MB_ICONEXCLAMATION);
+        // The flag is not read past the bad field: the field stays open to be corrected.
+        EXPECT_EQ(dlg.m_useLimit, 1);
+        EXPECT_TRUE(seconds->isEnabled());
+        EXPECT_EQ(dlg.m_limitSeconds, 1u);
+    }
+}
+
 TEST_F(CaptureDialogs, UpDownStopsAtItsEndsAndContinuesFromItsOwnPosition) {
     CCaptureSetupDlg dlg(nullptr);
     dlg.OnInitDialog();
