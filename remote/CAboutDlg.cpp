@@ -4,6 +4,7 @@
 #include "remote/RemoteArtwork.h"
 #include "remote/RemoteResources.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -21,6 +22,17 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     m_picture->setGeometry(0, 0, bitmap.width(), bitmap.height());
     // Presses go to the box itself, which moves with the mouse.
     m_picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void CAboutDlg::keyPressEvent(QKeyEvent* event) {
+    // The box has no button to be the default one, which is what Enter presses in a dialog.
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            accept();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CAboutDlg::mousePressEvent(QMouseEvent* event) {

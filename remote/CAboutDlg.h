@@ -2,7 +2,7 @@
 
 // The receiver's About box (dialog 100): a caption-less, borderless box that shows bitmap 130
 // at its own size. Dragging with the left button moves it; a double click closes it as OK;
-// Enter and Escape close it as any dialog.
+// Enter closes it as OK and Escape as Cancel, as any dialog.
 
 #include <QDialog>
 #include <QPoint>
@@ -17,6 +17,7 @@ public:
     QLabel* Picture() const { return m_picture; }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -14,10 +14,12 @@
 #include "tests/support/XvfbServer.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -339,4 +341,35 @@ TEST_F(MainFrameTest, AboutBoxShowsItsPictureMovesWithTheMouseAndClosesOnDoubleC
     QApplication::sendEvent(&about, &twice);
     EXPECT_FALSE(about.isVisible());
     EXPECT_EQ(about.result(), QDialog::Accepted);
+}
+
+TEST_F(MainFrameTest, AboutBoxClosesOnEnterAsOkAndOnEscapeAsCancel) {
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int result;
+    } cases[] = {
+        {Qt::Key_Return, Qt::NoModifier, QDialog::Accepted},
+        {Qt::Key_Enter, Qt::KeypadModifier, QDialog::Accepted},
+        {Qt::Key_Escape, Qt::NoModifier, QDialog::Rejected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        CAboutDlg about;
+        // Once the modal box is up, the key goes to it as the keyboard's would.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || !modal->isVisible())
+                return;
+            poll.stop();
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : modal;
+            QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+            QApplication::sendEvent(target, &press);
+            // A key that does not close the box must not leave the test waiting.
+            QMetaObject::invokeMethod(modal, "done", Qt::QueuedConnection, Q_ARG(int, 99));
+        });
+        poll.start(5);
+        EXPECT_EQ(about.exec(), c.result);
+    }
 }
