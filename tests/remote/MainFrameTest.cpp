@@ -5,6 +5,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
 #include "remote/CAboutDlg.h"
+#include "remote/RemoteArtwork.h"
 #include "remote/RemoteResources.h"
 #include "tests/platform/serial/PtyPair.h"
 #include "tests/remote/KeyRecorder.h"
@@ -24,6 +25,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -61,6 +63,42 @@ std::string StoredRmPort() {
 
 void PumpEvents() {
     QApplication::processEvents();
+}
+
+// The bounding box of the pixels that differ from the window's background colour: where a
+// picture was painted.
+QRect PaintedArea(const QImage& shot, const QColor& background) {
+    QRect area;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                    std::abs(c.blue() - background.blue()) >
+                24)
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area;
+}
+
+std::string Text(const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
+           "x" + std::to_string(r.height());
+}
+
+// Mean difference per colour channel of two pictures of the same size (0..255).
+double MeanDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.isNull())
+        return 255;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                   std::abs(p.blue() - q.blue());
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
 }
 
 class MainFrameTest : public ::testing::Test {
@@ -317,10 +355,28 @@ TEST_F(MainFrameTest, PowerKeyEndsARunningTunerOrStartsOneFromItsOwnFolder) {
 TEST_F(MainFrameTest, AboutBoxShowsItsPictureMovesWithTheMouseAndClosesOnDoubleClick) {
     CAboutDlg about;
     EXPECT_TRUE(about.windowFlags() & Qt::FramelessWindowHint);
-    const QPixmap picture = about.Picture()->pixmap();
-    EXPECT_EQ(picture.size(), QSize(350, 100));
-    EXPECT_EQ(about.Picture()->geometry(), QRect(0, 0, 350, 100));
-    EXPECT_GT(about.width(), 0);
+    // The whole bitmap shows, in its own proportions, as large as the box allows. The box's
+    // size follows its font (200 x 64 dialog units): as built here, 300 pixels wide as with an
+    // average character of 6 pixels (narrower than the 350-pixel bitmap), and larger.
+    LoadRemoteArtwork();
+    const QImage source(QStringLiteral(":/remote/bitmap130.png"));
+    ASSERT_EQ(source.size(), QSize(350, 100));
+    for (const QSize size : {about.size(), QSize(300, 104), QSize(400, 130)}) {
+        SCOPED_TRACE(Text(QRect(QPoint(), size)));
+        about.setFixedSize(size);
+        const QImage shot = about.grab().toImage();
+        EXPECT_EQ(about.Picture()->geometry(), about.rect());
+        const QRect drawn = PaintedArea(shot, about.palette().color(QPalette::Window));
+        EXPECT_TRUE(drawn.width() == size.width() || drawn.height() == size.height())
+            << Text(drawn);
+        EXPECT_LE(std::abs(drawn.width() * source.height() - drawn.height() * source.width()),
+                  source.width())
+            << Text(drawn); // within a pixel of 350:100
+        EXPECT_LT(
+            MeanDifference(shot.copy(drawn), source.scaled(drawn.size(), Qt::IgnoreAspectRatio,
+                                                           Qt::SmoothTransformation)),
+            8.0);
+    }
 
     about.move(100, 100);
     about.show();

@@ -6,6 +6,7 @@
 #include "tuner/video/CaptureStatusDlg.h"
 #include "tuner/video/FreeSpace.h"
 #include "tuner/video/UpDownCtrl.h"
+#include "tuner/video/VideoResources.h"
 
 #include "platform/store/Registry.h"
 #include "platform/ui/MessageBox.h"
@@ -24,6 +25,7 @@
 #include <sys/statvfs.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -67,6 +69,42 @@ protected:
     MessageBoxHandler m_previousBox;
     std::vector<MessageBoxCall> m_boxes;
 };
+
+std::string Text(const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
+           "x" + std::to_string(r.height());
+}
+
+// The bounding box of the pixels that differ from the window's background colour: where a
+// picture was painted.
+QRect PaintedArea(const QImage& shot, const QColor& background) {
+    QRect area;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                    std::abs(c.blue() - background.blue()) >
+                24)
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area;
+}
+
+// Mean difference per colour channel of two pictures of the same size (0..255).
+double MeanDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.isNull())
+        return 255;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                   std::abs(p.blue() - q.blue());
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
 
 QString Text(QWidget* w) {
     if (auto* e = qobject_cast<QLineEdit*>(w))
@@ -338,10 +376,24 @@ TEST_F(CaptureDialogs, ProgressStopButtonAndEscapeBothCloseIt) {
     }
 }
 
-TEST(AboutDialog, ShowsBitmap140AndClosesWithOk) {
+TEST(AboutDialog, ShowsAllOfBitmap140InItsOwnProportionsAndClosesWithOk) {
     CAboutDlg dlg;
-    ASSERT_FALSE(dlg.Picture()->pixmap().isNull());
-    EXPECT_EQ(dlg.Picture()->pixmap().size(), QSize(320, 240));
+    const QImage source = videores::Bitmap(140);
+    ASSERT_EQ(source.size(), QSize(320, 240));
+    // Inside the control's sunken edge: the whole bitmap, as large as the control allows.
+    QLabel* picture = dlg.Picture();
+    const QRect inside = picture->contentsRect();
+    const QImage shot = picture->grab(inside).toImage();
+    const QRect drawn = PaintedArea(shot, dlg.palette().color(QPalette::Window));
+    EXPECT_TRUE(drawn.width() == inside.width() || drawn.height() == inside.height())
+        << Text(drawn) << " in " << Text(inside);
+    EXPECT_LE(std::abs(drawn.width() * source.height() - drawn.height() * source.width()),
+              source.width())
+        << Text(drawn); // within a pixel of 4:3
+    EXPECT_LT(MeanDifference(shot.copy(drawn), source.scaled(drawn.size(), Qt::IgnoreAspectRatio,
+                                                             Qt::SmoothTransformation)),
+              8.0);
+
     dlg.show();
     auto* ok = dlg.findChild<QPushButton*>();
     ASSERT_NE(ok, nullptr);
