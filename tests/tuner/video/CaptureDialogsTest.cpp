@@ -1,6 +1,9 @@
-// The capture settings, progress and About dialogs: their rules, driven without a modal loop.
+// The capture settings, progress and About dialogs: their rules, driven without a modal loop
+// (but for the About dialog as the panel's logo button opens it).
 
 #include "tuner/video/AboutDlg.h"
+#include "tuner/panel/PanelLayout.h"
+#include "tuner/panel/PanelWnd.h"
 #include "tuner/video/CaptureFileSetting.h"
 #include "tuner/video/CaptureSetupDlg.h"
 #include "tuner/video/CaptureStatusDlg.h"
@@ -19,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -399,6 +403,27 @@ TEST(AboutDialog, ShowsAllOfBitmap140InItsOwnProportionsAndClosesWithOk) {
     ASSERT_NE(ok, nullptr);
     ok->click();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+TEST(AboutDialog, TheLogoButtonOpensItWithoutAParent) {
+    testsupport::TempConfig config;
+    CPanelWnd panel; // the program's panel, with its About dialog behind the logo
+    bool shown = false;
+    QWidget* parent = &panel;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* about = dynamic_cast<CAboutDlg*>(QApplication::activeModalWidget());
+        if (about == nullptr || !about->isVisible())
+            return;
+        poll.stop();
+        shown = true;
+        parent = about->parentWidget();
+        about->accept();
+    });
+    poll.start(5);
+    panel.PressButton(panel::kLogo);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(parent, nullptr);
 }
 
 TEST(FreeSpace, NearestExistingFolder) {
