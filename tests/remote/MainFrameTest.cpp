@@ -203,10 +203,52 @@ TEST_F(MainFrameTest, ChoosingComTwoStoresItAtOnceAndReopens) {
     EXPECT_EQ(next.Port()->PortName(), "COM2");
 }
 
+TEST_F(MainFrameTest, UnpluggedReceiverComesBackByItselfAndTheTipSaysSo) {
+    // COM1 names a link to the device, as an adapter's stable name does.
+    const std::string link = m_config.Root() + "/ttyRemote";
+    ASSERT_TRUE(remotetest::PointLinkAt(link, m_com1.SlavePath()));
+    ASSERT_TRUE(remotetest::PointPortAt("COM1", link));
+    remotetest::KeyRecorder recorder;
+    ASSERT_TRUE(recorder.Ok());
+    CMainFrame frame(m_programFolder);
+    ASSERT_TRUE(frame.Create());
+    const auto tipSays = [&](const char* state) {
+        return testsupport::WaitUntil(
+            [&] {
+                PumpEvents();
+                return frame.TrayIcon()->toolTip() ==
+                       QStringLiteral("Vondra Tuner Remote Control\nCOM1: ") +
+                           QString::fromUtf8(state);
+            },
+            20s);
+    };
+    EXPECT_TRUE(tipSays("수신기 연결됨"));
+    ASSERT_TRUE(m_com1.Write({0x72}));
+    EXPECT_EQ(recorder.Collect(2, 20s, PumpEvents),
+              (std::vector<RecordedKey>{{true, XK_Down, 0}, {false, XK_Down, 0}}));
+
+    m_com1.CloseMaster(); // unplugged while the reader waits for input
+    EXPECT_TRUE(tipSays("수신기 연결 안 됨"));
+    testsupport::PtyPair replugged;
+    ASSERT_TRUE(replugged.Ok());
+    ASSERT_TRUE(remotetest::PointLinkAt(link, replugged.SlavePath()));
+    EXPECT_TRUE(tipSays("수신기 연결됨"));
+    ASSERT_TRUE(replugged.Write({0x75}));
+    EXPECT_EQ(recorder.Collect(2, 20s, PumpEvents),
+              (std::vector<RecordedKey>{{true, XK_Up, 0}, {false, XK_Up, 0}}));
+    EXPECT_TRUE(m_boxes.empty());
+
+    // A port that cannot be opened at all says so too.
+    ASSERT_TRUE(remotetest::PointPortAt("COM2", "/nonexistent/ttyUSB7"));
+    frame.MenuAction(ID_PORT_COM2)->trigger();
+    EXPECT_EQ(frame.TrayIcon()->toolTip(), "Vondra Tuner Remote Control\nCOM2: 수신기 연결 안 됨");
+    SendMessage(&frame, WM_CLOSE, 0, 0);
+}
+
 TEST_F(MainFrameTest, TrayMenuItemsAndWhatOpensIt) {
     CMainFrame frame(m_programFolder);
     ASSERT_TRUE(frame.Create());
-    EXPECT_EQ(frame.TrayIcon()->toolTip(), "Vondra Tuner Remote Control");
+    EXPECT_EQ(frame.TrayIcon()->toolTip(), "Vondra Tuner Remote Control\nCOM1: 수신기 연결됨");
     const QList<QAction*> items = frame.PopupMenu()->actions();
     ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items[0]->text(), "프로그램 버전 보기\t");
