@@ -44,7 +44,6 @@ bool CMainFrame::Create() {
 int CMainFrame::OnCreate() {
     LoadRemoteArtwork();
     m_trayIcon = new QSystemTrayIcon(QIcon(QStringLiteral(":/remote/icon128.png")), this);
-    m_trayIcon->setToolTip(QString::fromUtf8(kTrayTip));
     connect(m_trayIcon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 LPARAM mouse = 0;
@@ -137,8 +136,18 @@ void CMainFrame::SwitchPort(int index, const char* portName) {
 }
 
 void CMainFrame::OpenPort(const char* portName) {
-    // A missing or busy port leaves the receiver without input, silently.
+    // A missing or busy port leaves the receiver without input, silently; the tip says so.
     m_port->Open(portName, 9600, 0, 8, 0);
+    UpdateTrayTip();
+}
+
+void CMainFrame::UpdateTrayTip() {
+    if (m_trayIcon == nullptr || !m_port)
+        return;
+    const char* state = m_port->IsReceiverAttached() ? kReceiverAttached : kReceiverDetached;
+    m_trayIcon->setToolTip(QString::fromUtf8(kTrayTip) + u'\n' +
+                           QString::fromStdString(m_port->PortName()) + QStringLiteral(": ") +
+                           QString::fromUtf8(state));
 }
 
 void CMainFrame::OnRemoteKey(WORD vk) {
@@ -215,4 +224,9 @@ LRESULT CMainFrame::Deliver(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CMainFrame::ShowPortMessage(const std::string& text) {
     MessageBox(nullptr, QString::fromStdString(text), QString::fromUtf8(kAppTitle), MB_OK);
+}
+
+void CMainFrame::OnReceiverChanged() {
+    // Queued by the reader: the port may have been closed and released since.
+    UpdateTrayTip();
 }

@@ -5,8 +5,13 @@
 // the serial reader and turns every remote key into a key press in the focused window; the
 // power key ends a running tuner (Alt + keypad plus) or starts one.
 //
+// The tray icon's tip says whether the receiver's device is attached to the chosen port; the
+// reader reopens a device that went away by itself, and tells the frame when it goes and
+// comes back.
+//
 // Thread: everything here runs on the user-interface thread; keys arrive from the reader
-// thread as WM_REMOTE_KEY, handed over through the event loop while the reader waits.
+// thread as WM_REMOTE_KEY, handed over through the event loop while the reader waits; the
+// reader's news of the device arrives through the same queue without the reader waiting.
 
 #include "platform/base/Win32Types.h"
 #include "platform/x11/KeybdEvent.h"
@@ -61,12 +66,15 @@ private:
     void Queue(std::function<void()> call) override;
     LRESULT Deliver(UINT message, WPARAM wParam, LPARAM lParam) override;
     void ShowPortMessage(const std::string& text) override;
+    void OnReceiverChanged() override;
 
     int OnCreate();
     void OnClose();
     void BuildMenu();
     void PressPowerKey();
     void OpenPort(const char* portName);
+    // The tray tip: the program's tip, then the port and whether its receiver is attached.
+    void UpdateTrayTip();
 
     std::unique_ptr<QMenu> m_popupMenu;
     std::unique_ptr<CRemotePort> m_port;

@@ -10,6 +10,16 @@
 #include <condition_variable>
 #include <system_error>
 
+namespace {
+
+// Reopening a device that went away: every second for the first ten tries (an adapter pulled
+// out and plugged back in), then every five seconds for as long as the port stays open.
+constexpr int kQuickReopenTries = 10;
+constexpr int kQuickReopenMs = 1000;
+constexpr int kSlowReopenMs = 5000;
+
+} // namespace
+
 // One key handed to the owner. Shared by the reader (which waits on it), the queued call
 // (which runs on the owner's thread, possibly after the port is gone) and Close (which
 // cancels it).
@@ -39,19 +49,21 @@ BOOL CRemotePort::Open(const char* portName, DWORD baudRate, BYTE parity, BYTE b
     Close();
     m_connected = 0;
     m_portName = portName != nullptr ? portName : "";
-    if (!m_hComm.Open(DevicePathOf(m_portName)))
+    m_devicePath = DevicePathOf(m_portName);
+    if (!m_hComm.Open(m_devicePath))
         return FALSE;
     m_hComm.Purge();
-    SerialSettings settings;
-    settings.baudRate = baudRate;
-    settings.parity = parity;
-    settings.byteSize = byteSize;
-    settings.stopBits = stopBits;
-    if (!m_hComm.Configure(settings)) {
+    m_settings = SerialSettings{};
+    m_settings.baudRate = baudRate;
+    m_settings.parity = parity;
+    m_settings.byteSize = byteSize;
+    m_settings.stopBits = stopBits;
+    if (!m_hComm.Configure(m_settings)) {
         m_hComm.Close();
         return FALSE;
     }
     m_connected = 1;
+    m_receiverAttached = true;
     {
         std::lock_guard lock(m_sendMutex);
         m_sendsCancelled = false;
@@ -73,6 +85,7 @@ void CRemotePort::Close() {
     m_hComm.Wake();
     if (m_readerThread.joinable())
         m_readerThread.join();
+    m_receiverAttached = false;
     m_hComm.Purge();
     m_hComm.Close();
 }
@@ -152,32 +165,70 @@ DWORD CRemotePort::ReaderThread(CRemotePort* port) {
         return 0;
     }
     std::array<BYTE, 2048> buffer;
-    while (port->m_connected.load() == 1) {
-        const SerialPort::WaitResult result = port->m_hComm.Wait();
-        if (result == SerialPort::WaitResult::Woken)
-            continue;
-        if (result == SerialPort::WaitResult::Failed)
-            break;
-        DWORD n = 0;
-        bool gotAny = false;
-        do {
-            n = port->ReadAvailable(buffer.data(), buffer.size());
-            port->TranslateCodes(buffer.data(), n);
-            gotAny = gotAny || n != 0;
-        } while (n != 0 && port->m_connected.load() == 1);
-        if (result == SerialPort::WaitResult::Input && !gotAny) {
-            // Readable yet nothing queued: a read tells late bytes from a device that failed,
-            // which would otherwise wake the wait at once, forever.
-            const ssize_t r = port->m_hComm.Read(buffer.data(), buffer.size());
-            if (r > 0)
-                port->TranslateCodes(buffer.data(), static_cast<DWORD>(r));
-            else if ((r < 0 && errno != EAGAIN) || !port->m_hComm.IsTerminal())
-                break;
-        }
-        // A device that went away stays hung up: end instead of waking on it forever.
-        if (result == SerialPort::WaitResult::HungUp)
-            break;
+    for (;;) {
+        if (!port->ReadUntilGone(buffer.data(), buffer.size()))
+            break; // closed
+        if (!port->ReopenWithBackOff())
+            break; // closed while the device was away
     }
     port->m_readerRunning = false;
     return 1;
+}
+
+bool CRemotePort::ReadUntilGone(BYTE* buffer, DWORD size) {
+    while (m_connected.load() == 1) {
+        const SerialPort::WaitResult result = m_hComm.Wait();
+        if (result == SerialPort::WaitResult::Woken)
+            continue;
+        if (result == SerialPort::WaitResult::Failed)
+            return true;
+        DWORD n = 0;
+        bool gotAny = false;
+        do {
+            n = ReadAvailable(buffer, size);
+            TranslateCodes(buffer, n);
+            gotAny = gotAny || n != 0;
+        } while (n != 0 && m_connected.load() == 1);
+        if (result == SerialPort::WaitResult::Input && !gotAny) {
+            // Readable yet nothing queued: a read tells late bytes from a device that failed,
+            // which would otherwise wake the wait at once, forever.
+            const ssize_t r = m_hComm.Read(buffer, size);
+            if (r > 0)
+                TranslateCodes(buffer, static_cast<DWORD>(r));
+            else if ((r < 0 && errno != EAGAIN) || !m_hComm.IsTerminal())
+                return true;
+        }
+        // A device that went away stays hung up: it has to be opened again.
+        if (result == SerialPort::WaitResult::HungUp)
+            return true;
+    }
+    return false;
+}
+
+bool CRemotePort::ReopenWithBackOff() {
+    m_hComm.CloseDevice();
+    SetReceiverAttached(false);
+    for (int tries = 0; m_connected.load() == 1; ++tries) {
+        // Only Close wakes this wait; the loop's condition then ends it.
+        const int delay = tries < kQuickReopenTries ? kQuickReopenMs : kSlowReopenMs;
+        if (m_hComm.Wait(delay) != SerialPort::WaitResult::TimedOut)
+            continue;
+        if (!m_hComm.Reopen(m_devicePath))
+            continue;
+        m_hComm.Purge();
+        if (!m_hComm.Configure(m_settings)) {
+            m_hComm.CloseDevice();
+            continue;
+        }
+        SetReceiverAttached(true);
+        return true;
+    }
+    return false;
+}
+
+void CRemotePort::SetReceiverAttached(bool attached) {
+    m_receiverAttached = attached;
+    // The call holds no pointer to this object; the owner reads the state when it runs.
+    RemotePortOwner* owner = m_ownerWnd;
+    owner->Queue([owner] { owner->OnReceiverChanged(); });
 }

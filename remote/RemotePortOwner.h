@@ -22,4 +22,9 @@ public:
 
     // Shows the reader's one message box. Owner's thread only.
     virtual void ShowPortMessage(const std::string& text) = 0;
+
+    // The port's device went away or came back (the port's IsReceiverAttached says which, as
+    // of when this runs). Queued by the reader thread, which does not wait for it; owner's
+    // thread only.
+    virtual void OnReceiverChanged() = 0;
 };

@@ -25,6 +25,9 @@ constexpr int kAboutHeightDlu = 64;
 constexpr const char* kAppTitle = "Sigwake";          // caption of every message box
 constexpr const char* kFrameTitle = "Vondra Sigwake"; // hidden frame; the single-instance mark
 constexpr const char* kTrayTip = "Vondra Tuner Remote Control";
+// The tip's second line, after the port name and ": ": whether the receiver is attached.
+constexpr const char* kReceiverAttached = "수신기 연결됨";
+constexpr const char* kReceiverDetached = "수신기 연결 안 됨";
 constexpr const char* kTunerTitle = "Vondra Tuner( WIN2000 )";
 // The tuner program, started from the folder of the receiver's own executable.
 constexpr const char* kTunerProgram = "VondraTV";

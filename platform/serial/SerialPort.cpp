@@ -64,12 +64,31 @@ bool SerialPort::Open(const std::string& devicePath) {
     m_wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_wakeFd < 0)
         return false;
-    m_fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (m_fd < 0 || !IsTerminal() || ioctl(m_fd, TIOCEXCL) != 0) {
+    if (!OpenDevice(devicePath)) {
         Close();
         return false;
     }
     return true;
+}
+
+bool SerialPort::Reopen(const std::string& devicePath) {
+    CloseDevice();
+    return m_wakeFd >= 0 && OpenDevice(devicePath);
+}
+
+bool SerialPort::OpenDevice(const std::string& devicePath) {
+    m_fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (m_fd < 0 || !IsTerminal() || ioctl(m_fd, TIOCEXCL) != 0) {
+        CloseDevice();
+        return false;
+    }
+    return true;
+}
+
+void SerialPort::CloseDevice() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
 }
 
 bool SerialPort::Configure(const SerialSettings& s) {
@@ -111,13 +130,17 @@ bool SerialPort::IsTerminal() const {
     return m_fd >= 0 && tcgetattr(m_fd, &t) == 0;
 }
 
-SerialPort::WaitResult SerialPort::Wait() {
+SerialPort::WaitResult SerialPort::Wait(int timeoutMs) {
+    // A closed device (descriptor −1) is left out by poll itself.
     pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
     for (;;) {
-        const int n = poll(fds, 2, -1);
+        // A signal restarts the whole time: only an early end matters to the waiter.
+        const int n = poll(fds, 2, timeoutMs);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n == 0)
+            return WaitResult::TimedOut;
+        if (n < 0)
             return WaitResult::Failed;
         break;
     }
@@ -162,10 +185,8 @@ ssize_t SerialPort::Read(BYTE* buffer, std::size_t maximum) {
 }
 
 void SerialPort::Close() {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    CloseDevice();
     if (m_wakeFd >= 0)
         ::close(m_wakeFd);
-    m_fd = -1;
     m_wakeFd = -1;
 }

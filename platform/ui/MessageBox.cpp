@@ -1,10 +1,24 @@
 #include "platform/ui/MessageBox.h"
 
+#include <QAbstractButton>
 #include <QMessageBox>
 
 #include <utility>
 
 namespace {
+
+// The buttons' texts, by the button: the one place that names them, so a language module can
+// supply its own.
+struct ButtonText {
+    QMessageBox::StandardButton button;
+    const char* text; // UTF-8
+};
+constexpr ButtonText kButtonTexts[] = {
+    {QMessageBox::Ok, "확인"},
+    {QMessageBox::Cancel, "취소"},
+    {QMessageBox::Yes, "예"},
+    {QMessageBox::No, "아니요"},
+};
 
 MessageBoxHandler& Handler() {
     static MessageBoxHandler handler;
@@ -38,6 +52,10 @@ int ShowRealBox(const MessageBoxCall& call) {
     default:
         box.setStandardButtons(QMessageBox::Ok);
         break;
+    }
+    for (const ButtonText& label : kButtonTexts) {
+        if (QAbstractButton* button = box.button(label.button))
+            button->setText(QString::fromUtf8(label.text));
     }
     if (call.owner == nullptr)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);

@@ -36,6 +36,7 @@ using MessageBoxHandler = std::function<int(const MessageBoxCall&)>;
 // Installs `handler` (an empty one restores the real box) and returns the previous handler.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
-// Shows a modal box and returns the button chosen (IDOK, IDYES, IDNO, IDCANCEL).
+// Shows a modal box and returns the button chosen (IDOK, IDYES, IDNO, IDCANCEL). The buttons
+// read 확인, 예, 아니요 and 취소, like the programs' own texts.
 // `owner` null: a box of its own, kept above other windows. Runs on the user-interface thread.
 int MessageBox(QWidget* owner, const QString& text, const QString& caption, UINT type);

@@ -5,6 +5,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
 #include "remote/CAboutDlg.h"
+#include "remote/RemoteArtwork.h"
 #include "remote/RemoteResources.h"
 #include "tests/platform/serial/PtyPair.h"
 #include "tests/remote/KeyRecorder.h"
@@ -14,14 +15,17 @@
 #include "tests/support/XvfbServer.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -59,6 +63,42 @@ std::string StoredRmPort() {
 
 void PumpEvents() {
     QApplication::processEvents();
+}
+
+// The bounding box of the pixels that differ from the window's background colour: where a
+// picture was painted.
+QRect PaintedArea(const QImage& shot, const QColor& background) {
+    QRect area;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                    std::abs(c.blue() - background.blue()) >
+                24)
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area;
+}
+
+std::string Text(const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
+           "x" + std::to_string(r.height());
+}
+
+// Mean difference per colour channel of two pictures of the same size (0..255).
+double MeanDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.isNull())
+        return 255;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                   std::abs(p.blue() - q.blue());
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
 }
 
 class MainFrameTest : public ::testing::Test {
@@ -163,10 +203,52 @@ TEST_F(MainFrameTest, ChoosingComTwoStoresItAtOnceAndReopens) {
     EXPECT_EQ(next.Port()->PortName(), "COM2");
 }
 
+TEST_F(MainFrameTest, UnpluggedReceiverComesBackByItselfAndTheTipSaysSo) {
+    // COM1 names a link to the device, as an adapter's stable name does.
+    const std::string link = m_config.Root() + "/ttyRemote";
+    ASSERT_TRUE(remotetest::PointLinkAt(link, m_com1.SlavePath()));
+    ASSERT_TRUE(remotetest::PointPortAt("COM1", link));
+    remotetest::KeyRecorder recorder;
+    ASSERT_TRUE(recorder.Ok());
+    CMainFrame frame(m_programFolder);
+    ASSERT_TRUE(frame.Create());
+    const auto tipSays = [&](const char* state) {
+        return testsupport::WaitUntil(
+            [&] {
+                PumpEvents();
+                return frame.TrayIcon()->toolTip() ==
+                       QStringLiteral("Vondra Tuner Remote Control\nCOM1: ") +
+                           QString::fromUtf8(state);
+            },
+            20s);
+    };
+    EXPECT_TRUE(tipSays("수신기 연결됨"));
+    ASSERT_TRUE(m_com1.Write({0x72}));
+    EXPECT_EQ(recorder.Collect(2, 20s, PumpEvents),
+              (std::vector<RecordedKey>{{true, XK_Down, 0}, {false, XK_Down, 0}}));
+
+    m_com1.CloseMaster(); // unplugged while the reader waits for input
+    EXPECT_TRUE(tipSays("수신기 연결 안 됨"));
+    testsupport::PtyPair replugged;
+    ASSERT_TRUE(replugged.Ok());
+    ASSERT_TRUE(remotetest::PointLinkAt(link, replugged.SlavePath()));
+    EXPECT_TRUE(tipSays("수신기 연결됨"));
+    ASSERT_TRUE(replugged.Write({0x75}));
+    EXPECT_EQ(recorder.Collect(2, 20s, PumpEvents),
+              (std::vector<RecordedKey>{{true, XK_Up, 0}, {false, XK_Up, 0}}));
+    EXPECT_TRUE(m_boxes.empty());
+
+    // A port that cannot be opened at all says so too.
+    ASSERT_TRUE(remotetest::PointPortAt("COM2", "/nonexistent/ttyUSB7"));
+    frame.MenuAction(ID_PORT_COM2)->trigger();
+    EXPECT_EQ(frame.TrayIcon()->toolTip(), "Vondra Tuner Remote Control\nCOM2: 수신기 연결 안 됨");
+    SendMessage(&frame, WM_CLOSE, 0, 0);
+}
+
 TEST_F(MainFrameTest, TrayMenuItemsAndWhatOpensIt) {
     CMainFrame frame(m_programFolder);
     ASSERT_TRUE(frame.Create());
-    EXPECT_EQ(frame.TrayIcon()->toolTip(), "Vondra Tuner Remote Control");
+    EXPECT_EQ(frame.TrayIcon()->toolTip(), "Vondra Tuner Remote Control\nCOM1: 수신기 연결됨");
     const QList<QAction*> items = frame.PopupMenu()->actions();
     ASSERT_EQ(items.size(), 4);
     EXPECT_EQ(items[0]->text(), "프로그램 버전 보기\t");
@@ -315,10 +397,28 @@ TEST_F(MainFrameTest, PowerKeyEndsARunningTunerOrStartsOneFromItsOwnFolder) {
 TEST_F(MainFrameTest, AboutBoxShowsItsPictureMovesWithTheMouseAndClosesOnDoubleClick) {
     CAboutDlg about;
     EXPECT_TRUE(about.windowFlags() & Qt::FramelessWindowHint);
-    const QPixmap picture = about.Picture()->pixmap();
-    EXPECT_EQ(picture.size(), QSize(350, 100));
-    EXPECT_EQ(about.Picture()->geometry(), QRect(0, 0, 350, 100));
-    EXPECT_GT(about.width(), 0);
+    // The whole bitmap shows, in its own proportions, as large as the box allows. The box's
+    // size follows its font (200 x 64 dialog units): as built here, 300 pixels wide as with an
+    // average character of 6 pixels (narrower than the 350-pixel bitmap), and larger.
+    LoadRemoteArtwork();
+    const QImage source(QStringLiteral(":/remote/bitmap130.png"));
+    ASSERT_EQ(source.size(), QSize(350, 100));
+    for (const QSize size : {about.size(), QSize(300, 104), QSize(400, 130)}) {
+        SCOPED_TRACE(Text(QRect(QPoint(), size)));
+        about.setFixedSize(size);
+        const QImage shot = about.grab().toImage();
+        EXPECT_EQ(about.Picture()->geometry(), about.rect());
+        const QRect drawn = PaintedArea(shot, about.palette().color(QPalette::Window));
+        EXPECT_TRUE(drawn.width() == size.width() || drawn.height() == size.height())
+            << Text(drawn);
+        EXPECT_LE(std::abs(drawn.width() * source.height() - drawn.height() * source.width()),
+                  source.width())
+            << Text(drawn); // within a pixel of 350:100
+        EXPECT_LT(
+            MeanDifference(shot.copy(drawn), source.scaled(drawn.size(), Qt::IgnoreAspectRatio,
+                                                           Qt::SmoothTransformation)),
+            8.0);
+    }
 
     about.move(100, 100);
     about.show();
@@ -339,4 +439,35 @@ TEST_F(MainFrameTest, AboutBoxShowsItsPictureMovesWithTheMouseAndClosesOnDoubleC
     QApplication::sendEvent(&about, &twice);
     EXPECT_FALSE(about.isVisible());
     EXPECT_EQ(about.result(), QDialog::Accepted);
+}
+
+TEST_F(MainFrameTest, AboutBoxClosesOnEnterAsOkAndOnEscapeAsCancel) {
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int result;
+    } cases[] = {
+        {Qt::Key_Return, Qt::NoModifier, QDialog::Accepted},
+        {Qt::Key_Enter, Qt::KeypadModifier, QDialog::Accepted},
+        {Qt::Key_Escape, Qt::NoModifier, QDialog::Rejected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        CAboutDlg about;
+        // Once the modal box is up, the key goes to it as the keyboard's would.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || !modal->isVisible())
+                return;
+            poll.stop();
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : modal;
+            QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+            QApplication::sendEvent(target, &press);
+            // A key that does not close the box must not leave the test waiting.
+            QMetaObject::invokeMethod(modal, "done", Qt::QueuedConnection, Q_ARG(int, 99));
+        });
+        poll.start(5);
+        EXPECT_EQ(about.exec(), c.result);
+    }
 }

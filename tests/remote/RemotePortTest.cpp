@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <termios.h>
+
 #include <deque>
 #include <map>
 #include <mutex>
@@ -33,6 +35,7 @@ public:
         return 0;
     }
     void ShowPortMessage(const std::string& text) override { messages.push_back(text); }
+    void OnReceiverChanged() override { ++receiverChanges; }
 
     std::size_t Queued() {
         std::lock_guard lock(m_mutex);
@@ -59,6 +62,7 @@ public:
 
     std::vector<WORD> keys; // test thread only
     std::vector<std::string> messages;
+    int receiverChanges = 0;
 
 private:
     std::mutex m_mutex;
@@ -184,22 +188,50 @@ TEST_F(RemotePortTest, CloseDuringAHandOverDropsItAndTheQueuedBytes) {
     EXPECT_EQ(m_owner.keys, std::vector<WORD>{VK_NUMPAD4});
 }
 
-TEST_F(RemotePortTest, VanishedPortEndsTheReaderAndAnotherOpenWorks) {
+TEST_F(RemotePortTest, VanishedDeviceIsReopenedOnItsOwnUntilClose) {
+    // COM1 names a link to the device, as an adapter's stable name does.
+    const std::string link = m_config.Root() + "/ttyRemote";
+    ASSERT_TRUE(remotetest::PointLinkAt(link, m_pty.SlavePath()));
+    ASSERT_TRUE(remotetest::PointPortAt("COM1", link));
     CRemotePort port(&m_owner);
     ASSERT_TRUE(port.Open("COM1", 9600, 0, 8, 0));
+    EXPECT_TRUE(port.IsReceiverAttached());
     ASSERT_TRUE(m_pty.Write({0x7D}));
     ASSERT_TRUE(m_owner.PumpUntilKeys(1)); // the reader is in its loop
-    m_pty.CloseMaster();
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return !port.IsReaderRunning(); }, 10s));
-    EXPECT_TRUE(port.IsConnected()); // until Close, as the frame sees it
 
+    // Unplugged: the reader stays, without its device, and tells the owner.
+    m_pty.CloseMaster();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !port.IsReceiverAttached(); }, 20s));
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            m_owner.Pump();
+            return m_owner.receiverChanges == 1;
+        },
+        20s));
+    EXPECT_TRUE(port.IsConnected());
+    EXPECT_TRUE(port.IsReaderRunning());
+
+    // Plugged in again: the same name opens, set up as before, without another Open.
     PtyPair replacement;
     ASSERT_TRUE(replacement.Ok());
-    ASSERT_TRUE(remotetest::PointPortAt("COM1", replacement.SlavePath()));
-    ASSERT_TRUE(port.Open("COM1", 9600, 0, 8, 0));
+    ASSERT_TRUE(remotetest::PointLinkAt(link, replacement.SlavePath()));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return port.IsReceiverAttached(); }, 20s));
+    termios t{};
+    ASSERT_EQ(tcgetattr(replacement.Master(), &t), 0);
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF), static_cast<tcflag_t>(IXON | IXOFF));
     ASSERT_TRUE(replacement.Write({0x75, 0x72}));
     ASSERT_TRUE(m_owner.PumpUntilKeys(3));
     EXPECT_EQ(m_owner.keys, (std::vector<WORD>{VK_PRIOR, VK_UP, VK_DOWN}));
+    EXPECT_EQ(m_owner.receiverChanges, 2);
+    EXPECT_TRUE(m_owner.messages.empty()); // quietly
+
+    // Gone again, and closed while the reader waits to reopen: Close ends the wait.
+    replacement.CloseMaster();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !port.IsReceiverAttached(); }, 20s));
+    port.Close();
+    EXPECT_FALSE(port.IsReaderRunning());
+    EXPECT_FALSE(port.IsConnected());
+    m_owner.Pump();
+    EXPECT_EQ(m_owner.receiverChanges, 3);
     EXPECT_TRUE(m_owner.messages.empty());
-    // Destruction closes the port and stops the reader.
 }

@@ -1,10 +1,14 @@
 #pragma once
 
-// Helpers shared by the receiver's tests: pointing COM1/COM2 at a device through the store.
+// Helpers shared by the receiver's tests: pointing COM1/COM2 at a device through the store,
+// and a symbolic link standing for a device name that stays while the device behind it is
+// replaced (as /dev/serial/by-id names an adapter that is unplugged and plugged in again).
 
 #include "platform/store/Registry.h"
 
+#include <cstdio>
 #include <string>
+#include <unistd.h>
 
 namespace remotetest {
 
@@ -20,6 +24,14 @@ inline bool PointPortAt(const char* portName, const std::string& devicePath) {
                        static_cast<DWORD>(devicePath.size() + 1));
     RegCloseKey(key);
     return rc == ERROR_SUCCESS;
+}
+
+// Makes `link` a symbolic link to `target`, replacing what was there in one step.
+inline bool PointLinkAt(const std::string& link, const std::string& target) {
+    const std::string fresh = link + ".new";
+    ::unlink(fresh.c_str());
+    return ::symlink(target.c_str(), fresh.c_str()) == 0 &&
+           std::rename(fresh.c_str(), link.c_str()) == 0;
 }
 
 } // namespace remotetest

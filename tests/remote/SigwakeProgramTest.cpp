@@ -29,7 +29,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_xvfb.Started());
         ASSERT_TRUE(m_com1.Ok());
-        ASSERT_TRUE(remotetest::PointPortAt("COM1", m_com1.SlavePath()));
+        // COM1 names a link to the pseudo-terminal, as /dev/serial/by-id names an adapter.
+        m_com1Link = m_config.Root() + "/ttyCOM1";
+        ASSERT_TRUE(remotetest::PointLinkAt(m_com1Link, m_com1.SlavePath()));
+        ASSERT_TRUE(remotetest::PointPortAt("COM1", m_com1Link));
         m_folder = m_config.Root() + "/installed";
         std::filesystem::create_directories(m_folder);
         std::filesystem::copy_file(testsupport::BinDir() + "/Sigwake", m_folder + "/Sigwake");
@@ -45,13 +48,13 @@ protected:
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ASSERT_TRUE(testsupport::WaitUntil(
             [] { return FindWindowA(nullptr, "Vondra Sigwake") != 0; }, 20s));
-        // The port is ready once its line is set (the master reports the slave's settings).
-        ASSERT_TRUE(testsupport::WaitUntil(
-            [&] {
-                termios t{};
-                return tcgetattr(m_com1.Master(), &t) == 0 && (t.c_iflag & IXOFF) != 0;
-            },
-            20s));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return LineIsSet(m_com1); }, 20s));
+    }
+
+    // The port is ready once its line is set (the master reports the slave's settings).
+    static bool LineIsSet(const testsupport::PtyPair& pty) {
+        termios t{};
+        return tcgetattr(pty.Master(), &t) == 0 && (t.c_iflag & IXOFF) != 0;
     }
 
     // Press and release of each keysym, in order.
@@ -74,6 +77,7 @@ protected:
     std::unique_ptr<testsupport::Subprocess> m_trayArea; // started by tests that want one
     testsupport::TempConfig m_config;
     testsupport::PtyPair m_com1;
+    std::string m_com1Link;
     remotetest::KeyRecorder m_recorder;
     std::string m_folder;
     std::unique_ptr<testsupport::Subprocess> m_sigwake;
@@ -104,6 +108,22 @@ TEST_F(SigwakeProgramTest, BytesBecomeKeysInOrderWithNumLockOffAndOn) {
         EXPECT_EQ(WithoutState(m_recorder.Collect(2 * keysyms.size(), 20s)), Presses(keysyms));
         EXPECT_EQ(m_recorder.NumLockOn(), numLock);
     }
+    EXPECT_TRUE(m_sigwake->Running());
+}
+
+TEST_F(SigwakeProgramTest, AReceiverUnpluggedAndPluggedInAgainKeepsDeliveringKeys) {
+    ASSERT_TRUE(m_com1.Write({0x16}));
+    EXPECT_EQ(WithoutState(m_recorder.Collect(2, 20s)), Presses({XK_KP_1}));
+
+    // Pulled out: the line hangs up under the waiting reader. Plugged in again: a new device
+    // behind the same name. Nothing is clicked.
+    m_com1.CloseMaster();
+    testsupport::PtyPair replugged;
+    ASSERT_TRUE(replugged.Ok());
+    ASSERT_TRUE(remotetest::PointLinkAt(m_com1Link, replugged.SlavePath()));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return LineIsSet(replugged); }, 20s));
+    ASSERT_TRUE(replugged.Write({0x75, 0x72}));
+    EXPECT_EQ(WithoutState(m_recorder.Collect(4, 20s)), Presses({XK_Up, XK_Down}));
     EXPECT_TRUE(m_sigwake->Running());
 }
 

@@ -18,19 +18,23 @@ constexpr const char* kSecondLine = "X11 데스크톱용 TV 수신 프로그램"
 
 } // namespace
 
-CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+CAboutDlg::CAboutDlg(QWidget* /*caller*/) : QDialog(nullptr) {
     setWindowTitle(QStringLiteral("VondraTuner 정보"));
     setFont(dialogfont::Font());
     const DialogUnits du(font());
     setFixedSize(du.X(kWidth), du.Y(kHeight));
 
-    // The picture fills its control's rectangle, inside a thin sunken edge.
+    // The picture control keeps its rectangle, inside a thin sunken edge. The rectangle's
+    // proportions follow the dialog font (160 x 148 dialog units is taller than wide with most
+    // faces), so the 320 x 240 bitmap is scaled to fit it in its own proportions, centred.
     m_picture = new QLabel(this);
     m_picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_picture->setLineWidth(1);
-    m_picture->setScaledContents(true);
-    m_picture->setPixmap(QPixmap::fromImage(videores::Bitmap(kPictureId)));
+    m_picture->setAlignment(Qt::AlignCenter);
     m_picture->setGeometry(du.Rect(8, 7, 160, 148));
+    const QPixmap bitmap = QPixmap::fromImage(videores::Bitmap(kPictureId));
+    m_picture->setPixmap(bitmap.scaled(m_picture->contentsRect().size(), Qt::KeepAspectRatio,
+                                       Qt::SmoothTransformation));
 
     auto* product = new QLabel(QString::fromUtf8(kProductLine), this);
     product->move(du.X(34), du.Y(160));

@@ -223,11 +223,9 @@ void CCaptureSetupDlg::OnFileChosen(const QString* chosen) {
 }
 
 void CCaptureSetupDlg::OnUseLimit() {
-    m_fileName = m_fileEdit->text();
-    m_useLimit = m_useLimitBox->isChecked() ? 1 : 0;
-    DWORD seconds = 0;
-    if (ParseUnsigned(m_secondsEdit->text(), &seconds))
-        m_limitSeconds = seconds;
+    // The same exchange as the start button's: a seconds field that is not an unsigned number
+    // gives its message and leaves m_useLimit as it was, so the field stays open for a fix.
+    UpdateData(true);
     m_secondsEdit->setEnabled(m_useLimit != 0);
     m_spin->setEnabled(m_useLimit != 0);
 }

@@ -132,3 +132,39 @@ TEST(SerialPort, WaitEndsOnWakeAndOnHangUp) {
     EXPECT_FALSE(port.IsOpen());
     port.Close(); // idempotent
 }
+
+TEST(SerialPort, TheDeviceReopensUnderTheSameWakeUpAndAWaitCanEndByItsTime) {
+    PtyPair first;
+    ASSERT_TRUE(first.Ok());
+    SerialPort port;
+    ASSERT_TRUE(port.Open(first.SlavePath()));
+    ASSERT_TRUE(port.Configure(SerialSettings{}));
+    EXPECT_EQ(port.Wait(0), SerialPort::WaitResult::TimedOut);
+
+    first.CloseMaster();
+    EXPECT_EQ(port.Wait(), SerialPort::WaitResult::HungUp);
+    port.CloseDevice();
+    EXPECT_FALSE(port.IsOpen());
+    // Without its device the port still wakes, from another thread too, or ends by its time.
+    EXPECT_EQ(port.Wait(1), SerialPort::WaitResult::TimedOut);
+    SerialPort::WaitResult result = SerialPort::WaitResult::Failed;
+    std::thread waiter([&] { result = port.Wait(); });
+    port.Wake();
+    waiter.join();
+    EXPECT_EQ(result, SerialPort::WaitResult::Woken);
+
+    EXPECT_FALSE(port.Reopen("/nonexistent/ttyUSB0"));
+    EXPECT_FALSE(port.IsOpen());
+    PtyPair second;
+    ASSERT_TRUE(second.Ok());
+    ASSERT_TRUE(port.Reopen(second.SlavePath()));
+    ASSERT_TRUE(port.Configure(SerialSettings{}));
+    ASSERT_TRUE(second.Write({0x16, 0x1E}));
+    EXPECT_EQ(ReadAfterWait(port, 2), (std::vector<BYTE>{0x16, 0x1E}));
+    port.Wake();
+    EXPECT_EQ(port.Wait(), SerialPort::WaitResult::Woken);
+
+    // A port never opened has nothing to reopen.
+    SerialPort closed;
+    EXPECT_FALSE(closed.Reopen(second.SlavePath()));
+}

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -18,8 +19,19 @@ struct Shown {
     QString caption, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+    std::string buttonTexts; // in the order OK, Yes, No, Cancel, joined by '|'
     bool onTop = false;
 };
+
+std::string ButtonTexts(QMessageBox* box) {
+    QStringList texts;
+    for (const auto which :
+         {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}) {
+        if (QAbstractButton* button = box->button(which))
+            texts.append(button->text());
+    }
+    return texts.join(u'|').toStdString();
+}
 
 // Shows the real box; once it is up, records it and lets `answer` close it.
 int ShowAndAnswer(QWidget* owner, UINT type, Shown* shown,
@@ -30,8 +42,12 @@ int ShowAndAnswer(QWidget* owner, UINT type, Shown* shown,
         if (box == nullptr || !box->isVisible())
             return;
         poll.stop();
-        *shown = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
-                  box->windowFlags().testFlag(Qt::WindowStaysOnTopHint)};
+        shown->caption = box->windowTitle();
+        shown->text = box->text();
+        shown->icon = box->icon();
+        shown->buttons = box->standardButtons();
+        shown->buttonTexts = ButtonTexts(box);
+        shown->onTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         answer(box);
     });
     poll.start(5);
@@ -42,26 +58,28 @@ void Click(QMessageBox* box, QMessageBox::StandardButton which) {
     box->button(which)->click();
 }
 
-TEST(MessageBox, EachTypeShowsItsButtonsAndIconAndAnswersTheButtonChosen) {
+TEST(MessageBox, EachTypeShowsItsKoreanButtonsAndIconAndAnswersTheButtonChosen) {
     struct Case {
         const char* what;
         UINT type;
         QMessageBox::StandardButtons buttons;
+        const char* texts;
         QMessageBox::Icon icon;
         QMessageBox::StandardButton press;
         int answer;
     };
     const Case cases[] = {
-        {"OK, stop icon", MB_OK | MB_ICONSTOP, QMessageBox::Ok, QMessageBox::Critical,
+        {"OK, stop icon", MB_OK | MB_ICONSTOP, QMessageBox::Ok, "확인", QMessageBox::Critical,
          QMessageBox::Ok, IDOK},
         {"Yes/No, question, Yes", MB_YESNO | MB_ICONQUESTION, QMessageBox::Yes | QMessageBox::No,
-         QMessageBox::Question, QMessageBox::Yes, IDYES},
+         "예|아니요", QMessageBox::Question, QMessageBox::Yes, IDYES},
         {"Yes/No, exclamation, No", MB_YESNO | MB_ICONEXCLAMATION,
-         QMessageBox::Yes | QMessageBox::No, QMessageBox::Warning, QMessageBox::No, IDNO},
+         QMessageBox::Yes | QMessageBox::No, "예|아니요", QMessageBox::Warning, QMessageBox::No,
+         IDNO},
         {"OK/Cancel, information, Cancel", MB_OKCANCEL | MB_ICONINFORMATION,
-         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Information, QMessageBox::Cancel,
-         IDCANCEL},
-        {"OK/Cancel, no icon, OK", MB_OKCANCEL, QMessageBox::Ok | QMessageBox::Cancel,
+         QMessageBox::Ok | QMessageBox::Cancel, "확인|취소", QMessageBox::Information,
+         QMessageBox::Cancel, IDCANCEL},
+        {"OK/Cancel, no icon, OK", MB_OKCANCEL, QMessageBox::Ok | QMessageBox::Cancel, "확인|취소",
          QMessageBox::NoIcon, QMessageBox::Ok, IDOK},
     };
     for (const Case& c : cases) {
@@ -73,6 +91,7 @@ TEST(MessageBox, EachTypeShowsItsButtonsAndIconAndAnswersTheButtonChosen) {
         EXPECT_EQ(shown.caption, QStringLiteral("제목"));
         EXPECT_EQ(shown.text, QStringLiteral("본문"));
         EXPECT_EQ(shown.buttons, c.buttons);
+        EXPECT_EQ(shown.buttonTexts, c.texts);
         EXPECT_EQ(shown.icon, c.icon);
     }
 }

@@ -1,11 +1,15 @@
-// The capture settings, progress and About dialogs: their rules, driven without a modal loop.
+// The capture settings, progress and About dialogs: their rules, driven without a modal loop
+// (but for the About dialog as the panel's logo button opens it).
 
 #include "tuner/video/AboutDlg.h"
+#include "tuner/panel/PanelLayout.h"
+#include "tuner/panel/PanelWnd.h"
 #include "tuner/video/CaptureFileSetting.h"
 #include "tuner/video/CaptureSetupDlg.h"
 #include "tuner/video/CaptureStatusDlg.h"
 #include "tuner/video/FreeSpace.h"
 #include "tuner/video/UpDownCtrl.h"
+#include "tuner/video/VideoResources.h"
 
 #include "platform/store/Registry.h"
 #include "platform/ui/MessageBox.h"
@@ -18,12 +22,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <sys/statvfs.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -67,6 +73,42 @@ protected:
     MessageBoxHandler m_previousBox;
     std::vector<MessageBoxCall> m_boxes;
 };
+
+std::string Text(const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
+           "x" + std::to_string(r.height());
+}
+
+// The bounding box of the pixels that differ from the window's background colour: where a
+// picture was painted.
+QRect PaintedArea(const QImage& shot, const QColor& background) {
+    QRect area;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            if (std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                    std::abs(c.blue() - background.blue()) >
+                24)
+                area |= QRect(x, y, 1, 1);
+        }
+    }
+    return area;
+}
+
+// Mean difference per colour channel of two pictures of the same size (0..255).
+double MeanDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.isNull())
+        return 255;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            sum += std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                   std::abs(p.blue() - q.blue());
+        }
+    }
+    return sum / (3.0 * a.width() * a.height());
+}
 
 QString Text(QWidget* w) {
     if (auto* e = qobject_cast<QLineEdit*>(w))
@@ -144,6 +186,39 @@ TEST_F(CaptureDialogs, LimitCheckBoxEnablesTheSecondsAndTheUpDown) {
         EXPECT_EQ(dlg.m_useLimit, on ? 1 : 0);
         EXPECT_EQ(seconds->isEnabled(), on);
         EXPECT_EQ(spin->isEnabled(), on);
+    }
+}
+
+TEST_F(CaptureDialogs, LimitCheckBoxChecksTheSecondsAsStartDoes) {
+    const struct {
+        const char* typed;
+        bool accepted;
+    } cases[] = {{"30", true}, {"", false}, {"4294967296", false}, {"4294967295", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_boxes.clear();
+        CCaptureSetupDlg dlg(nullptr);
+        dlg.OnInitDialog();
+        auto* box = static_cast<QCheckBox*>(dlg.Control(CCaptureSetupDlg::IDC_USELIMIT));
+        auto* seconds = static_cast<QLineEdit*>(dlg.Control(CCaptureSetupDlg::IDC_SECONDS));
+        box->click();
+        ASSERT_TRUE(seconds->isEnabled());
+        seconds->setText(QString::fromLatin1(c.typed));
+        box->click(); // unchecking reads the field
+        if (c.accepted) {
+            EXPECT_TRUE(m_boxes.empty());
+            EXPECT_EQ(dlg.m_limitSeconds, QString::fromLatin1(c.typed).toUInt());
+            EXPECT_EQ(dlg.m_useLimit, 0);
+            EXPECT_FALSE(seconds->isEnabled());
+            continue;
+        }
+        ASSERT_EQ(m_boxes.size(), 1u);
+        EXPECT_EQ(m_boxes[0].text, QStringLiteral("부호 없는 정수를 입력하십시오."));
+        EXPECT_EQ(m_boxes[0].type, MB_OK | MB_ICONEXCLAMATION);
+        // The flag is not read past the bad field: the field stays open to be corrected.
+        EXPECT_EQ(dlg.m_useLimit, 1);
+        EXPECT_TRUE(seconds->isEnabled());
+        EXPECT_EQ(dlg.m_limitSeconds, 1u);
     }
 }
 
@@ -305,15 +380,50 @@ TEST_F(CaptureDialogs, ProgressStopButtonAndEscapeBothCloseIt) {
     }
 }
 
-TEST(AboutDialog, ShowsBitmap140AndClosesWithOk) {
+TEST(AboutDialog, ShowsAllOfBitmap140InItsOwnProportionsAndClosesWithOk) {
     CAboutDlg dlg;
-    ASSERT_FALSE(dlg.Picture()->pixmap().isNull());
-    EXPECT_EQ(dlg.Picture()->pixmap().size(), QSize(320, 240));
+    const QImage source = videores::Bitmap(140);
+    ASSERT_EQ(source.size(), QSize(320, 240));
+    // Inside the control's sunken edge: the whole bitmap, as large as the control allows.
+    QLabel* picture = dlg.Picture();
+    const QRect inside = picture->contentsRect();
+    const QImage shot = picture->grab(inside).toImage();
+    const QRect drawn = PaintedArea(shot, dlg.palette().color(QPalette::Window));
+    EXPECT_TRUE(drawn.width() == inside.width() || drawn.height() == inside.height())
+        << Text(drawn) << " in " << Text(inside);
+    EXPECT_LE(std::abs(drawn.width() * source.height() - drawn.height() * source.width()),
+              source.width())
+        << Text(drawn); // within a pixel of 4:3
+    EXPECT_LT(MeanDifference(shot.copy(drawn), source.scaled(drawn.size(), Qt::IgnoreAspectRatio,
+                                                             Qt::SmoothTransformation)),
+              8.0);
+
     dlg.show();
     auto* ok = dlg.findChild<QPushButton*>();
     ASSERT_NE(ok, nullptr);
     ok->click();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+TEST(AboutDialog, TheLogoButtonOpensItWithoutAParent) {
+    testsupport::TempConfig config;
+    CPanelWnd panel; // the program's panel, with its About dialog behind the logo
+    bool shown = false;
+    QWidget* parent = &panel;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* about = dynamic_cast<CAboutDlg*>(QApplication::activeModalWidget());
+        if (about == nullptr || !about->isVisible())
+            return;
+        poll.stop();
+        shown = true;
+        parent = about->parentWidget();
+        about->accept();
+    });
+    poll.start(5);
+    panel.PressButton(panel::kLogo);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(parent, nullptr);
 }
 
 TEST(FreeSpace, NearestExistingFolder) {
