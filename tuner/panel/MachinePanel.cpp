@@ -6,8 +6,8 @@
 #include "tuner/video/AboutDlg.h"
 
 CPanelWnd::CPanelWnd() : CPanelWnd(MixerSystem::MachineDevices()) {
-    SetAboutBox([](QWidget* parent) {
-        CAboutDlg about(parent);
+    SetAboutBox([](QWidget*) {
+        CAboutDlg about;
         about.exec();
     });
 }

@@ -18,7 +18,7 @@ constexpr const char* kSecondLine = "X11 데스크톱용 TV 수신 프로그램"
 
 } // namespace
 
-CAboutDlg::CAboutDlg(QWidget* /*caller*/) : QDialog(nullptr) {
+CAboutDlg::CAboutDlg() : QDialog(nullptr) {
     setWindowTitle(QStringLiteral("VondraTuner 정보"));
     setFont(dialogfont::Font());
     const DialogUnits du(font());
