@@ -38,6 +38,31 @@ QRect Source(const BezelTile& t) {
     return QRect(t.x, t.y, t.width, t.height);
 }
 
+// The edges of the sizing border under `pos` in a window of `size`; none inside it.
+Qt::Edges SizingEdges(const QPoint& pos, const QSize& size) {
+    Qt::Edges edges;
+    if (pos.x() < kSizingBorder)
+        edges |= Qt::LeftEdge;
+    if (pos.x() >= size.width() - kSizingBorder)
+        edges |= Qt::RightEdge;
+    if (pos.y() < kSizingBorder)
+        edges |= Qt::TopEdge;
+    if (pos.y() >= size.height() - kSizingBorder)
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+// The resize cursor of the border at `edges`: corners diagonal, sides straight.
+Qt::CursorShape SizingCursor(Qt::Edges edges) {
+    const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
+    const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
+    if (horizontal && vertical)
+        return edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge)
+                   ? Qt::SizeFDiagCursor
+                   : Qt::SizeBDiagCursor;
+    return horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
+}
+
 } // namespace
 
 CVideoWnd::CVideoWnd(EngineFactory makeEngine)
@@ -356,6 +381,8 @@ void CVideoWnd::changeEvent(QEvent* e) {
     // Maximising may report the new state before (or without) a new size: the picture
     // rectangle and the bezel depend on the state as well.
     if (e->type() == QEvent::WindowStateChange) {
+        if (isMaximized())
+            unsetCursor(); // no sizing border
         PlaceVideo();
         update();
     }
@@ -371,18 +398,8 @@ void CVideoWnd::mousePressEvent(QMouseEvent* e) {
         // started on the press, a quick click releases before the manager's grab and leaves it
         // moving the window (and taking the keys) until the next click.
         if (!isMaximized() && windowHandle()) {
-            const QPoint pos = e->position().toPoint();
-            Qt::Edges edges;
-            if (pos.x() < kSizingBorder)
-                edges |= Qt::LeftEdge;
-            if (pos.x() >= width() - kSizingBorder)
-                edges |= Qt::RightEdge;
-            if (pos.y() < kSizingBorder)
-                edges |= Qt::TopEdge;
-            if (pos.y() >= height() - kSizingBorder)
-                edges |= Qt::BottomEdge;
             m_dragPending = true;
-            m_dragEdges = edges;
+            m_dragEdges = SizingEdges(e->position().toPoint(), size());
         }
     } else if (e->button() == Qt::RightButton) {
         OnRightButtonDown();
@@ -391,6 +408,16 @@ void CVideoWnd::mousePressEvent(QMouseEvent* e) {
 }
 
 void CVideoWnd::mouseMoveEvent(QMouseEvent* e) {
+    // Over the sizing border the cursor shows which way it resizes; elsewhere (and while
+    // maximised, when there is no border) it is the arrow.
+    if (!(e->buttons() & Qt::LeftButton)) {
+        const Qt::Edges edges =
+            isMaximized() ? Qt::Edges() : SizingEdges(e->position().toPoint(), size());
+        if (edges)
+            setCursor(SizingCursor(edges));
+        else
+            unsetCursor();
+    }
     if (m_dragPending && (e->buttons() & Qt::LeftButton) && windowHandle()) {
         m_dragPending = false;
         if (m_dragEdges)

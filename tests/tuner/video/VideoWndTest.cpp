@@ -411,6 +411,37 @@ TEST_F(VideoWnd, DoubleClickAndThePanelsMaximiseKeyToggleMaximised) {
     EXPECT_TRUE(window->isMaximized());
 }
 
+// The sizing border (the outer 4 pixels) shows the resize cursor of its side or corner; the
+// rest of the window, and the whole of it while maximised, the arrow.
+TEST_F(VideoWnd, SizingBorderShowsTheResizeCursorOfItsSideOrCorner) {
+    MakeWindow(300, 200);
+    window->show();
+    auto cursorAt = [&](int x, int y) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), QPointF(x, y), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &move);
+        return window->cursor().shape();
+    };
+    const int w = window->width(), h = window->height();
+    const struct {
+        int x, y;
+        Qt::CursorShape shape;
+    } cases[] = {
+        {0, 0, Qt::SizeFDiagCursor},     {w - 1, h - 1, Qt::SizeFDiagCursor},
+        {w - 4, 3, Qt::SizeBDiagCursor}, {3, h - 4, Qt::SizeBDiagCursor},
+        {0, h / 2, Qt::SizeHorCursor},   {w - 1, h / 2, Qt::SizeHorCursor},
+        {w / 2, 3, Qt::SizeVerCursor},   {w / 2, h - 1, Qt::SizeVerCursor},
+        {4, h / 2, Qt::ArrowCursor},     {w / 2, h / 2, Qt::ArrowCursor},
+        {w - 5, h - 5, Qt::ArrowCursor},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cursorAt(c.x, c.y), c.shape) << c.x << "," << c.y;
+    cursorAt(0, 0);
+    window->showMaximized();
+    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(cursorAt(0, 0), Qt::ArrowCursor);
+}
+
 TEST_F(VideoWnd, RightClickAsksOnlyWhenOnTopAndAlwaysBringsThePanelBack) {
     MakeWindow();
     window->show();
