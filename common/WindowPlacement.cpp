@@ -28,14 +28,18 @@ WindowPlacement ComputePlacement(const RECT& desktop, const PositionReader& read
     const LONG width = desktop.right - desktop.left;
     const LONG height = desktop.bottom - desktop.top;
     WindowPlacement p;
-    p.panel.left =
-        Coordinate(read(kPanelLeft), (width - kPanelWidth) / 2, desktop.left, desktop.right);
-    p.panel.top =
-        Coordinate(read(kPanelTop), (height - kPanelHeight) / 2, desktop.top, desktop.bottom);
+    // The defaults centre on the desktop wherever it lies: a primary monitor need not start at
+    // the origin of the X screen.
+    p.panel.left = Coordinate(read(kPanelLeft), desktop.left + (width - kPanelWidth) / 2,
+                              desktop.left, desktop.right);
+    p.panel.top = Coordinate(read(kPanelTop), desktop.top + (height - kPanelHeight) / 2,
+                             desktop.top, desktop.bottom);
     const LONG w = Size(read(kVideoWidthRead), kDefaultVideoWidth, kMaxVideoWidth);
     const LONG h = Size(read(kVideoHeightRead), kDefaultVideoHeight, kMaxVideoHeight);
-    p.video.left = Coordinate(read(kVideoLeft), (width - w) / 2, desktop.left, desktop.right);
-    p.video.top = Coordinate(read(kVideoTop), (height - h) / 2, desktop.top, desktop.bottom);
+    p.video.left =
+        Coordinate(read(kVideoLeft), desktop.left + (width - w) / 2, desktop.left, desktop.right);
+    p.video.top =
+        Coordinate(read(kVideoTop), desktop.top + (height - h) / 2, desktop.top, desktop.bottom);
     p.video.right = p.video.left + w;
     p.video.bottom = p.video.top + h;
     return p;

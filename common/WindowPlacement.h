@@ -4,8 +4,10 @@
 //
 // Reading: every stored number counts by its low 16 bits (0..65535). A position outside the
 // desktop's [left, right] or [top, bottom] (inclusive) takes its centred default; a video
-// width above 1600 takes 640, a height above 1200 takes 480. Defaults centre the windows with
-// divisions truncating toward zero; the panel's default counts its fixed 550 x 150.
+// width above 1600 takes 640, a height above 1200 takes 480. Defaults centre the windows on
+// the desktop (its left + (width - w) / 2, its top + (height - h) / 2) with divisions
+// truncating toward zero; the panel's default counts its fixed 550 x 150. The desktop is the
+// primary monitor's rectangle.
 
 #include "platform/base/Win32Types.h"
 

@@ -408,3 +408,7 @@ LONG RegEnumValueA(HKEY key, DWORD index, char* name, DWORD* cchName, DWORD*, DW
         *cbData = size;
     return ERROR_SUCCESS;
 }
+
+LONG store::RunTransaction(const std::function<LONG()>& body) {
+    return RegistryDatabase::RunGroup(body);
+}

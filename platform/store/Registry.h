@@ -16,10 +16,12 @@
 //    at any moment leaves either the old or the new value.
 //  - A file that is not a readable store is moved aside (renamed with a ".corrupt-<time>"
 //    suffix) and a fresh store is created; reads then give their callers' defaults.
-//  - Calls are safe from any thread; each call is one short transaction.
+//  - Calls are safe from any thread; each call is one short transaction, or one part of a
+//    group run by store::RunTransaction.
 
 #include "platform/base/Win32Types.h"
 
+#include <functional>
 #include <string>
 
 struct RegKey;
@@ -97,6 +99,16 @@ UINT GetProfileIntA(const char* appName, const char* keyName, int defaultValue);
 BOOL WriteProfileStringA(const char* appName, const char* keyName, const char* text);
 
 namespace store {
+// Runs `body`, whose registry calls on this thread form one transaction: they take effect
+// together when `body` returns ERROR_SUCCESS, and otherwise none of them does. Each call still
+// answers as it does alone, and one that fails (a missing value to delete, say) undoes only
+// itself; but a call the store itself refuses (ERROR_CANTWRITE, ERROR_BADDB) fails the whole
+// group. Other threads and processes see the store as before the group until it commits, and
+// their writes wait for it. `body` runs again when the store was busy, so it makes registry
+// calls and keeps nothing of a run that did not end. Returns body's result, or
+// ERROR_CANTWRITE when the store refused the group.
+LONG RunTransaction(const std::function<LONG()>& body);
+
 // The configuration folder, created on demand ($XDG_CONFIG_HOME/vondra or ~/.config/vondra).
 std::string ConfigFolder();
 } // namespace store

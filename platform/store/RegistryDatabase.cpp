@@ -41,6 +41,9 @@ bool IsCorrupt(int rc) {
 std::mutex g_checkedMutex;
 std::set<std::string> g_checked;
 
+// The transaction of the RunGroup running on this thread, null outside one.
+thread_local RegistryDatabase* t_group = nullptr;
+
 int Exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
@@ -221,6 +224,8 @@ int RegistryDatabase::RunOnce(bool write, const std::function<LONG(RegistryDatab
 }
 
 LONG RegistryDatabase::Run(bool write, const std::function<LONG(RegistryDatabase&)>& body) {
+    if (t_group != nullptr)
+        return t_group->RunJoined(write, body);
     bool recovered = false;
     for (int attempt = 0; attempt < kBusyRetries; ++attempt) {
         LONG result = ERROR_SUCCESS;
@@ -239,6 +244,33 @@ LONG RegistryDatabase::Run(bool write, const std::function<LONG(RegistryDatabase
         break;
     }
     return write ? ERROR_CANTWRITE : ERROR_BADDB;
+}
+
+LONG RegistryDatabase::RunJoined(bool write, const std::function<LONG(RegistryDatabase&)>& body) {
+    const LONG storeFailure = write ? ERROR_CANTWRITE : ERROR_BADDB;
+    if (m_error == SQLITE_OK)
+        Record(Exec(m_db, "SAVEPOINT joined"));
+    if (m_error != SQLITE_OK)
+        return storeFailure;
+    const LONG result = body(*this);
+    // A store failure stays recorded: the group's transaction is rolled back as a whole.
+    if (m_error != SQLITE_OK)
+        return storeFailure;
+    if (result != ERROR_SUCCESS)
+        Record(Exec(m_db, "ROLLBACK TO joined"));
+    Record(Exec(m_db, "RELEASE joined"));
+    return m_error == SQLITE_OK ? result : storeFailure;
+}
+
+LONG RegistryDatabase::RunGroup(const std::function<LONG()>& body) {
+    if (t_group != nullptr)
+        return body();
+    return Run(true, [&body](RegistryDatabase& db) {
+        t_group = &db;
+        const LONG result = body();
+        t_group = nullptr;
+        return result;
+    });
 }
 
 void RegistryDatabase::Record(int rc) {

@@ -27,7 +27,15 @@ public:
     // returned. A busy or locked store is waited for and retried; a store found corrupt is
     // moved aside and the transaction runs once more on a fresh one. Failures of the store
     // itself give ERROR_CANTWRITE (writes) or ERROR_BADDB (reads).
+    // Inside RunGroup on the same thread, `body` runs in the group's transaction instead, under
+    // a savepoint: a result other than ERROR_SUCCESS undoes what `body` did and nothing else;
+    // a failure of the store itself fails the whole group.
     static LONG Run(bool write, const std::function<LONG(RegistryDatabase&)>& body);
+
+    // Runs `body` as one write transaction that every Run on this thread joins until `body`
+    // returns; commits when it returns ERROR_SUCCESS and every joined call reached the store.
+    // `body` runs again when the store was busy. A RunGroup inside another joins the outer one.
+    static LONG RunGroup(const std::function<LONG()>& body);
 
     // Path of the database file in the current configuration folder.
     static std::string DatabasePath();
@@ -65,6 +73,7 @@ private:
     static bool Recover(const std::string& path);
     static int RunOnce(bool write, const std::function<LONG(RegistryDatabase&)>& body,
                        LONG* result);
+    LONG RunJoined(bool write, const std::function<LONG(RegistryDatabase&)>& body);
 
     sqlite3* m_db;
     int m_error = 0; // first SQLite failure inside the current transaction, 0 = none

@@ -2,7 +2,12 @@
 
 #include "platform/base/VirtualKeys.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -112,6 +117,42 @@ WORD VirtualKeyFromQtKey(int key, bool keypad) {
     }
 }
 
+bool IsKeypadKeysym(quint32 keysym) {
+    return keysym >= 0xff80 && keysym <= 0xffbd; // KP_Space..KP_Equal
+}
+
+bool IsDigitKeysym(quint32 keysym) {
+    return keysym >= 0x30 && keysym <= 0x39;
+}
+
+bool IsLetterKeysym(quint32 keysym) {
+    return (keysym >= 0x41 && keysym <= 0x5a) || (keysym >= 0x61 && keysym <= 0x7a);
+}
+
+// The keysyms of X keycode `keycode` in the group that the event state `state` names, from
+// the server's core keyboard mapping (a request per press: presses are rare, and a layout
+// change applies at once). The core list holds the first two levels of group 1, then of
+// group 2 (a key with one group repeats it there); keys in groups 3 and 4 are not looked up.
+// All 0 without an X connection.
+KeyLevels KeyLevelsOf(quint32 keycode, quint32 state) {
+    const unsigned group = (state >> 13) & 3; // the XKB group bits of a core event state
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (c == nullptr || keycode < 8 || keycode > 255 || group > 1)
+        return {};
+    const xcb_get_keyboard_mapping_cookie_t cookie =
+        xcb_get_keyboard_mapping(c, static_cast<xcb_keycode_t>(keycode), 1);
+    xcb_get_keyboard_mapping_reply_t* reply = xcb_get_keyboard_mapping_reply(c, cookie, nullptr);
+    if (reply == nullptr)
+        return {};
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(reply);
+    const int count = xcb_get_keyboard_mapping_keysyms_length(reply);
+    auto at = [&](int i) { return i < count ? static_cast<quint32>(syms[i]) : 0u; };
+    const KeyLevels levels{at(2 * static_cast<int>(group)), at(2 * static_cast<int>(group) + 1)};
+    std::free(reply);
+    return levels;
+}
+
 } // namespace
 
 WORD VirtualKeyFromKeysym(quint32 keysym) {
@@ -129,12 +170,23 @@ WORD VirtualKeyFromKeysym(quint32 keysym) {
     return k ? k->virtualKey : 0;
 }
 
+WORD VirtualKeyOfKey(quint32 keysym, const KeyLevels& levels) {
+    if (levels.plain == 0 || IsKeypadKeysym(levels.plain) || IsKeypadKeysym(keysym))
+        return keysym != 0 ? VirtualKeyFromKeysym(keysym) : VirtualKeyFromKeysym(levels.plain);
+    if (!IsDigitKeysym(levels.plain) && !IsLetterKeysym(levels.plain) &&
+        IsDigitKeysym(levels.shifted))
+        return VirtualKeyFromKeysym(levels.shifted);
+    const WORD vk = VirtualKeyFromKeysym(levels.plain);
+    return vk != 0 ? vk : VirtualKeyFromKeysym(keysym);
+}
+
 std::optional<KeyMessage> KeyDownMessage(const QKeyEvent& event) {
     const quint32 scanCode = event.nativeScanCode();
     if (scanCode == 0 && event.nativeModifiers() == 0)
         return std::nullopt;
     const quint32 keysym = event.nativeVirtualKey();
-    WORD vk = keysym != 0 ? VirtualKeyFromKeysym(keysym) : 0;
+    const KeyLevels levels = KeyLevelsOf(scanCode, event.nativeModifiers());
+    WORD vk = keysym != 0 || levels.plain != 0 ? VirtualKeyOfKey(keysym, levels) : 0;
     if (vk == 0)
         vk = VirtualKeyFromQtKey(event.key(), event.modifiers() & Qt::KeypadModifier);
     if (vk == 0)

@@ -73,10 +73,10 @@ TEST(WindowPlacementTest, RulesOverStoredValues) {
          {0, 0, 545, 400},
          {},
          {{-2, 125, 0, 0}, {-47, -40, 593, 440}}},
-        {"a desktop not at the origin",
-         {100, 50, 1124, 818},
-         {{"Panel_left", 50}, {"Video_top", 60}},
-         {{237, 309, 0, 0}, {192, 60, 832, 540}}},
+        {"a desktop not at the origin: centred on it, stored values tested against it",
+         {1024, 50, 2048, 818},
+         {{"Panel_left", 50}, {"Video_top", 60}, {"Panel_top", 818}},
+         {{1261, 818, 0, 0}, {1216, 60, 1856, 540}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

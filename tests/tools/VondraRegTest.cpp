@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,17 @@ std::vector<BYTE> Raw(const char* key, const char* name, DWORD* type) {
 }
 
 const char* kChannel = "SoftWare\\QuelMar\\VondraTuner\\Channel";
+
+// Makes the store refuse, as a full disk would, every value named `name` written from now on.
+void RefuseValuesNamed(const std::string& folder, const char* name) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder + "/registry.db").c_str(), &db), SQLITE_OK);
+    const std::string sql = std::string("CREATE TRIGGER refuse BEFORE INSERT ON vals WHEN "
+                                        "NEW.name = '") +
+                            name + "' BEGIN SELECT RAISE(ABORT, 'refused'); END";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
 
 TEST(VondraRegTest, SetWritesTypedBytesThatGetAndTheStoreReadBack) {
     testsupport::TempConfig config;
@@ -134,6 +146,27 @@ TEST(VondraRegTest, ExportThenImportRestoresEveryKeyValueAndByte) {
     EXPECT_EQ(Reg({"get", kChannel, "Name"}).code, 1);
     EXPECT_EQ(Reg({"get", kChannel, "Blob"}).out, "hex(3):01,02,03\n");
     EXPECT_EQ(Reg({"export"}).out.find("Empty"), std::string::npos);
+}
+
+// A file the store refuses part-way changes nothing: not the deletions, keys and values before
+// the refused value.
+TEST(VondraRegTest, ImportRefusedPartWayLeavesTheStoreAsItWas) {
+    testsupport::TempConfig config;
+    ASSERT_EQ(Reg({"set", kChannel, "TVChannel", "dword", "3"}).code, 0);
+    ASSERT_EQ(Reg({"set", kChannel, "Blob", "hex", "0102", "REG_BINARY"}).code, 0);
+    ASSERT_EQ(Reg({"set", "SoftWare\\QuelMar\\Old", "x", "dword", "1"}).code, 0);
+    RefuseValuesNamed(config.StoreFolder(), "Refused");
+    const std::string file = config.Root() + "/refused.reg";
+    const std::string before = Reg({"export"}).out;
+    std::ofstream(file, std::ios::binary)
+        << "REGEDIT4\n\n[-HKEY_LOCAL_MACHINE\\SoftWare\\QuelMar\\Old]\n"
+           "[HKEY_LOCAL_MACHINE\\SoftWare\\QuelMar\\New]\n\"n\"=dword:00000002\n"
+           "[HKEY_LOCAL_MACHINE\\SoftWare\\QuelMar\\VondraTuner\\Channel]\n"
+           "\"TVChannel\"=dword:00000005\n\"Blob\"=-\n\"Refused\"=dword:00000001\n";
+    const Result refused = Reg({"import", file});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.err.find("nothing imported"), std::string::npos) << refused.err;
+    EXPECT_EQ(Reg({"export"}).out, before);
 }
 
 TEST(VondraRegTest, WrongArgumentsPrintUsageAndLeaveTheStoreUntouched) {

@@ -167,6 +167,27 @@ bool ParseData(const std::string& text, RegOperation* op) {
     return true;
 }
 
+// One operation on the store; ERROR_SUCCESS when it is done (a key to delete that is already
+// gone counts as done).
+LONG ApplyOne(const RegOperation& op) {
+    if (op.kind == RegOperation::DeleteKey) {
+        const LONG rc = RegDeleteKeyA(HKEY_LOCAL_MACHINE, op.key.c_str());
+        return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
+    }
+    HKEY key = nullptr;
+    LONG rc = RegCreateKeyExA(HKEY_LOCAL_MACHINE, op.key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    if (op.kind == RegOperation::SetValue)
+        rc = RegSetValueExA(key, op.name.c_str(), 0, op.type, op.data.data(),
+                            static_cast<DWORD>(op.data.size()));
+    else if (op.kind == RegOperation::DeleteValue)
+        RegDeleteValueA(key, op.name.c_str()); // a value already gone is no refusal
+    RegCloseKey(key);
+    return rc;
+}
+
 } // namespace
 
 std::optional<std::vector<BYTE>> ParseHexBytes(const std::string& text) {
@@ -291,39 +312,23 @@ std::optional<std::vector<RegOperation>> ParseRegText(const std::string& text, s
 }
 
 bool Apply(const std::vector<RegOperation>& operations, std::string* error) {
-    for (const auto& op : operations) {
-        LONG rc = ERROR_SUCCESS;
-        switch (op.kind) {
-        case RegOperation::DeleteKey:
-            rc = RegDeleteKeyA(HKEY_LOCAL_MACHINE, op.key.c_str());
-            if (rc == ERROR_FILE_NOT_FOUND)
-                rc = ERROR_SUCCESS; // already gone
-            break;
-        case RegOperation::CreateKey:
-        case RegOperation::SetValue:
-        case RegOperation::DeleteValue: {
-            HKEY key = nullptr;
-            rc = RegCreateKeyExA(HKEY_LOCAL_MACHINE, op.key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                 nullptr, &key, nullptr);
-            if (rc != ERROR_SUCCESS)
-                break;
-            if (op.kind == RegOperation::SetValue)
-                rc = RegSetValueExA(key, op.name.c_str(), 0, op.type, op.data.data(),
-                                    static_cast<DWORD>(op.data.size()));
-            else if (op.kind == RegOperation::DeleteValue &&
-                     RegDeleteValueA(key, op.name.c_str()) == ERROR_SUCCESS)
-                rc = ERROR_SUCCESS;
-            RegCloseKey(key);
-            break;
+    // One transaction: a refusal part-way leaves the store as it was before the import.
+    const LONG result = store::RunTransaction([&] {
+        error->clear();
+        for (const auto& op : operations) {
+            const LONG rc = ApplyOne(op);
+            if (rc != ERROR_SUCCESS) {
+                *error = "the store refused a change to " + op.key + " (error " +
+                         std::to_string(rc) + "); nothing imported";
+                return rc;
+            }
         }
-        }
-        if (rc != ERROR_SUCCESS) {
-            *error =
-                "the store refused a change to " + op.key + " (error " + std::to_string(rc) + ")";
-            return false;
-        }
-    }
-    return true;
+        return ERROR_SUCCESS;
+    });
+    if (result != ERROR_SUCCESS && error->empty())
+        *error =
+            "the store refused the import (error " + std::to_string(result) + "); nothing imported";
+    return result == ERROR_SUCCESS;
 }
 
 } // namespace regtool

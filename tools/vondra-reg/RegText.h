@@ -39,7 +39,8 @@ std::optional<std::string> ExportStore();
 // Parses REGEDIT4 text. On a malformed line: nullopt and `error` says which line and why.
 std::optional<std::vector<RegOperation>> ParseRegText(const std::string& text, std::string* error);
 
-// Applies parsed operations in order; false at the first one the store refuses.
+// Applies parsed operations in order, in one transaction of the store: all of them, or none
+// when the store refuses one (false, and `error` says which).
 bool Apply(const std::vector<RegOperation>& operations, std::string* error);
 
 // "01,ab" / "01ab" / "01 ab" → bytes; nullopt on anything else.

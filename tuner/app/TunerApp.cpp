@@ -27,10 +27,12 @@ RECT ToRect(const QRect& r) {
     return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
-// The desktop window's rectangle: the whole X screen.
+// The desktop rectangle of the placement rules: the primary monitor's, so that on several
+// monitors the windows are centred on that one and a position stored on another one is not
+// taken.
 RECT DesktopRect() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? ToRect(screen->virtualGeometry()) : RECT{0, 0, 0, 0};
+    return screen ? ToRect(screen->geometry()) : RECT{0, 0, 0, 0};
 }
 
 } // namespace

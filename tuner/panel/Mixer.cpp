@@ -2,6 +2,7 @@
 
 #include "platform/ui/WindowMessage.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -113,39 +114,24 @@ DWORD CMixer::GetChannelCount() {
     return QueryLine(&line) ? line.cChannels : 0;
 }
 
-DWORD CMixer::GetControlId(DWORD controlType) {
-    MIXERCONTROLA control;
+BOOL CMixer::QueryControl(DWORD controlType, MIXERCONTROLA* control) {
     MIXERLINECONTROLSA controls;
     controls.dwLineID = GetLineId();
     controls.dwControlType = controlType;
     controls.cControls = 1;
-    controls.cbmxctrl = sizeof control;
-    controls.pamxctrl = &control;
-    if (m_system->mixerGetLineControlsA(m_hMixer, &controls,
-                                        MIXER_OBJECTF_HMIXER | MIXER_GETLINECONTROLSF_ONEBYTYPE) !=
-        MMSYSERR_NOERROR)
-        return 0;
-    return control.dwControlID;
+    controls.cbmxctrl = sizeof *control;
+    controls.pamxctrl = control;
+    return m_system->mixerGetLineControlsA(
+               m_hMixer, &controls, MIXER_OBJECTF_HMIXER | MIXER_GETLINECONTROLSF_ONEBYTYPE) ==
+           MMSYSERR_NOERROR;
 }
 
-MMRESULT CMixer::SetVolume(int selector, int level) {
-    SelectLine(selector);
-    const DWORD control = GetControlId(MIXERCONTROL_CONTROLTYPE_VOLUME);
-    const DWORD channels = GetChannelCount();
-    std::vector<MIXERCONTROLDETAILS_UNSIGNED> values(channels);
-    for (auto& v : values)
-        v.dwValue = static_cast<DWORD>(MulDiv(level, kRawFull, m_scale));
-    MIXERCONTROLDETAILS details;
-    details.dwControlID = control;
-    details.cChannels = channels;
-    details.cbDetails = sizeof(MIXERCONTROLDETAILS_UNSIGNED);
-    details.paDetails = values.empty() ? nullptr : values.data();
-    return m_system->mixerSetControlDetails(m_hMixer, &details,
-                                            MIXER_OBJECTF_HMIXER | MIXER_SETCONTROLDETAILSF_VALUE);
+DWORD CMixer::GetControlId(DWORD controlType) {
+    MIXERCONTROLA control;
+    return QueryControl(controlType, &control) ? control.dwControlID : 0;
 }
 
-int CMixer::GetVolume(int selector) {
-    SelectLine(selector);
+BOOL CMixer::ReadVolume(DWORD* raw) {
     const DWORD control = GetControlId(MIXERCONTROL_CONTROLTYPE_VOLUME);
     const DWORD channels = GetChannelCount();
     // At least one value, so a line whose channel count could not be read gives level 0
@@ -156,9 +142,75 @@ int CMixer::GetVolume(int selector) {
     details.cChannels = channels;
     details.cbDetails = sizeof(MIXERCONTROLDETAILS_UNSIGNED);
     details.paDetails = values.data();
-    m_system->mixerGetControlDetailsA(m_hMixer, &details,
-                                      MIXER_OBJECTF_HMIXER | MIXER_GETCONTROLDETAILSF_VALUE);
-    return MulDiv(static_cast<int>(values[0].dwValue), m_scale, kRawFull);
+    const MMRESULT rc = m_system->mixerGetControlDetailsA(
+        m_hMixer, &details, MIXER_OBJECTF_HMIXER | MIXER_GETCONTROLDETAILSF_VALUE);
+    *raw = values[0].dwValue;
+    return rc == MMSYSERR_NOERROR;
+}
+
+MMRESULT CMixer::WriteVolume(DWORD raw) {
+    const DWORD control = GetControlId(MIXERCONTROL_CONTROLTYPE_VOLUME);
+    const DWORD channels = GetChannelCount();
+    std::vector<MIXERCONTROLDETAILS_UNSIGNED> values(channels);
+    for (auto& v : values)
+        v.dwValue = raw;
+    MIXERCONTROLDETAILS details;
+    details.dwControlID = control;
+    details.cChannels = channels;
+    details.cbDetails = sizeof(MIXERCONTROLDETAILS_UNSIGNED);
+    details.paDetails = values.empty() ? nullptr : values.data();
+    return m_system->mixerSetControlDetails(m_hMixer, &details,
+                                            MIXER_OBJECTF_HMIXER | MIXER_SETCONTROLDETAILSF_VALUE);
+}
+
+const CMixer::LevelSet* CMixer::LastSet(DWORD raw) const {
+    const auto set = m_levelsSet.find(m_sourceIndex);
+    return set != m_levelsSet.end() && set->second.read == raw ? &set->second : nullptr;
+}
+
+int CMixer::LevelOf(DWORD raw) const {
+    const LevelSet* set = LastSet(raw);
+    return set ? set->level : MulDiv(static_cast<int>(raw), m_scale, kRawFull);
+}
+
+MMRESULT CMixer::SetVolume(int selector, int level) {
+    SelectLine(selector);
+    DWORD before = 0;
+    const bool known = ReadVolume(&before);
+    const LevelSet* last = known ? LastSet(before) : nullptr;
+    const int from = known ? LevelOf(before) : level;
+    DWORD written = static_cast<DWORD>(MulDiv(level, kRawFull, m_scale));
+    if (last != nullptr && last->level == level)
+        written = last->written;
+    MMRESULT rc = WriteVolume(written);
+    DWORD after = 0;
+    if (rc != MMSYSERR_NOERROR || !ReadVolume(&after))
+        return rc;
+    const bool up = level > from;
+    MIXERCONTROLA control;
+    if (level != from && (up ? after <= before : after >= before) &&
+        QueryControl(MIXERCONTROL_CONTROLTYPE_VOLUME, &control) && control.cSteps > 0) {
+        // The new level fell on the control's old step (or rounded back past it): one step on
+        // from where the control was.
+        const long long step = (kRawFull + control.cSteps / 2) / control.cSteps;
+        const auto target =
+            static_cast<DWORD>(std::clamp<long long>(before + (up ? step : -step), 0, kRawFull));
+        if (target != before) {
+            written = target;
+            rc = WriteVolume(written);
+            if (rc != MMSYSERR_NOERROR || !ReadVolume(&after))
+                return rc;
+        }
+    }
+    m_levelsSet[m_sourceIndex] = {level, written, after};
+    return rc;
+}
+
+int CMixer::GetVolume(int selector) {
+    SelectLine(selector);
+    DWORD raw = 0;
+    ReadVolume(&raw);
+    return LevelOf(raw);
 }
 
 MMRESULT CMixer::SetMute(int selector, BOOL on) {

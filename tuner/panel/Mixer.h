@@ -5,6 +5,14 @@
 // looked up anew on every call). Levels run from 0 to m_scale and map onto the controls'
 // 0..65535 with rounding to the nearest value, halves up.
 //
+// A control with fewer steps than the scale cannot hold every level apart: two levels may
+// land on one step, and a level read back from the step may differ from the level set. So a
+// line reads back the level last set through this object as long as its control still holds
+// what that set left there; a set that changes the level but leaves the control where it
+// was (or moves it the wrong way) takes one step of the control from where it was, in the
+// direction of the change, so every volume key press is heard and shown; and setting that
+// level again writes what that set wrote, so the control stays put.
+//
 // Opened with a callback window, the mixer sends MM_MIXM_CONTROL_CHANGE to that window on the
 // user-interface thread whenever any control of the device changes, including through this
 // object. Set and get operations are meaningful only after a successful Open; before that, or
@@ -13,6 +21,7 @@
 
 #include "platform/mixer/MixerSystem.h"
 
+#include <map>
 #include <memory>
 
 class CMixer {
@@ -51,5 +60,23 @@ public:
 
 private:
     BOOL QueryLine(MIXERLINEA* line);
+    BOOL QueryControl(DWORD controlType, MIXERCONTROLA* control);
+    // The selected line's volume: the first channel's value, or every channel written alike.
+    BOOL ReadVolume(DWORD* raw);
+    MMRESULT WriteVolume(DWORD raw);
+    struct LevelSet;
+    // The last set on the selected line while its control still reads `raw`, else null.
+    const LevelSet* LastSet(DWORD raw) const;
+    // The level the selected line's raw volume stands for.
+    int LevelOf(DWORD raw) const;
+
     std::unique_ptr<MixerSystem> m_system;
+    // The last volume set on a line (by m_sourceIndex): the level, the raw value written for
+    // it and the raw value its control read afterwards.
+    struct LevelSet {
+        int level;
+        DWORD written;
+        DWORD read;
+    };
+    std::map<int, LevelSet> m_levelsSet;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
-// The stored capture file name: the string value "Capture" under
-// "SoftWare\QuelMar\VondraTuner\Video", read through a 255-byte buffer.
+// The stored capture file name: the Video key's capture path (common/SettingsLayout.h), read
+// through its buffer by the common reading rule (settings::SettingsKey).
 
 #include <QString>
 

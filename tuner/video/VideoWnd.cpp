@@ -1,6 +1,7 @@
 #include "tuner/video/VideoWnd.h"
 
-#include "platform/store/Registry.h"
+#include "common/SettingsKey.h"
+#include "common/SettingsLayout.h"
 #include "platform/ui/KeyEvents.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
@@ -29,43 +30,37 @@ constexpr UINT kCaptureTimer = 1;
 // Width of the sizing border: a press this close to an edge resizes instead of moving.
 constexpr int kSizingBorder = 4;
 
-constexpr const char* kVideoKey = "SoftWare\\QuelMar\\VondraTuner\\Video";
-constexpr const char* kChannelKey = "SoftWare\\QuelMar\\VondraTuner\\Channel";
-// The picture values in the order they are loaded and saved.
-constexpr const char* kPictureValues[] = {"Bright", "Contrast", "Hue", "Saturation"};
-
-constexpr int kDefaultPictureValue = 127;
-constexpr int kDefaultSource = 0;
-constexpr int kDefaultChannel = 11;
-
-// Reads a 4-byte value of an open key and gives its low 16 bits, or `fallback` when it cannot
-// be read.
-int ReadWord(HKEY key, const char* name, int fallback) {
-    DWORD value = 0;
-    DWORD size = sizeof(value);
-    DWORD type = 0;
-    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
-            ERROR_SUCCESS ||
-        size != sizeof(value))
-        return fallback;
-    return LOWORD(value);
-}
-
-HKEY OpenKey(const char* path) {
-    HKEY key = nullptr;
-    DWORD disposition = 0;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS, nullptr, &key, &disposition) != ERROR_SUCCESS)
-        return nullptr;
-    return key;
-}
-
 QRect ToQRect(int x, int y, int w, int h) {
     return QRect(x, y, w, h);
 }
 
 QRect Source(const BezelTile& t) {
     return QRect(t.x, t.y, t.width, t.height);
+}
+
+// The edges of the sizing border under `pos` in a window of `size`; none inside it.
+Qt::Edges SizingEdges(const QPoint& pos, const QSize& size) {
+    Qt::Edges edges;
+    if (pos.x() < kSizingBorder)
+        edges |= Qt::LeftEdge;
+    if (pos.x() >= size.width() - kSizingBorder)
+        edges |= Qt::RightEdge;
+    if (pos.y() < kSizingBorder)
+        edges |= Qt::TopEdge;
+    if (pos.y() >= size.height() - kSizingBorder)
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+// The resize cursor of the border at `edges`: corners diagonal, sides straight.
+Qt::CursorShape SizingCursor(Qt::Edges edges) {
+    const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
+    const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
+    if (horizontal && vertical)
+        return edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge)
+                   ? Qt::SizeFDiagCursor
+                   : Qt::SizeBDiagCursor;
+    return horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
 }
 
 } // namespace
@@ -290,14 +285,10 @@ void CVideoWnd::OpenSettings() {
 void CVideoWnd::LoadVideoSettings() {
     if (!m_engine)
         return;
-    HKEY key = OpenKey(kVideoKey);
-    for (int i = 0; i < 4; ++i) {
-        const int value =
-            key ? ReadWord(key, kPictureValues[i], kDefaultPictureValue) : kDefaultPictureValue;
-        SetAdjustment(i, value);
-    }
-    if (key)
-        RegCloseKey(key);
+    const settings::SettingsKey key(settings::kVideoKey);
+    for (int i = 0; i < 4; ++i)
+        SetAdjustment(i, static_cast<int>(key.ReadNumber(settings::kPictureNames[i],
+                                                         settings::kDefaultPicture)));
 }
 
 void CVideoWnd::SaveVideoSettings() {
@@ -305,30 +296,24 @@ void CVideoWnd::SaveVideoSettings() {
         return;
     const int values[] = {m_engine->GetBrightness(), m_engine->GetContrast(), m_engine->GetHue(),
                           m_engine->GetSaturation()};
-    HKEY key = OpenKey(kVideoKey);
-    if (!key)
-        return;
-    for (int i = 0; i < 4; ++i) {
-        const DWORD v = LOBYTE(static_cast<DWORD>(values[i]));
-        RegSetValueExA(key, kPictureValues[i], 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v),
-                       sizeof(v));
-    }
-    RegCloseKey(key);
+    const settings::SettingsKey key(settings::kVideoKey);
+    for (int i = 0; i < 4; ++i)
+        key.WriteNumber(settings::kPictureNames[i], LOBYTE(static_cast<DWORD>(values[i])));
 }
 
 void CVideoWnd::LoadChannelSettings() {
     if (!m_engine)
         return;
-    HKEY key = OpenKey(kChannelKey);
-    const int source = key ? ReadWord(key, "Source", kDefaultSource) : kDefaultSource;
+    const settings::SettingsKey key(settings::kChannelKey);
+    const int source =
+        static_cast<int>(key.ReadNumber(settings::kSource, settings::kDefaultSource));
     m_engine->SetSource(source);
     if (source == 0 || source == 1) {
-        const char* name = source == 0 ? "TVChannel" : "CATVChannel";
-        const int channel = key ? ReadWord(key, name, kDefaultChannel) : kDefaultChannel;
-        m_engine->Tune(LOBYTE(static_cast<DWORD>(channel)));
+        const DWORD channel =
+            source == 0 ? key.ReadNumber(settings::kTVChannel, settings::kDefaultTVChannel)
+                        : key.ReadNumber(settings::kCATVChannel, settings::kDefaultCATVChannel);
+        m_engine->Tune(LOBYTE(channel));
     }
-    if (key)
-        RegCloseKey(key);
 }
 
 // ---- Teardown --------------------------------------------------------------------------------
@@ -396,6 +381,8 @@ void CVideoWnd::changeEvent(QEvent* e) {
     // Maximising may report the new state before (or without) a new size: the picture
     // rectangle and the bezel depend on the state as well.
     if (e->type() == QEvent::WindowStateChange) {
+        if (isMaximized())
+            unsetCursor(); // no sizing border
         PlaceVideo();
         update();
     }
@@ -411,18 +398,8 @@ void CVideoWnd::mousePressEvent(QMouseEvent* e) {
         // started on the press, a quick click releases before the manager's grab and leaves it
         // moving the window (and taking the keys) until the next click.
         if (!isMaximized() && windowHandle()) {
-            const QPoint pos = e->position().toPoint();
-            Qt::Edges edges;
-            if (pos.x() < kSizingBorder)
-                edges |= Qt::LeftEdge;
-            if (pos.x() >= width() - kSizingBorder)
-                edges |= Qt::RightEdge;
-            if (pos.y() < kSizingBorder)
-                edges |= Qt::TopEdge;
-            if (pos.y() >= height() - kSizingBorder)
-                edges |= Qt::BottomEdge;
             m_dragPending = true;
-            m_dragEdges = edges;
+            m_dragEdges = SizingEdges(e->position().toPoint(), size());
         }
     } else if (e->button() == Qt::RightButton) {
         OnRightButtonDown();
@@ -431,6 +408,16 @@ void CVideoWnd::mousePressEvent(QMouseEvent* e) {
 }
 
 void CVideoWnd::mouseMoveEvent(QMouseEvent* e) {
+    // Over the sizing border the cursor shows which way it resizes; elsewhere (and while
+    // maximised, when there is no border) it is the arrow.
+    if (!(e->buttons() & Qt::LeftButton)) {
+        const Qt::Edges edges =
+            isMaximized() ? Qt::Edges() : SizingEdges(e->position().toPoint(), size());
+        if (edges)
+            setCursor(SizingCursor(edges));
+        else
+            unsetCursor();
+    }
     if (m_dragPending && (e->buttons() & Qt::LeftButton) && windowHandle()) {
         m_dragPending = false;
         if (m_dragEdges)

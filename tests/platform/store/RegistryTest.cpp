@@ -10,7 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sqlite3.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -36,6 +38,25 @@ std::vector<std::string> CorruptFiles(const std::string& folder) {
         if (entry.path().filename().string().rfind("registry.db.corrupt-", 0) == 0)
             found.push_back(entry.path().string());
     return found;
+}
+
+std::optional<DWORD> GetDword(HKEY key, const char* name) {
+    DWORD value = 0, size = 4;
+    if (RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    return value;
+}
+
+// Makes the store refuse, as a full disk would, every value named `name` written from now on.
+void RefuseValuesNamed(const std::string& folder, const char* name) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder + "/registry.db").c_str(), &db), SQLITE_OK);
+    const std::string sql = std::string("CREATE TRIGGER refuse BEFORE INSERT ON vals WHEN "
+                                        "NEW.name = '") +
+                            name + "' BEGIN SELECT RAISE(ABORT, 'refused'); END";
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
 }
 
 std::string ReadFile(const std::string& path) {
@@ -201,6 +222,56 @@ TEST_F(RegistryTest, DeleteRemovesTheKeyAndEverythingBelowIt) {
     EXPECT_EQ(RegCloseKey(a), ERROR_INVALID_HANDLE);
     EXPECT_EQ(RegSetValueExA(a, "x", 0, REG_DWORD, nullptr, 0), ERROR_INVALID_HANDLE);
     RegCloseKey(sibling);
+}
+
+TEST_F(RegistryTest, CallsInOneTransactionTakeEffectTogetherOrNotAtAll) {
+    HKEY key = Create("Group");
+    SetDword(key, "kept", 1);
+    RefuseValuesNamed(m_config.StoreFolder(), "Refused");
+    auto write = [&](const char* name, DWORD value) {
+        BYTE bytes[4] = {BYTE(value), 0, 0, 0};
+        return RegSetValueExA(key, name, 0, REG_DWORD, bytes, 4);
+    };
+
+    // The body fails after writing, or the store refuses a late call the body ignores: the
+    // earlier writes, a new key and a deletion are all undone.
+    EXPECT_EQ(store::RunTransaction([&] {
+                  write("kept", 2);
+                  write("new", 3);
+                  HKEY other = Create("Group\\Other");
+                  RegCloseKey(other);
+                  RegDeleteValueA(key, "kept");
+                  return ERROR_ACCESS_DENIED;
+              }),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(store::RunTransaction([&] {
+                  write("kept", 2);
+                  write("new", 3);
+                  EXPECT_EQ(write("Refused", 4), ERROR_CANTWRITE);
+                  return ERROR_SUCCESS;
+              }),
+              ERROR_CANTWRITE);
+    EXPECT_EQ(GetDword(key, "kept"), 1u);
+    EXPECT_EQ(GetDword(key, "new"), std::nullopt);
+    HKEY probe = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Group\\Other", 0, 0, &probe),
+              ERROR_FILE_NOT_FOUND);
+
+    // A call that fails on its own (nothing to delete) spoils nothing; until the commit another
+    // thread still reads the old values.
+    EXPECT_EQ(store::RunTransaction([&] {
+                  write("kept", 5);
+                  EXPECT_EQ(RegDeleteValueA(key, "missing"), ERROR_FILE_NOT_FOUND);
+                  write("new", 6);
+                  std::optional<DWORD> seen;
+                  std::thread([&] { seen = GetDword(key, "kept"); }).join();
+                  EXPECT_EQ(seen, 1u);
+                  return ERROR_SUCCESS;
+              }),
+              ERROR_SUCCESS);
+    EXPECT_EQ(GetDword(key, "kept"), 5u);
+    EXPECT_EQ(GetDword(key, "new"), 6u);
+    RegCloseKey(key);
 }
 
 // Files that are not a readable store are kept under a new name and a fresh store takes

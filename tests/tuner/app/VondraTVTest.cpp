@@ -326,6 +326,41 @@ TEST_F(VondraTVTest, MinimisedPanelKeepsItsStoredPlaceUnderAWindowManager) {
     EXPECT_EQ(Stored("Video_width"), 640u);
 }
 
+// Two monitors side by side, the primary on the right: its rectangle is the desktop, so the
+// windows are centred on it and a position stored on the other monitor is not taken.
+TEST_F(VondraTVTest, OnTwoMonitorsTheWindowsGoOnThePrimaryOne) {
+    testsupport::XvfbServer server(2048, 768, 24);
+    ASSERT_TRUE(server.Started());
+    for (const auto& monitor : {std::vector<std::string>{"SIDE", "1024/271x768/203+0+0", "none"},
+                                {"*MAIN", "1024/271x768/203+1024+0", "screen"}}) {
+        std::vector<std::string> argv = {"/usr/bin/xrandr", "--setmonitor"};
+        argv.insert(argv.end(), monitor.begin(), monitor.end());
+        Subprocess xrandr(argv);
+        ASSERT_EQ(xrandr.Wait(10s), 0) << xrandr.Stderr();
+    }
+
+    auto first = Start();
+    const HWND video = WaitForWindow(kVideoTitle);
+    const HWND panel = WaitForWindow(kPanelTitle);
+    ASSERT_NE(panel, 0u) << first->Stderr();
+    EXPECT_EQ(GeometryOf(video), (Geometry{1024 + 192, 144, 640, 480}));
+    EXPECT_EQ(GeometryOf(panel), (Geometry{1024 + 237, 309, 550, 150}));
+    first->Signal(SIGTERM);
+    ASSERT_EQ(first->Wait(30s), 0) << first->Stderr();
+
+    Store("Video_left", 100);  // on the other monitor
+    Store("Panel_left", 1100); // on the primary
+    Store("Panel_top", 600);
+    auto next = Start();
+    const HWND video2 = WaitForWindow(kVideoTitle);
+    const HWND panel2 = WaitForWindow(kPanelTitle);
+    ASSERT_NE(panel2, 0u) << next->Stderr();
+    EXPECT_EQ(GeometryOf(video2), (Geometry{1024 + 192, 144, 640, 480}));
+    EXPECT_EQ(GeometryOf(panel2), (Geometry{1100, 600, 550, 150}));
+    next->Signal(SIGTERM);
+    EXPECT_EQ(next->Wait(30s), 0) << next->Stderr();
+}
+
 TEST_F(VondraTVTest, ColourDepth16StartsAnd8AsksFirst) {
     {
         testsupport::XvfbServer server(800, 600, 16);

@@ -65,6 +65,36 @@ TEST(KeyEvents, KeysymsGiveTheVirtualKeysOfAPcKeyboard) {
     EXPECT_FALSE(KeyDownMessage(Press(Qt::Key_unknown, {}, 200, 0x1008ff13, 0)));
 }
 
+// The key, not the character it types, decides: the plain keysym of the key (the shifted
+// one where that is the digit, as on AZERTY's digit row), but on the keypad the keysym typed.
+TEST(KeyEvents, TheKeyNotItsCharacterGivesTheVirtualKey) {
+    struct Case {
+        const char* what;
+        quint32 typed;
+        KeyLevels levels;
+        WORD vk;
+    };
+    const Case cases[] = {
+        {"US Shift+1", '!', {'1', '!'}, 0x31},
+        {"US Shift+2", '@', {'2', '@'}, 0x32},
+        {"US 0", '0', {'0', ')'}, 0x30},
+        {"AZERTY 1 key", '&', {'&', '1'}, 0x31},
+        {"AZERTY Shift+1 key", '1', {'&', '1'}, 0x31},
+        {"AZERTY 2 key", 0xe9, {0xe9, '2'}, 0x32}, // eacute
+        {"AZERTY 0 key", 0xe0, {0xe0, '0'}, 0x30}, // agrave
+        {"AZERTY A key", 'a', {'a', 'A'}, 0x41},
+        {"Shift+a", 'A', {'a', 'A'}, 0x41},
+        {"Shift+Tab", 0xfe20, {0xff09, 0xfe20}, VK_TAB}, // ISO_Left_Tab
+        {"keypad 1, NumLock on", 0xffb1, {0xff9c, 0xffb1}, VK_NUMPAD1},
+        {"keypad 1, NumLock off", 0xff9c, {0xff9c, 0xffb1}, VK_END},
+        {"keypad plus", 0xffab, {0xffab, 0xffab}, VK_ADD},
+        {"key not known: what it typed", '7', {}, 0x37},
+        {"a symbol key", ';', {';', ':'}, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VirtualKeyOfKey(c.typed, c.levels), c.vk) << c.what;
+}
+
 TEST_F(PanelTest, TypedKeysReachTheKeyMapButInProcessOnesDoNot) {
     Create();
     QKeyEvent made = Press(Qt::Key_Up, {}, 0, 0, 0);

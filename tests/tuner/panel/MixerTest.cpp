@@ -84,12 +84,50 @@ TEST(Mixer, LineInIsLineElseAuxElseNothing) {
     EXPECT_EQ(plain.GetVolume(3), 0);
 }
 
-TEST(Mixer, EveryLevelSurvivesAnElementWithASmallRange) {
-    auto device = Device({{"Master", 2, true, -46, 0, true}});
-    CMixer mixer({device});
-    Opened(mixer);
-    for (int level = 0; level <= 20; ++level) {
+// Volume keys on elements of any range, coarse ones (fewer steps than levels) included: key by
+// key down from the top and back up, and from a value set by another program, every level
+// reads back as itself and every press moves the element a step unless it is at its end.
+TEST(Mixer, EveryLevelReadsBackAndEveryKeyMovesTheElementOnAnyRange) {
+    const std::pair<long, long> ranges[] = {{0, 1},   {0, 15},  {0, 31},
+                                            {-40, 0}, {-46, 0}, {0, 65536}};
+    for (auto [minimum, maximum] : ranges) {
+        SCOPED_TRACE(std::to_string(minimum) + ".." + std::to_string(maximum));
+        auto device = Device({{"Master", 2, true, minimum, maximum, true}});
+        CMixer mixer({device});
+        Opened(mixer);
+        auto element = [&] { return Values(*device, "Master").at(0); };
+        int level = 0;
+        // The panel's volume keys: one level on from the level shown, then what is shown.
+        auto press = [&](int step) {
+            const long before = element();
+            const int wanted = std::clamp(level + step, 0, 20);
+            mixer.SetVolume(-1, wanted);
+            level = mixer.GetVolume(-1);
+            EXPECT_EQ(level, wanted) << "from " << wanted - step;
+            const long after = element();
+            if (step < 0)
+                EXPECT_TRUE(after < before || before == minimum) << before << " to " << after;
+            else
+                EXPECT_TRUE(after > before || before == maximum) << before << " to " << after;
+        };
+        mixer.SetVolume(-1, 20);
+        level = mixer.GetVolume(-1);
+        EXPECT_EQ(level, 20);
+        for (int i = 0; i < 20; ++i)
+            press(-1);
+        for (int i = 0; i < 20; ++i)
+            press(+1);
+
+        const long middle = minimum + (maximum - minimum) / 2;
+        device->SetVolume(0, {middle, middle});
+        level = mixer.GetVolume(-1);
+        press(-1);
+        press(+1);
+        // Setting the level set last again (as the audio page does for the line it did not
+        // move) leaves the element where that set put it.
+        const long kept = element();
         mixer.SetVolume(-1, level);
+        EXPECT_EQ(element(), kept);
         EXPECT_EQ(mixer.GetVolume(-1), level);
     }
 }

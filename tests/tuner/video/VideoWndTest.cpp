@@ -27,12 +27,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-void WriteDword(const char* path, const char* name, DWORD value) {
+// Stores the first `size` bytes of `value` (little-endian) as a REG_DWORD.
+void WriteDword(const char* path, const char* name, DWORD value, DWORD size = sizeof(DWORD)) {
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                               &key, nullptr),
               ERROR_SUCCESS);
-    RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    const BYTE bytes[4] = {BYTE(value), BYTE(value >> 8), BYTE(value >> 16), BYTE(value >> 24)};
+    RegSetValueExA(key, name, 0, REG_DWORD, bytes, size);
     RegCloseKey(key);
 }
 
@@ -137,21 +139,24 @@ TEST_F(VideoWnd, StartupLoadsPictureValuesAndTheStoredInputAndChannel) {
         int source; // -1: nothing stored
         DWORD tv, catv;
         int channelTuned; // -1: nothing tuned
+        DWORD size = 4; // bytes stored of each number; fewer are zero-extended, as the panel reads
     } cases[] = {
         {-1, 0, 0, 11},        // defaults: terrestrial, channel 11
         {0, 0x10033, 9, 0x33}, // low 16 bits read, low 8 bits tuned
-        {1, 5, 30, 30},        {2, 5, 30, -1}, {3, 5, 30, -1},
+        {1, 5, 30, 30},        {2, 5, 30, -1}, {3, 5, 30, -1}, {2, 5, 30, -1, 1}, {1, 5, 30, 30, 2},
     };
     for (const auto& c : cases) {
         testsupport::TempConfig fresh;
         if (c.source >= 0) {
-            WriteDword(kChannelKey, "Source", static_cast<DWORD>(c.source));
-            WriteDword(kChannelKey, "TVChannel", c.tv);
-            WriteDword(kChannelKey, "CATVChannel", c.catv);
+            WriteDword(kChannelKey, "Source", static_cast<DWORD>(c.source), c.size);
+            WriteDword(kChannelKey, "TVChannel", c.tv, c.size);
+            WriteDword(kChannelKey, "CATVChannel", c.catv, c.size);
+            WriteDword(kVideoKey, "Hue", 64, c.size);
         }
         fake.ClearCalls();
         MakeWindow();
-        EXPECT_EQ(window->Engine()->Source(), c.source < 0 ? 0 : c.source);
+        EXPECT_EQ(window->Engine()->Source(), c.source < 0 ? 0 : c.source) << c.size;
+        EXPECT_EQ(window->Engine()->GetHue(), c.source < 0 ? 127 : 64) << c.size;
         const auto tuned = fake.Calls("tuner.put_Channel(");
         if (c.channelTuned < 0) {
             EXPECT_TRUE(tuned.empty()) << c.source;
@@ -404,6 +409,37 @@ TEST_F(VideoWnd, DoubleClickAndThePanelsMaximiseKeyToggleMaximised) {
     EXPECT_FALSE(window->isMaximized());
     SendMessage(window.get(), WM_LBUTTONDBLCLK, 0, 0);
     EXPECT_TRUE(window->isMaximized());
+}
+
+// The sizing border (the outer 4 pixels) shows the resize cursor of its side or corner; the
+// rest of the window, and the whole of it while maximised, the arrow.
+TEST_F(VideoWnd, SizingBorderShowsTheResizeCursorOfItsSideOrCorner) {
+    MakeWindow(300, 200);
+    window->show();
+    auto cursorAt = [&](int x, int y) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), QPointF(x, y), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &move);
+        return window->cursor().shape();
+    };
+    const int w = window->width(), h = window->height();
+    const struct {
+        int x, y;
+        Qt::CursorShape shape;
+    } cases[] = {
+        {0, 0, Qt::SizeFDiagCursor},     {w - 1, h - 1, Qt::SizeFDiagCursor},
+        {w - 4, 3, Qt::SizeBDiagCursor}, {3, h - 4, Qt::SizeBDiagCursor},
+        {0, h / 2, Qt::SizeHorCursor},   {w - 1, h / 2, Qt::SizeHorCursor},
+        {w / 2, 3, Qt::SizeVerCursor},   {w / 2, h - 1, Qt::SizeVerCursor},
+        {4, h / 2, Qt::ArrowCursor},     {w / 2, h / 2, Qt::ArrowCursor},
+        {w - 5, h - 5, Qt::ArrowCursor},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cursorAt(c.x, c.y), c.shape) << c.x << "," << c.y;
+    cursorAt(0, 0);
+    window->showMaximized();
+    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(cursorAt(0, 0), Qt::ArrowCursor);
 }
 
 TEST_F(VideoWnd, RightClickAsksOnlyWhenOnTopAndAlwaysBringsThePanelBack) {
