@@ -212,8 +212,10 @@ bool CCaptureEngine::StartScan(HWND target, int band) {
     std::shared_ptr<ScanJob> job;
     if (m_pBuilder != nullptr && m_pVideoCap != nullptr)
         job = std::make_shared<ScanJob>(m_pBuilder, m_pVideoCap);
-    m_scan = std::make_unique<ScanWorker>(
-        [job](ScanWorker& worker) { ScanThreadProc(job.get(), worker); });
+    m_scan = std::make_unique<ScanWorker>([job](ScanWorker& worker) {
+        worker.EndWith(g_scanTarget, WM_SCAN_ENDED);
+        ScanThreadProc(job.get(), worker);
+    });
     return true;
 }
 
@@ -238,6 +240,8 @@ UINT CCaptureEngine::ScanThreadProc(ScanJob* job, ScanWorker& worker) {
     for (long long channel = lowest; channel <= highest; ++channel) {
         if (g_scanStop == 1)
             break;
+        worker.Report(g_scanTarget, WM_SCAN_PROGRESS, static_cast<WPARAM>(channel),
+                      ScanRange(lowest, highest));
         LONG found = 0;
         tuner->AutoTune(static_cast<LONG>(channel), &found);
         if (found > 0)

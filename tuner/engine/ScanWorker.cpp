@@ -23,6 +23,8 @@ struct ScanWorker::Mailbox {
     WPARAM wParam = 0;
     LPARAM lParam = 0;
     bool finished = false;
+    HWND endTarget = 0; // EndWith's message, handed over once `finished` is set
+    UINT endMessage = 0;
 
     // User-interface thread: hands the waiting report to its window, once.
     void Deliver() {
@@ -64,9 +66,18 @@ ScanWorker::ScanWorker(std::function<void(ScanWorker&)> body)
     }
     m_thread = std::thread([this, body = std::move(body), mailbox = m_mailbox] {
         body(*this);
-        std::lock_guard guard(mailbox->lock);
+        std::unique_lock guard(mailbox->lock);
         mailbox->finished = true;
         mailbox->changed.notify_all();
+        const HWND target = mailbox->endTarget;
+        const UINT message = mailbox->endMessage;
+        guard.unlock();
+        // Queued on the application, not the deliverer: the worker object may be gone when it
+        // is handled (a Join does not wait for it).
+        if (target != 0 && QCoreApplication::instance() != nullptr)
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [target, message] { SendMessage(target, message, 0, 0); }, Qt::QueuedConnection);
     });
 }
 
@@ -96,6 +107,12 @@ void ScanWorker::Join() {
     }
     guard.unlock();
     m_thread.join();
+}
+
+void ScanWorker::EndWith(HWND target, UINT message) {
+    std::lock_guard guard(m_mailbox->lock);
+    m_mailbox->endTarget = target;
+    m_mailbox->endMessage = message;
 }
 
 void ScanWorker::Report(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -15,6 +15,23 @@
 
 class QObject;
 
+// What a scan tells its target window besides each channel it finds (WM_TUNER_COMMAND
+// TC_CHANNEL_FOUND, sent through Report()):
+//  - WM_SCAN_PROGRESS, sent through Report() just before each channel is tried: wParam the
+//    channel, lParam the band's lowest channel in its low word and its highest in its high
+//    word (ScanRange);
+//  - WM_SCAN_ENDED, wParam and lParam 0, once the worker has finished for whatever reason (band
+//    through, stopped, tuner missing or refusing the band), through EndWith(): it comes after
+//    every other report, and by then the engine takes a new scan.
+// A window that does not know these messages ignores them.
+constexpr UINT WM_SCAN_PROGRESS = WM_USER + 11;
+constexpr UINT WM_SCAN_ENDED = WM_USER + 12;
+
+constexpr LPARAM ScanRange(LONG lowest, LONG highest) {
+    return static_cast<LPARAM>((static_cast<DWORD>(highest) & 0xFFFFu) << 16 |
+                               (static_cast<DWORD>(lowest) & 0xFFFFu));
+}
+
 class ScanWorker {
 public:
     // Starts `body` on a new thread at once. `body` reports through Report().
@@ -29,6 +46,11 @@ public:
     bool Finished() const;
     // User-interface thread: waits until the body has returned, delivering its reports.
     void Join();
+
+    // Worker thread: once the body has returned and the worker counts as finished, `message`
+    // (wParam and lParam 0) is handed to window `target` on the user-interface thread, queued:
+    // the worker does not wait for it, and it arrives even when the worker object is gone.
+    void EndWith(HWND target, UINT message);
 
     // Worker thread: sends `message` to window `target` on the user-interface thread and
     // returns when it has been handled (at once, with nothing delivered, when the window no

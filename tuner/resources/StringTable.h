@@ -63,6 +63,14 @@ inline constexpr StringEntry kStringTable[] = {
     {153, "항상위 기능이 실행중입니다.\n해제하시겠습니까?"},
     {154, "동영상을 다음과 같이 캡처했습니다. \n캡처: %d 프레임, 놓침: %d 프레임 "},
     {155, "동영상 캡처완료"},
+    // The channel page's scan: the button while a scan runs, the progress text (channel tried,
+    // its place in the band, the band's size), why the button is off on the other inputs, and
+    // the text once the scan is over (channels found).
+    {156, "검색중지"},
+    {157, "채널 %d 검색중 (%d/%d)"},
+    {158, "컴포지트와 S-비디오 입력에는 튜너가 없어 채널을 검색할 수 없습니다.\n"
+          "공중파나 케이블 입력으로 바꾼 뒤 검색하십시오."},
+    {159, "검색 끝 (찾은 채널 %d개)"},
 };
 
 } // namespace tunerres

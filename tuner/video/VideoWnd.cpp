@@ -2,11 +2,15 @@
 
 #include "common/SettingsKey.h"
 #include "common/SettingsLayout.h"
+#include "platform/mixer/MixerSystem.h"
 #include "platform/ui/KeyEvents.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
 #include "tuner/engine/CaptureEngine.h"
+#include "tuner/settings/AudioSetup.h"
+#include "tuner/settings/ChannelSetup.h"
 #include "tuner/settings/ConfigSheet.h"
+#include "tuner/settings/VideoSetup.h"
 #include "tuner/video/BezelTiles.h"
 #include "tuner/video/CaptureSetupDlg.h"
 #include "tuner/video/CaptureStatusDlg.h"
@@ -121,17 +125,16 @@ void CVideoWnd::PlaceVideo() {
 bool CVideoWnd::event(QEvent* e) {
     if (e->type() == WindowMessageEvent::EventType()) {
         auto* msg = static_cast<WindowMessageEvent*>(e);
-        OnWindowMessage(msg->message, msg->wParam, msg->lParam);
+        msg->result = OnWindowMessage(msg->message, msg->wParam, msg->lParam);
         return true;
     }
     return QWidget::event(e);
 }
 
-void CVideoWnd::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CVideoWnd::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_TUNER_COMMAND:
-        OnTunerCommand(wParam, lParam);
-        break;
+        return OnTunerCommand(wParam, lParam);
     case WM_TIMER:
         OnTimer(static_cast<UINT>(wParam));
         break;
@@ -144,12 +147,13 @@ void CVideoWnd::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     default:
         break;
     }
+    return 0;
 }
 
-void CVideoWnd::OnTunerCommand(WPARAM code, LPARAM argument) {
+LRESULT CVideoWnd::OnTunerCommand(WPARAM code, LPARAM argument) {
     // After the teardown no engine operation is called.
     if (!m_engine)
-        return;
+        return 0;
     const int arg = static_cast<int>(argument);
     switch (code) {
     case TC_CHANNEL_UP:
@@ -179,11 +183,13 @@ void CVideoWnd::OnTunerCommand(WPARAM code, LPARAM argument) {
         RunCapture();
         break;
     case TC_SCAN_TV:
-        m_engine->StartScan(static_cast<HWND>(static_cast<DWORD>(arg)), 0);
-        break;
     case TC_SCAN_CATV:
-        m_engine->StartScan(static_cast<HWND>(static_cast<DWORD>(arg)), 1);
-        break;
+        // The argument names the report window (an X id): the settings sheet's channel page,
+        // or a window of another program. Its sender learns whether the scan started.
+        return m_engine->StartScan(static_cast<HWND>(static_cast<DWORD>(arg)),
+                                   code == TC_SCAN_TV ? 0 : 1)
+                   ? 1
+                   : 0;
     case TC_SET_BRIGHTNESS:
     case TC_SET_CONTRAST:
     case TC_SET_HUE:
@@ -199,6 +205,7 @@ void CVideoWnd::OnTunerCommand(WPARAM code, LPARAM argument) {
     default:
         break; // 0..3, 6..8, 10..19, 25, 28..49 and above 57
     }
+    return 0;
 }
 
 void CVideoWnd::SetAdjustment(int index, int value) {
@@ -269,12 +276,17 @@ void CVideoWnd::RunCapture() {
 }
 
 void CVideoWnd::OpenSettings() {
+    // The pages are made after the sheet so that they go first, once the sheet has closed.
     CConfigSheet sheet(videores::String(133), this, 0);
-    sheet.AddPage(new QWidget, QStringLiteral("채널설정"));
-    sheet.AddPage(new QWidget, QStringLiteral("비디오설정"));
-    sheet.AddPage(new QWidget, QStringLiteral("오디오설정"));
+    CChannelSetup channelPage(this);
+    CVideoSetup videoPage(this);
+    CAudioSetup audioPage(m_mixerDevices ? *m_mixerDevices : MixerSystem::MachineDevices());
+    sheet.AddPage(&channelPage);
+    sheet.AddPage(&videoPage);
+    sheet.AddPage(&audioPage);
+    sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
     SaveVideoSettings();
-    if (sheet.exec() != QDialog::Accepted)
+    if (sheet.DoModal() != IDOK)
         return;
     SendToPanel(TC_SETTINGS, 0);
     LoadVideoSettings();

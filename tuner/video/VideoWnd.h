@@ -16,8 +16,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class CCaptureEngine;
+class MixerDevice;
 class TunerCommandReceiver;
 
 class CVideoWnd : public QWidget {
@@ -40,9 +43,16 @@ public:
     // The control panel: target of forwarded keys and of the commands this window sends.
     void SetPanelWnd(HWND panel) { m_panelWnd = panel; }
     HWND PanelWnd() const { return m_panelWnd; }
+    // The mixer devices of the settings sheet's audio page, device 0 first; until set, the
+    // machine's (tests pass the panel's in-memory device).
+    void SetMixerDevices(std::vector<std::shared_ptr<MixerDevice>> devices) {
+        m_mixerDevices = std::move(devices);
+    }
 
-    // The command dispatch of WM_TUNER_COMMAND: unknown codes are ignored.
-    void OnTunerCommand(WPARAM code, LPARAM argument);
+    // The command dispatch of WM_TUNER_COMMAND: unknown codes are ignored. The result goes
+    // back to the sender: for TC_SCAN_TV and TC_SCAN_CATV 1 when the scan started (0 without
+    // an engine, or while another scan runs), 0 for every other code.
+    LRESULT OnTunerCommand(WPARAM code, LPARAM argument);
 
     void PlaceVideo();
     void RunCapture();
@@ -73,7 +83,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    void OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnTimer(UINT id);
     void OnDestroy();
     void ToggleMaximised();
@@ -96,4 +106,5 @@ private:
     Qt::Edges m_dragEdges;
     bool m_tornDown = false;
     std::unique_ptr<TunerCommandReceiver> m_receiver;
+    std::optional<std::vector<std::shared_ptr<MixerDevice>>> m_mixerDevices;
 };

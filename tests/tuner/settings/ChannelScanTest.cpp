@@ -1,0 +1,271 @@
+// The channel page's scan on the virtual TV card (real pipelines, the engine's scan worker): the
+// scan registers exactly the card's stations, shows its progress, and stops on the button, on a
+// band switch and on OK without leaving the sheet or the preview behind.
+
+#include "tests/tuner/settings/SettingsFixture.h"
+
+#include "common/SettingsLayout.h"
+#include "platform/media/FakeDeviceSet.h"
+#include "platform/media/VirtualCardTables.h"
+#include "tuner/engine/ScanWorker.h"
+#include "tuner/resources/TunerResources.h"
+#include "tuner/settings/ChannelSetup.h"
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+
+namespace settingstest {
+namespace {
+
+// Runs `action` once, queued, when the page is told that `channel` is being tried: it runs
+// after that report, as a user's click would, while the worker goes on.
+class AtChannel : public QObject {
+public:
+    AtChannel(QWidget* page, int channel, std::function<void()> action)
+        : m_channel(channel), m_action(std::move(action)) {
+        page->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == WindowMessageEvent::EventType()) {
+            auto* msg = static_cast<WindowMessageEvent*>(e);
+            if (msg->message == WM_SCAN_PROGRESS && static_cast<int>(msg->wParam) == m_channel &&
+                m_action) {
+                QMetaObject::invokeMethod(this, std::exchange(m_action, nullptr),
+                                          Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+
+private:
+    int m_channel;
+    std::function<void()> m_action;
+};
+
+template <size_t N> std::vector<int> Stations(const VirtualStation (&table)[N]) {
+    std::vector<int> v;
+    for (const VirtualStation& s : table)
+        v.push_back(s.channel);
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+class ChannelScan : public SettingsFixture {
+protected:
+    void SetUp() override {
+        SettingsFixture::SetUp();
+        MakeWindows(DeviceSet::System());
+        ASSERT_TRUE(video->Engine()->Previewing());
+    }
+
+    static QPushButton* ScanButton(CChannelSetup& page) {
+        return page.Item<QPushButton>(CChannelSetup::IDC_SCAN);
+    }
+    static bool WaitForEnd(CChannelSetup& page) {
+        return ProcessUntil([&] { return !page.Scanning(); });
+    }
+    bool WaitForWorker() {
+        return ProcessUntil([&] { return !video->Engine()->Scanning(); });
+    }
+};
+
+TEST_F(ChannelScan, EachBandRegistersExactlyTheCardsStations) {
+    const struct {
+        int radio;
+        std::vector<int> stations;
+        int channels;
+        const char* lastText;
+    } bands[] = {
+        {CChannelSetup::IDC_TV, Stations(kAntennaStations), 68, "검색 끝 (찾은 채널 7개)"},
+        {CChannelSetup::IDC_CATV, Stations(kCableStations), 125, "검색 끝 (찾은 채널 7개)"},
+    };
+    RunSheet([&](CConfigSheet& sheet) {
+        auto& page = PageOf<CChannelSetup>(sheet, 0);
+        QPushButton* scan = ScanButton(page);
+        auto* progress = page.Item<QProgressBar>(CChannelSetup::IDC_SCAN_PROGRESS);
+        EXPECT_EQ(scan->text(), QStringLiteral("채널검색"));
+        for (const auto& band : bands) {
+            page.Item<QRadioButton>(band.radio)->click();
+            toVideo.commands.clear();
+            scan->click();
+            EXPECT_TRUE(page.Scanning());
+            EXPECT_EQ(scan->text(), QStringLiteral("검색중지"));
+            EXPECT_EQ(page.m_registeredList->count(), 0); // the band starts empty
+            ASSERT_TRUE(WaitForEnd(page));
+            EXPECT_EQ(Items(page.m_registeredList), band.stations);
+            EXPECT_EQ(scan->text(), QStringLiteral("채널검색"));
+            EXPECT_TRUE(scan->isEnabled());
+            EXPECT_EQ(progress->maximum(), band.channels);
+            EXPECT_EQ(progress->value(), band.channels);
+            EXPECT_EQ(progress->text(), QString::fromUtf8(band.lastText));
+            // The picture goes back to the panel's channel.
+            ASSERT_FALSE(toVideo.commands.empty());
+            EXPECT_EQ(toVideo.commands.back(), (CommandRecorder::Command{TC_SET_CHANNEL, 11}));
+        }
+        sheet.OkButton()->click();
+    });
+    std::string tv(70, '0'), catv(126, '0');
+    for (int c : bands[0].stations)
+        tv[static_cast<size_t>(c)] = '1';
+    for (int c : bands[1].stations)
+        catv[static_cast<size_t>(c)] = '1';
+    EXPECT_EQ(ReadText(kChannelKey, "TV"), tv);
+    EXPECT_EQ(ReadText(kChannelKey, "CATV"), catv);
+    EXPECT_TRUE(video->Engine()->Previewing());
+}
+
+// Stopped at channel 30: what was found below stays, nothing above is tried; the sheet goes on
+// working (a new scan included) and Cancel stores nothing.
+TEST_F(ChannelScan, StopMidwayLeavesTheSheetUsableAndThePreviewRunning) {
+    RunSheet([&](CConfigSheet& sheet) {
+        auto& page = PageOf<CChannelSetup>(sheet, 0);
+        QPushButton* scan = ScanButton(page);
+        auto* progress = page.Item<QProgressBar>(CChannelSetup::IDC_SCAN_PROGRESS);
+        QString shownAt30;
+        AtChannel stop(&page, 30, [&] {
+            shownAt30 = progress->text();
+            scan->click();
+        });
+        scan->click();
+        ASSERT_TRUE(WaitForEnd(page));
+        ASSERT_TRUE(WaitForWorker());
+        const std::vector<int> found = Items(page.m_registeredList);
+        EXPECT_EQ(found, (std::vector<int>{4, 6, 9, 11, 13, 24}));
+        EXPECT_EQ(shownAt30, QStringLiteral("채널 30 검색중 (29/68)"));
+        EXPECT_LT(progress->value(), progress->maximum());
+        EXPECT_EQ(progress->text(), QStringLiteral("검색 끝 (찾은 채널 6개)"));
+        EXPECT_EQ(scan->text(), QStringLiteral("채널검색"));
+        EXPECT_TRUE(scan->isEnabled());
+        EXPECT_TRUE(video->Engine()->Previewing());
+
+        page.Item<QPushButton>(CChannelSetup::IDC_REGISTER_ALL)->click();
+        EXPECT_EQ(page.m_registeredList->count(), 68);
+        scan->click();
+        ASSERT_TRUE(WaitForEnd(page));
+        EXPECT_EQ(Items(page.m_registeredList), Stations(kAntennaStations));
+        sheet.CancelButton()->click();
+    });
+    EXPECT_EQ(ReadText(kChannelKey, "TV"), settings::kDefaultTV);
+    EXPECT_TRUE(video->Engine()->Previewing());
+}
+
+// Switching the band stops the scan before the other band is shown: no terrestrial find lands
+// in the cable list. OK during a scan stops it before the page stores and goes.
+TEST_F(ChannelScan, BandSwitchAndOkStopTheScan) {
+    RunSheet([&](CConfigSheet& sheet) {
+        auto& page = PageOf<CChannelSetup>(sheet, 0);
+        QPushButton* scan = ScanButton(page);
+        auto* cable = page.Item<QRadioButton>(CChannelSetup::IDC_CATV);
+        {
+            // Channel 4, the next one tried, has a station the cable list does not have.
+            AtChannel atThree(&page, 3, [cable] { cable->click(); });
+            scan->click();
+            ASSERT_TRUE(WaitForEnd(page));
+        }
+        EXPECT_TRUE(cable->isChecked());
+        EXPECT_EQ(Items(page.m_registeredList), (std::vector<int>{2, 6, 7, 9, 11, 13}));
+        ASSERT_TRUE(WaitForWorker());
+
+        AtChannel atTwenty(&page, 20, [&sheet] { sheet.OkButton()->click(); });
+        scan->click();
+        ASSERT_TRUE(ProcessUntil([&] { return !sheet.isVisible(); }));
+        EXPECT_FALSE(page.Scanning());
+    });
+    ASSERT_TRUE(WaitForWorker());
+    // Terrestrial: cleared, and at most channel 4, which was being tried when the switch came.
+    const std::string tv = ReadText(kChannelKey, "TV");
+    ASSERT_EQ(tv.size(), 70u);
+    EXPECT_EQ(tv.substr(0, 4), "0000");
+    EXPECT_EQ(tv.substr(5), std::string(65, '0'));
+    // Cable: cleared, found up to channel 20 (3, 8, 12), nothing beyond.
+    EXPECT_EQ(ReadText(kChannelKey, "CATV"), Registered(126, {3, 8, 12}));
+    EXPECT_TRUE(video->Engine()->Previewing());
+}
+
+// What the page is told, on the recording fake tuner: the progress before each channel, each
+// find after its progress, and the end once, last, also when there is no tuner to scan with.
+class ChannelScanReports : public SettingsFixture {
+protected:
+    struct Message {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+        friend bool operator==(const Message&, const Message&) = default;
+    };
+    class Recorder : public QObject {
+    public:
+        std::vector<Message> received;
+
+    protected:
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == WindowMessageEvent::EventType()) {
+                auto* m = static_cast<WindowMessageEvent*>(e);
+                received.push_back({m->message, m->wParam, m->lParam});
+            }
+            return false;
+        }
+    };
+
+    void SetUp() override {
+        SettingsFixture::SetUp();
+        fake.AddStandardCard();
+        fake.Filter("tuner").stations = {5, 40};
+        MakeWindows(fake.Set());
+    }
+
+    FakeDeviceSet fake;
+};
+
+TEST_F(ChannelScanReports, ProgressBeforeEachChannelAndTheEndOnceLast) {
+    std::vector<Message> expected;
+    for (WPARAM c = 2; c <= 69; ++c) {
+        expected.push_back({WM_SCAN_PROGRESS, c, ScanRange(2, 69)});
+        if (c == 5 || c == 40)
+            expected.push_back({WM_TUNER_COMMAND, TC_CHANNEL_FOUND, static_cast<LPARAM>(c)});
+    }
+    expected.push_back({WM_SCAN_ENDED, 0, 0});
+    RunSheet([&](CConfigSheet& sheet) {
+        auto& page = PageOf<CChannelSetup>(sheet, 0);
+        Recorder recorder;
+        page.installEventFilter(&recorder);
+        page.Item<QPushButton>(CChannelSetup::IDC_SCAN)->click();
+        ASSERT_TRUE(ProcessUntil([&] { return !page.Scanning(); }));
+        EXPECT_EQ(recorder.received, expected);
+        EXPECT_EQ(Items(page.m_registeredList), (std::vector<int>{5, 40}));
+
+        // Without a tuner the worker ends at once, and says so.
+        fake.Script("builder.FindInterface(CAPTURE, vcap, IAMTVTuner", E_NOINTERFACE);
+        recorder.received.clear();
+        page.Item<QPushButton>(CChannelSetup::IDC_SCAN)->click();
+        EXPECT_TRUE(page.Scanning());
+        ASSERT_TRUE(ProcessUntil([&] { return !page.Scanning(); }));
+        EXPECT_EQ(recorder.received, (std::vector<Message>{{WM_SCAN_ENDED, 0, 0}}));
+        EXPECT_EQ(page.m_registeredList->count(), 0);
+        fake.Unscript("builder.FindInterface(CAPTURE, vcap, IAMTVTuner");
+        sheet.CancelButton()->click();
+    });
+}
+
+TEST_F(ChannelScan, NoScanOnCompositeOrSVideo) {
+    while (panel->Source() != 2)
+        panel->PressButton(9); // the input button: 0, 1, 2, 3, 0, ...
+    RunSheet([&](CConfigSheet& sheet) {
+        auto& page = PageOf<CChannelSetup>(sheet, 0);
+        QPushButton* scan = ScanButton(page);
+        EXPECT_FALSE(scan->isEnabled());
+        EXPECT_EQ(scan->toolTip(), tunerres::LoadString(158));
+        EXPECT_FALSE(scan->toolTip().isEmpty());
+        scan->click(); // a disabled button does nothing
+        EXPECT_FALSE(page.Scanning());
+        sheet.CancelButton()->click();
+    });
+    EXPECT_FALSE(video->Engine()->Scanning());
+}
+
+} // namespace
+} // namespace settingstest

@@ -1,0 +1,248 @@
+// The sheet itself and the channel page, opened from the panel's settings button over the fake
+// card: tabs and buttons, what OK and Cancel store, and the list editing of both bands.
+
+#include "tests/tuner/settings/SettingsFixture.h"
+
+#include "common/SettingsLayout.h"
+#include "platform/base/VirtualKeys.h"
+#include "platform/media/FakeDeviceSet.h"
+#include "tuner/settings/AudioSetup.h"
+#include "tuner/settings/ChannelSetup.h"
+#include "tuner/settings/VideoSetup.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace settingstest {
+namespace {
+
+const std::string kDefaultTV = settings::kDefaultTV;
+const std::string kDefaultCATV = settings::kDefaultCATV;
+
+class ChannelPage : public SettingsFixture {
+protected:
+    void SetUp() override {
+        SettingsFixture::SetUp();
+        fake.AddStandardCard();
+        MakeWindows(fake.Set());
+    }
+
+    static void Click(CPropertyPage& page, int id) {
+        auto* button = page.Item<QAbstractButton>(id);
+        ASSERT_NE(button, nullptr) << id;
+        button->click();
+    }
+    // A user's click on the item showing `channel`: it toggles the item's selection.
+    static void ClickItem(QListWidget* list, int channel) {
+        const auto found = list->findItems(QString::number(channel), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << channel;
+        list->scrollToItem(found.front());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(found.front()).center());
+    }
+
+    FakeDeviceSet fake;
+};
+
+TEST_F(ChannelPage, SheetHasThreeTabsTheFirstSelectedAndOnlyOkAndCancel) {
+    RunSheet([&](CConfigSheet& sheet) {
+        EXPECT_EQ(sheet.windowTitle(), QStringLiteral("환경설정"));
+        ASSERT_EQ(sheet.Tabs()->count(), 3);
+        EXPECT_EQ(sheet.Tabs()->tabText(0), QStringLiteral("채널설정"));
+        EXPECT_EQ(sheet.Tabs()->tabText(1), QStringLiteral("비디오설정"));
+        EXPECT_EQ(sheet.Tabs()->tabText(2), QStringLiteral("오디오설정"));
+        EXPECT_EQ(sheet.Tabs()->currentIndex(), 0);
+        EXPECT_TRUE(sheet.GetPage(0)->Initialised());
+        EXPECT_FALSE(sheet.GetPage(1)->Initialised());
+        EXPECT_FALSE(sheet.GetPage(2)->Initialised());
+
+        // Every push button outside the pages that a user can see.
+        QStringList visible;
+        for (QPushButton* b : sheet.findChildren<QPushButton*>())
+            if (b->isVisible() && !sheet.Tabs()->isAncestorOf(b))
+                visible << b->text();
+        visible.sort();
+        EXPECT_EQ(visible, (QStringList{QStringLiteral("취소"), QStringLiteral("확인")}));
+        EXPECT_EQ(sheet.Button(CConfigSheet::IDHELP), nullptr);
+        EXPECT_EQ(sheet.Button(CConfigSheet::ID_APPLY_NOW), nullptr);
+        // Bottom right: below the tabs, ending at the sheet's right margin.
+        for (QPushButton* b : {sheet.OkButton(), sheet.CancelButton()}) {
+            const QRect r(b->mapTo(&sheet, QPoint(0, 0)), b->size());
+            EXPECT_GT(r.top(), sheet.Tabs()->geometry().bottom());
+            EXPECT_GT(r.left(), sheet.width() / 2);
+        }
+        const int rightmost = std::max(
+            sheet.OkButton()->mapTo(&sheet, QPoint(0, 0)).x() + sheet.OkButton()->width(),
+            sheet.CancelButton()->mapTo(&sheet, QPoint(0, 0)).x() + sheet.CancelButton()->width());
+        EXPECT_GE(rightmost, sheet.Tabs()->geometry().right() - 2);
+        sheet.CancelButton()->click();
+    });
+}
+
+// OK at once: only the page that was shown (the channel page) stores, and it stores the strings
+// it read at opening, whatever the store holds by then.
+TEST_F(ChannelPage, OkAtOnceStoresOnlyTheChannelStrings) {
+    RunSheet([&](CConfigSheet& sheet) {
+        WriteString(kChannelKey, "TV", std::string(70, '1'));
+        WriteString(kChannelKey, "CATV", std::string(126, '1'));
+        WriteNumber(kVideoKey, "Bright", 33);
+        sheet.OkButton()->click();
+    });
+    EXPECT_EQ(ReadText(kChannelKey, "TV"), kDefaultTV);
+    EXPECT_EQ(ReadText(kChannelKey, "CATV"), kDefaultCATV);
+    EXPECT_EQ(ReadNumber(kVideoKey, "Bright"), 33);
+    EXPECT_EQ(ReadRaw(kAudioKey, "Selection"), "");
+}
+
+TEST_F(ChannelPage, DefaultListsOfBothBands) {
+    RunSheet([&](CConfigSheet& sheet) {
+        auto& page = PageOf<CChannelSetup>(sheet, 0);
+        EXPECT_TRUE(page.Item<QRadioButton>(CChannelSetup::IDC_TV)->isChecked());
+        EXPECT_FALSE(page.Item<QRadioButton>(CChannelSetup::IDC_CATV)->isChecked());
+        const std::vector<int> six{2, 6, 7, 9, 11, 13};
+        const struct {
+            int radio;
+            int first, last;
+        } bands[] = {{CChannelSetup::IDC_CATV, 1, 125}, {CChannelSetup::IDC_TV, 2, 69}};
+        for (const auto& band : bands) {
+            ClickBox(page.Item<QRadioButton>(band.radio));
+            EXPECT_EQ(Items(page.m_registeredList), six) << band.first;
+            std::vector<int> rest;
+            for (int c = band.first; c <= band.last; ++c)
+                if (std::find(six.begin(), six.end(), c) == six.end())
+                    rest.push_back(c);
+            EXPECT_EQ(Items(page.m_unregisteredList), rest) << band.first;
+        }
+        EXPECT_EQ(page.m_unregisteredList->count(), 62);
+        sheet.CancelButton()->click();
+    });
+}
+
+TEST_F(ChannelPage, SelectedChannelsMoveAndNothingSelectedMovesNothing) {
+    RunSheet([&](CConfigSheet& sheet) {
+        auto& page = PageOf<CChannelSetup>(sheet, 0);
+        // Nothing selected: neither button changes anything.
+        Click(page, CChannelSetup::IDC_REGISTER);
+        Click(page, CChannelSetup::IDC_UNREGISTER);
+        EXPECT_EQ(std::string(page.m_tvRegistered), kDefaultTV);
+
+        ClickItem(page.m_unregisteredList, 3);
+        ClickItem(page.m_unregisteredList, 5);
+        ClickItem(page.m_unregisteredList, 8);
+        ClickItem(page.m_unregisteredList, 8); // a second click deselects
+        EXPECT_EQ(page.m_unregisteredList->selectedItems().size(), 2);
+        Click(page, CChannelSetup::IDC_REGISTER);
+        EXPECT_EQ(Items(page.m_registeredList), (std::vector<int>{2, 3, 5, 6, 7, 9, 11, 13}));
+        EXPECT_TRUE(page.m_registeredList->selectedItems().isEmpty());
+        EXPECT_TRUE(page.m_unregisteredList->selectedItems().isEmpty());
+
+        ClickItem(page.m_registeredList, 11);
+        Click(page, CChannelSetup::IDC_UNREGISTER);
+        EXPECT_EQ(Items(page.m_registeredList), (std::vector<int>{2, 3, 5, 6, 7, 9, 13}));
+        sheet.OkButton()->click();
+    });
+    EXPECT_EQ(ReadText(kChannelKey, "TV"), Registered(70, {2, 3, 5, 6, 7, 9, 13}));
+    EXPECT_EQ(ReadText(kChannelKey, "CATV"), kDefaultCATV);
+}
+
+TEST_F(ChannelPage, UnregisterAllThenOkStoresSeventyZeros) {
+    RunSheet([&](CConfigSheet& sheet) {
+        auto& page = PageOf<CChannelSetup>(sheet, 0);
+        Click(page, CChannelSetup::IDC_UNREGISTER_ALL);
+        EXPECT_EQ(page.m_registeredList->count(), 0);
+        EXPECT_EQ(page.m_unregisteredList->count(), 68);
+        sheet.OkButton()->click();
+    });
+    EXPECT_EQ(ReadText(kChannelKey, "TV"), std::string(70, '0'));
+    EXPECT_EQ(ReadText(kChannelKey, "CATV"), kDefaultCATV);
+}
+
+TEST_F(ChannelPage, RestoreTakesBackOnlyTheBandShown) {
+    RunSheet([&](CConfigSheet& sheet) {
+        auto& page = PageOf<CChannelSetup>(sheet, 0);
+        Click(page, CChannelSetup::IDC_CATV);
+        Click(page, CChannelSetup::IDC_REGISTER_ALL);
+        EXPECT_EQ(page.m_registeredList->count(), 125);
+        EXPECT_EQ(Items(page.m_registeredList).back(), 125); // never 126
+        Click(page, CChannelSetup::IDC_TV);
+        Click(page, CChannelSetup::IDC_UNREGISTER_ALL);
+        Click(page, CChannelSetup::IDC_RESTORE);
+        EXPECT_EQ(Items(page.m_registeredList), (std::vector<int>{2, 6, 7, 9, 11, 13}));
+        sheet.OkButton()->click();
+    });
+    EXPECT_EQ(ReadText(kChannelKey, "TV"), kDefaultTV);
+    EXPECT_EQ(ReadText(kChannelKey, "CATV"), std::string(126, '1'));
+}
+
+TEST_F(ChannelPage, CancelLeavesTheStoreAsItWas) {
+    WriteString(kChannelKey, "TV", Registered(70, {4, 5}));
+    panel->LoadChannelSettings(); // the panel saves what it holds when the sheet opens
+    RunSheet([&](CConfigSheet& sheet) {
+        auto& page = PageOf<CChannelSetup>(sheet, 0);
+        EXPECT_EQ(Items(page.m_registeredList), (std::vector<int>{4, 5}));
+        Click(page, CChannelSetup::IDC_REGISTER_ALL);
+        Click(page, CChannelSetup::IDC_CATV);
+        Click(page, CChannelSetup::IDC_UNREGISTER_ALL);
+        sheet.CancelButton()->click();
+    });
+    EXPECT_EQ(ReadText(kChannelKey, "TV"), Registered(70, {4, 5}));
+    EXPECT_EQ(ReadText(kChannelKey, "CATV"), kDefaultCATV);
+}
+
+// Reports register channels of the band shown; anything else is ignored, and no report writes
+// outside the band (the strings keep their lengths).
+TEST_F(ChannelPage, ReportsRegisterOnlyChannelsOfTheBandShown) {
+    RunSheet([&](CConfigSheet& sheet) {
+        auto& page = PageOf<CChannelSetup>(sheet, 0);
+        Click(page, CChannelSetup::IDC_UNREGISTER_ALL);
+        for (LPARAM arg : {LPARAM{0}, LPARAM{1}, LPARAM{70}, LPARAM{126}, LPARAM{-5}, LPARAM{40},
+                           LPARAM{69}, LPARAM{2}})
+            SendMessage(&page, WM_TUNER_COMMAND, TC_CHANNEL_FOUND, arg);
+        SendMessage(&page, WM_TUNER_COMMAND, 7, 12); // the code is not looked at
+        EXPECT_EQ(Items(page.m_registeredList), (std::vector<int>{2, 12, 40, 69}));
+
+        Click(page, CChannelSetup::IDC_CATV);
+        Click(page, CChannelSetup::IDC_UNREGISTER_ALL);
+        for (LPARAM arg : {LPARAM{0}, LPARAM{126}, LPARAM{127}, LPARAM{1}, LPARAM{125}})
+            SendMessage(&page, WM_TUNER_COMMAND, TC_CHANNEL_FOUND, arg);
+        EXPECT_EQ(Items(page.m_registeredList), (std::vector<int>{1, 125}));
+        sheet.OkButton()->click();
+    });
+    EXPECT_EQ(ReadText(kChannelKey, "TV"), Registered(70, {2, 12, 40, 69}));
+    EXPECT_EQ(ReadText(kChannelKey, "CATV"), Registered(126, {1, 125}));
+}
+
+// A stored string shorter than its band: the missing channels read unregistered, and a channel
+// registered among them is stored.
+TEST_F(ChannelPage, ShortStoredStringReadsUnregisteredPastItsEnd) {
+    WriteString(kChannelKey, "TV", "0011");
+    panel->LoadChannelSettings();
+    RunSheet([&](CConfigSheet& sheet) {
+        auto& page = PageOf<CChannelSetup>(sheet, 0);
+        EXPECT_EQ(Items(page.m_registeredList), (std::vector<int>{2, 3}));
+        ClickItem(page.m_unregisteredList, 50);
+        Click(page, CChannelSetup::IDC_REGISTER);
+        sheet.OkButton()->click();
+    });
+    EXPECT_EQ(ReadText(kChannelKey, "TV"), Registered(70, {2, 3, 50}));
+}
+
+// After OK the panel steps through the new registrations at once.
+TEST_F(ChannelPage, RegisterAllAndOkMakeChannelUpStepToTheNextChannel) {
+    ASSERT_EQ(panel->TvChannel(), 11);
+    RunSheet([&](CConfigSheet& sheet) {
+        Click(PageOf<CChannelSetup>(sheet, 0), CChannelSetup::IDC_REGISTER_ALL);
+        sheet.OkButton()->click();
+    });
+    toVideo.commands.clear();
+    PanelKey(VK_UP);
+    EXPECT_EQ(panel->TvChannel(), 12);
+    ASSERT_FALSE(toVideo.commands.empty());
+    EXPECT_EQ(toVideo.commands.back(), (CommandRecorder::Command{TC_CHANNEL_UP, 12}));
+}
+
+} // namespace
+} // namespace settingstest

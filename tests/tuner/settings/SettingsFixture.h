@@ -1,0 +1,224 @@
+#pragma once
+
+// The settings sheet as the program opens it: the real panel on an in-memory sound card and
+// the real video window, wired to each other; the panel's settings button saves the panel's
+// channel state and sends TC_SETTINGS, and the video window runs the modal sheet. A test acts
+// on the sheet from inside its modal loop (RunSheet). The engine runs on a device set the test
+// picks: the recording fake card, or the system's virtual TV card.
+
+#include "platform/media/DeviceSet.h"
+#include "platform/mixer/MemoryMixerDevice.h"
+#include "platform/store/Registry.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/WindowMessage.h"
+#include "tests/support/TempConfig.h"
+#include "tuner/engine/CaptureEngine.h"
+#include "tuner/panel/PanelLayout.h"
+#include "tuner/panel/PanelWnd.h"
+#include "tuner/settings/ConfigSheet.h"
+#include "tuner/video/TunerCommand.h"
+#include "tuner/video/VideoWnd.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace settingstest {
+
+inline constexpr const char* kChannelKey = "SoftWare\\QuelMar\\VondraTuner\\Channel";
+inline constexpr const char* kVideoKey = "SoftWare\\QuelMar\\VondraTuner\\Video";
+inline constexpr const char* kAudioKey = "SoftWare\\QuelMar\\VondraTuner\\Audio";
+
+inline void WriteNumber(const char* key, const char* name, DWORD value) {
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegCloseKey(k);
+}
+
+inline void WriteString(const char* key, const char* name, const std::string& text) {
+    HKEY k = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>(text.size() + 1));
+    RegCloseKey(k);
+}
+
+// The stored bytes of a value; empty when it cannot be read.
+inline std::string ReadRaw(const char* key, const char* name) {
+    HKEY k = nullptr;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
+                        nullptr) != ERROR_SUCCESS)
+        return {};
+    std::string data(512, '\0');
+    DWORD size = static_cast<DWORD>(data.size());
+    DWORD type = 0;
+    const LONG rc =
+        RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+    RegCloseKey(k);
+    if (rc != ERROR_SUCCESS)
+        return {};
+    data.resize(size);
+    return data;
+}
+
+// A stored string without its terminator.
+inline std::string ReadText(const char* key, const char* name) {
+    std::string raw = ReadRaw(key, name);
+    if (!raw.empty() && raw.back() == '\0')
+        raw.pop_back();
+    return raw;
+}
+
+// A stored number; -1 when there is none.
+inline long long ReadNumber(const char* key, const char* name) {
+    const std::string raw = ReadRaw(key, name);
+    if (raw.size() != 4)
+        return -1;
+    DWORD v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<BYTE>(raw[static_cast<size_t>(i)]);
+    return v;
+}
+
+// A registration string of `length` characters with '1' exactly at `channels`.
+inline std::string Registered(int length, std::initializer_list<int> channels) {
+    std::string s(static_cast<size_t>(length), '0');
+    for (int c : channels)
+        s[static_cast<size_t>(c)] = '1';
+    return s;
+}
+
+// The items of a list box as numbers, in list order.
+inline std::vector<int> Items(const QListWidget* list) {
+    std::vector<int> out;
+    for (int i = 0; i < list->count(); ++i)
+        out.push_back(list->item(i)->text().toInt());
+    return out;
+}
+
+// Runs the event loop until `done` holds, or fails after a generous deadline.
+inline bool ProcessUntil(const std::function<bool()>& done,
+                         std::chrono::milliseconds deadline = std::chrono::seconds(30)) {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Records the WM_TUNER_COMMANDs a window receives, leaving them to the window.
+class CommandRecorder : public QObject {
+public:
+    struct Command {
+        WPARAM code;
+        LPARAM argument;
+        friend bool operator==(const Command&, const Command&) = default;
+    };
+    std::vector<Command> commands;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == WindowMessageEvent::EventType()) {
+            auto* msg = static_cast<WindowMessageEvent*>(e);
+            if (msg->message == WM_TUNER_COMMAND)
+                commands.push_back({msg->wParam, msg->lParam});
+        }
+        return false;
+    }
+};
+
+class SettingsFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_previousBox = SetMessageBoxHandler([this](const MessageBoxCall& call) {
+            boxes.push_back(call);
+            return IDOK;
+        });
+    }
+    void TearDown() override {
+        video.reset();
+        panel.reset();
+        SetMessageBoxHandler(m_previousBox);
+    }
+
+    // The two windows over `devices`, linked as the application links them.
+    void MakeWindows(DeviceSet devices) {
+        video = std::make_unique<CVideoWnd>(
+            [devices](QWidget* wnd) { return std::make_unique<CCaptureEngine>(wnd, devices); });
+        video->Create(QStringLiteral("Vondra Tuner( WIN2000 )"), RECT{10, 200, 330, 440});
+        video->SetMixerDevices({sound});
+        panel = std::make_unique<CPanelWnd>(sound);
+        ASSERT_TRUE(panel->Create(QStringLiteral("판넬 윈도"), RECT{10, 10, 0, 0}));
+        panel->SetAboutBox([](QWidget*) {});
+        video->SetPanelWnd(HwndOf(panel.get()));
+        panel->SetVideoWnd(HwndOf(video.get()));
+        video->installEventFilter(&toVideo);
+    }
+
+    // Presses the panel's settings button and runs `body` on the open sheet. A body that
+    // leaves the sheet open (a failed assertion) has it cancelled.
+    void RunSheet(const std::function<void(CConfigSheet&)>& body) {
+        bool ran = false;
+        auto* poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, [&, poll] {
+            auto* sheet = qobject_cast<CConfigSheet*>(QApplication::activeModalWidget());
+            if (!sheet)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            ran = true;
+            body(*sheet);
+            if (sheet->isVisible())
+                sheet->reject();
+        });
+        poll->start(10);
+        panel->PressButton(panel::kSettings);
+        EXPECT_TRUE(ran) << "the sheet did not open";
+    }
+
+    template <typename Page> static Page& PageOf(CConfigSheet& sheet, int index) {
+        auto* page = dynamic_cast<Page*>(sheet.GetPage(index));
+        EXPECT_NE(page, nullptr);
+        return *page;
+    }
+
+    // A user's click on a radio button or check box: on its indicator, which a click anywhere
+    // on a wide control's empty right part would miss.
+    static void ClickBox(QAbstractButton* button) {
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
+    }
+
+    // A real key-down at the panel, as the video window forwards it.
+    void PanelKey(WORD vk) { SendMessage(panel.get(), WM_KEYDOWN, vk, 0x00480001); }
+
+    testsupport::TempConfig config;
+    std::shared_ptr<MemoryMixerDevice> sound = MemoryMixerDevice::SoundCard();
+    std::unique_ptr<CVideoWnd> video;
+    std::unique_ptr<CPanelWnd> panel;
+    CommandRecorder toVideo;
+    std::vector<MessageBoxCall> boxes;
+
+private:
+    MessageBoxHandler m_previousBox;
+};
+
+} // namespace settingstest
