@@ -35,24 +35,63 @@ void StopProcess(pid_t pid) {
 }
 
 // True once a window manager has announced itself on the root window: openbox sets
-// _NET_SUPPORTING_WM_CHECK when it has taken over the screen.
-bool WindowManagerReady(const std::string& name) {
-    Display* display = XOpenDisplay(name.c_str());
-    if (display == nullptr)
-        return false;
+// _NET_SUPPORTING_WM_CHECK when it has taken the screen over.
+bool WindowManagerAnnounced(Display* display) {
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    const bool ready =
+    const bool announced =
         XGetWindowProperty(display, DefaultRootWindow(display),
                            XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
                            XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
         count == 1;
     if (data)
         XFree(data);
+    return announced;
+}
+
+// True once a window mapped on `name` is framed by the window manager: only a framed probe
+// window shows that the manager is at work. Openbox announces itself before its event loop
+// runs, and a request that reaches it in between can sit in its connection's queue while its
+// loop waits on the socket, so the probe window is mapped only after the announcement, and a
+// property change on the root window (which openbox listens to) wakes the loop up while the
+// probe is still unframed.
+bool WindowManagerFrames(const std::string& name, std::chrono::milliseconds timeout) {
+    Display* display = XOpenDisplay(name.c_str());
+    if (display == nullptr)
+        return false;
+    bool framed = false;
+    if (WaitUntil([&] { return WindowManagerAnnounced(display); }, timeout)) {
+        const Window root = DefaultRootWindow(display);
+        const Atom wake = XInternAtom(display, "_VONDRA_TEST_WAKE", False);
+        const Window probe = XCreateSimpleWindow(display, root, 0, 0, 16, 16, 0, 0, 0);
+        XSelectInput(display, probe, StructureNotifyMask);
+        XMapWindow(display, probe);
+        XFlush(display);
+        unsigned long polls = 0;
+        framed = WaitUntil(
+            [&] {
+                while (XPending(display) > 0) {
+                    XEvent event;
+                    XNextEvent(display, &event);
+                    if (event.type == ReparentNotify && event.xreparent.parent != root)
+                        return true;
+                }
+                if (++polls % 10 == 0) {
+                    XChangeProperty(display, root, wake, XA_CARDINAL, 32, PropModeReplace,
+                                    reinterpret_cast<const unsigned char*>(&polls), 1);
+                    XFlush(display);
+                }
+                return false;
+            },
+            timeout);
+        XDeleteProperty(display, root, wake);
+        XDestroyWindow(display, probe);
+        XSync(display, False);
+    }
     XCloseDisplay(display);
-    return ready;
+    return framed;
 }
 
 } // namespace
@@ -130,7 +169,7 @@ pid_t XvfbServer::StartWindowManager() {
         return -1;
     m_wmPid = pid;
     // Openbox takes a moment to take the root window, longer on a busy machine.
-    if (!WaitUntil([this] { return WindowManagerReady(m_display); }, std::chrono::seconds(60))) {
+    if (!WindowManagerFrames(m_display, std::chrono::seconds(60))) {
         StopProcess(m_wmPid);
         m_wmPid = -1;
     }
