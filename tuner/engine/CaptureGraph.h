@@ -109,6 +109,7 @@ protected:
     BOOL m_previewFaked = FALSE;
     int m_inputCount = 0;
     char m_captureFile[260] = {};
+    BOOL m_captureFileUnread = FALSE; // the stored file name did not fit; none set since
     int m_masterStream = 1;
     BOOL m_captureAudio = FALSE;
     int m_dropped = 0;

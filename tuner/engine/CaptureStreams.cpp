@@ -452,6 +452,7 @@ bool CCaptureGraph::SetCaptureFile(const char* path) {
     if (copy.size() > kMaxPathChars)
         return false;
     std::snprintf(m_captureFile, sizeof m_captureFile, "%s", copy.c_str());
+    m_captureFileUnread = FALSE;
     if (!FileExists(m_captureFile))
         return false;
     if (m_pSink != nullptr) {
