@@ -26,6 +26,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -374,36 +375,39 @@ TEST_F(VideoWnd, CaptureThatCannotStartIsAnsweredAtOnce) {
 // limit: below 1,000,000 bytes it stops at the next second's check, long before its limit, and
 // ends as a stopped capture does (the panel answered once, the report).
 TEST_F(VideoWnd, TimeLimitedCaptureStopsWhenTheDiskIsNearlyFull) {
+    // The file system as the window sees it: a settable free figure, and the queries counted.
     static std::uint64_t free = 0;
+    static int queries = 0;
     free = 50'000'000;
-    const auto previous = freespace::SetStatvfsFunction([](const char*, struct statvfs* st) {
+    struct Restore {
+        freespace::StatvfsFunction previous;
+        ~Restore() { freespace::SetStatvfsFunction(previous); }
+    } restore{freespace::SetStatvfsFunction([](const char*, struct statvfs* st) {
+        ++queries;
         *st = {};
         st->f_frsize = 1;
         st->f_bavail = static_cast<fsblkcnt_t>(free);
         return 0;
-    });
+    })};
     MakeWindow();
     WhenModal<CCaptureSetupDlg>([](CCaptureSetupDlg* dlg) { StartFromTheDialog(dlg, 600); });
     Send(TC_CAPTURE, 0);
     ASSERT_TRUE(window->Engine()->Capturing());
-    free = 1'000'000; // still enough
-    for (int i = 0; i < 10; ++i)
-        SendMessage(window.get(), WM_TIMER, 1, 0); // timer 1 ticks: the limit is far
-    ASSERT_TRUE(testsupport::WaitUntil(
-        [&] {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            return fake.Calls("vcap.capture.GetNum").size() > 4;
-        },
-        20s));
+    auto runUntil = [&](const std::function<bool()>& done) {
+        return testsupport::WaitUntil(
+            [&] {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                return done();
+            },
+            20s);
+    };
+    queries = 0;
+    free = 1'000'000; // just enough: a check goes by and the capture runs on
+    ASSERT_TRUE(runUntil([&] { return queries > 0; }));
     EXPECT_TRUE(window->Engine()->Capturing());
+    EXPECT_EQ(panel.Count(TC_CAPTURE), 0);
     free = 999'999;
-    ASSERT_TRUE(testsupport::WaitUntil(
-        [&] {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            return panel.Count(TC_CAPTURE) > 0;
-        },
-        20s));
-    freespace::SetStatvfsFunction(previous);
+    ASSERT_TRUE(runUntil([&] { return panel.Count(TC_CAPTURE) > 0; }));
     EXPECT_EQ(panel.Count(TC_CAPTURE), 1);
     EXPECT_FALSE(window->CaptureRunning());
     EXPECT_FALSE(window->Engine()->Capturing());
