@@ -145,8 +145,25 @@ int AviMux::BeginDrain() {
     // Each input's end of stream goes in on a thread of its own: the input's streaming thread
     // may be holding the pad while avimux waits for another input, and the graph's Stop must
     // stay able to give up after its timeout (taking the pipeline down releases them all).
+    // A capture pin with stream control ends its stream itself, in order behind the frames
+    // it has counted, and counts no more. Whatever still comes is dropped where it leaves the
+    // pin: a capture pin that saw its stream refused would stop its source, and with it the
+    // preview that shares the source while the recording ends before the graph stops.
     for (auto& [pin, first] : m_inputs) {
+        {
+            std::lock_guard lock(TopologyMutex());
+            if (StreamPin* source = pin->Partner();
+                source && source->Has(StreamPin::kStreamControl))
+                source->EndStream();
+        }
         GstPad* pad = gst_element_get_static_pad(first, "sink");
+        if (GstPad* peer = gst_pad_get_peer(pad)) {
+            gst_pad_add_probe(
+                peer, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                [](GstPad*, GstPadProbeInfo*, gpointer) { return GST_PAD_PROBE_DROP; }, nullptr,
+                nullptr);
+            gst_object_unref(peer);
+        }
         m_drainers.emplace_back([pad] {
             gst_pad_send_event(pad, gst_event_new_eos());
             gst_object_unref(pad);

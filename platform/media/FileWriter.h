@@ -4,6 +4,11 @@
 // SetFileName. The file is opened when the graph starts (Prepare), so an unwritable path fails
 // Run/Pause with the file's status. When end-of-stream reaches the file it posts the
 // "drained" message; the graph's Stop waits for it before closing.
+//
+// A file that cannot take more while the graph runs (the disk nearly full, a write failing)
+// does not fail the stream: the writer posts WriteFailedMessageName with the status, the graph
+// reports it and drains the recording at once, and the writer finalises the file as far as
+// the space allows (see FileOutput).
 
 #include "platform/media/GraphInterfaces.h"
 #include "platform/media/StreamFilter.h"

@@ -169,9 +169,15 @@ HRESULT FilterGraph::Pause() {
 
 HRESULT FilterGraph::Start(GstState target) {
     {
+        std::lock_guard drain(m_drainMutex);
+        m_drainBegun = false;
+    }
+    {
         std::lock_guard lock(m_eventMutex);
         m_streamError = S_OK;
+        m_errorQueued = false;
         m_drained = 0;
+        m_drainExpected = 0;
     }
     m_pipeline = gst_pipeline_new(nullptr);
     GstBus* bus = gst_element_get_bus(m_pipeline);
@@ -238,21 +244,38 @@ HRESULT FilterGraph::Stop() {
         m_state = State_Stopped;
         return S_OK;
     }
-    int expected = 0;
-    for (auto& f : Filters())
-        if (auto s = StreamOf(f.Get()))
-            expected += s->BeginDrain();
-    if (expected > 0) {
+    BeginDrainOnce();
+    {
+        // A stream error may have stopped the elements the end of stream goes through: then
+        // the drain cannot finish. A writer that could not write does not count as one.
         std::unique_lock lock(m_eventMutex);
         m_eventCv.wait_for(lock, kDrainTimeout,
-                           [&] { return m_drained >= expected || FAILED(m_streamError); });
+                           [&] { return m_drained >= m_drainExpected || FAILED(m_streamError); });
     }
     TakeDown();
     m_state = State_Stopped;
     return S_OK;
 }
 
+void FilterGraph::BeginDrainOnce() {
+    std::lock_guard drain(m_drainMutex);
+    if (m_drainBegun)
+        return;
+    m_drainBegun = true;
+    int expected = 0;
+    for (auto& f : Filters())
+        if (auto s = StreamOf(f.Get()))
+            expected += s->BeginDrain();
+    std::lock_guard lock(m_eventMutex);
+    m_drainExpected = expected;
+}
+
 void FilterGraph::TakeDown() {
+    {
+        // No drain may begin on a streaming thread while the elements go.
+        std::lock_guard drain(m_drainMutex);
+        m_drainBegun = true;
+    }
     gst_element_set_state(m_pipeline, GST_STATE_NULL);
     for (auto& f : Filters())
         if (auto s = StreamOf(f.Get()))
@@ -325,7 +348,9 @@ GstBusSyncReply FilterGraph::OnBusMessage(GstBus*, GstMessage* message, gpointer
         std::lock_guard lock(graph->m_eventMutex);
         if (SUCCEEDED(graph->m_streamError)) {
             graph->m_streamError = status;
-            graph->Queue({EC_ERRORABORT, status, 0});
+            if (!graph->m_errorQueued)
+                graph->Queue({EC_ERRORABORT, status, 0});
+            graph->m_errorQueued = true;
         }
         graph->m_eventCv.notify_all();
         break;
@@ -335,6 +360,18 @@ GstBusSyncReply FilterGraph::OnBusMessage(GstBus*, GstMessage* message, gpointer
             std::lock_guard lock(graph->m_eventMutex);
             ++graph->m_drained;
             graph->m_eventCv.notify_all();
+        } else if (gst_message_has_name(message, WriteFailedMessageName)) {
+            int status = E_FAIL;
+            gst_structure_get_int(gst_message_get_structure(message), "status", &status);
+            {
+                std::lock_guard lock(graph->m_eventMutex);
+                if (!graph->m_errorQueued)
+                    graph->Queue({EC_ERRORABORT, static_cast<HRESULT>(status), 0});
+                graph->m_errorQueued = true;
+            }
+            // On the writer's own streaming thread: the drain threads it starts wait for it
+            // to return from here.
+            graph->BeginDrainOnce();
         }
         break;
     default:

@@ -8,9 +8,14 @@
 // stops the pipeline and takes it down. While the pipeline exists, filters and connections
 // cannot change (VFW_E_NOT_STOPPED), so every filter streaming outlives its elements.
 //
+// A file writer that cannot write on (WriteFailedMessageName) is reported as EC_ERRORABORT
+// with its status, and the recording is drained at once, on the writer's streaming thread:
+// the file holds what came before the failure, finalised as far as the space allows, and Stop
+// then only waits for that drain to finish.
+//
 // Threads: the IFilterGraph / IMediaControl calls come from the user-interface thread. The
-// bus is read synchronously on GStreamer's streaming threads (errors, "drained"); what they
-// leave for the caller is guarded by m_eventMutex.
+// bus is read synchronously on GStreamer's streaming threads (errors, "drained", write
+// failures); what they leave for the caller is guarded by m_eventMutex.
 
 #include "platform/media/DeviceSet.h"
 #include "platform/media/StreamFilter.h"
@@ -61,6 +66,9 @@ private:
 
     HRESULT Start(GstState target);
     HRESULT LinkStreams();
+    // Pushes the end of stream into every recording, once per pipeline (Stop, or a streaming
+    // thread on a write failure).
+    void BeginDrainOnce();
     void TakeDown();
     void Queue(const Event& event); // m_eventMutex held
     static GstBusSyncReply OnBusMessage(GstBus* bus, GstMessage* message, gpointer self);
@@ -70,11 +78,16 @@ private:
     GstElement* m_pipeline = nullptr;           // user-interface thread
     OAFilterState m_state = State_Stopped;
 
+    std::mutex m_drainMutex;   // held while the drain begins; guards m_drainBegun
+    bool m_drainBegun = false; // the end of stream has gone in since the pipeline started
+
     mutable std::mutex m_eventMutex; // guards the members below
     std::condition_variable m_eventCv;
     std::deque<Event> m_events;
     HRESULT m_streamError = S_OK; // first error since the pipeline started
+    bool m_errorQueued = false;   // EC_ERRORABORT queued since the pipeline started
     int m_drained = 0;            // "drained" messages since the pipeline started
+    int m_drainExpected = 0;      // "drained" messages the drain waits for
     OAHWND m_notifyWindow = 0;
     LONG m_notifyMessage = 0;
     LONG_PTR m_notifyParam = 0;

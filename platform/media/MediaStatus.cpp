@@ -15,6 +15,13 @@ HRESULT StatusFromErrno(int error) {
         return STATUS_PATH_NOT_FOUND;
     case EROFS:
         return STATUS_WRITE_PROTECT;
+    case EIO:
+        return STATUS_DEVICE_FAILED;
+    case ENODEV:
+    case ENXIO:
+        return STATUS_DEVICE_GONE;
+    case EFBIG:
+        return STATUS_FILE_TOO_LARGE;
     default:
         return E_FAIL;
     }

@@ -29,6 +29,9 @@ constexpr HRESULT CLASS_E_NOAGGREGATION = MakeStatus(0x80040110u);
 constexpr HRESULT STATUS_PATH_NOT_FOUND = MakeStatus(0x80070003u); // folder missing
 constexpr HRESULT STATUS_WRITE_PROTECT = MakeStatus(0x80070013u);  // read-only file system
 constexpr HRESULT STATUS_DISK_FULL = MakeStatus(0x80070070u);      // no space left
+constexpr HRESULT STATUS_DEVICE_FAILED = MakeStatus(0x8007001Fu);  // the device does not work
+constexpr HRESULT STATUS_DEVICE_GONE = MakeStatus(0x80070037u);    // the device is gone
+constexpr HRESULT STATUS_FILE_TOO_LARGE = MakeStatus(0x800700DFu); // past the file size limit
 constexpr HRESULT E_PROP_ID_UNSUPPORTED = MakeStatus(0x80070490u); // property not supported
 constexpr HRESULT E_PROP_SET_UNSUPPORTED = MakeStatus(0x80070492u);
 
@@ -52,7 +55,8 @@ constexpr bool FAILED(HRESULT hr) {
     return hr < 0;
 }
 
-// The status for a system error number of a file operation (ENOSPC -> STATUS_DISK_FULL,
+// The status for a system error number of a file operation (ENOSPC/EDQUOT -> STATUS_DISK_FULL,
 // EACCES/EPERM -> E_ACCESSDENIED, ENOENT/ENOTDIR -> STATUS_PATH_NOT_FOUND, EROFS ->
-// STATUS_WRITE_PROTECT, anything else -> E_FAIL).
+// STATUS_WRITE_PROTECT, EIO -> STATUS_DEVICE_FAILED, ENODEV/ENXIO -> STATUS_DEVICE_GONE,
+// EFBIG -> STATUS_FILE_TOO_LARGE, anything else -> E_FAIL).
 HRESULT StatusFromErrno(int error);

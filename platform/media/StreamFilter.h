@@ -5,10 +5,11 @@
 // connected filters when it starts, and takes it down when it stops. BaseFilter gives the
 // common IBaseFilter part (pins, name, graph).
 //
-// Threads: AddElements, PadOf, Prepare, BeginDrain and RemoveElements run on the thread that
-// calls Run/Pause/Stop (the user-interface thread), always with the pipeline not playing
-// (except BeginDrain, which runs while it still plays). The elements' own callbacks run on
-// GStreamer's streaming threads and touch only what their filter guards.
+// Threads: AddElements, PadOf, Prepare and RemoveElements run on the thread that calls
+// Run/Pause/Stop (the user-interface thread), always with the pipeline not playing. BeginDrain
+// runs while it still plays, once per pipeline, on that thread or on a streaming thread. The
+// elements' own callbacks run on GStreamer's streaming threads and touch only what their filter
+// guards.
 
 #include "platform/media/GraphInterfaces.h"
 #include "platform/media/StreamPin.h"
@@ -31,8 +32,10 @@ struct IStreamFilter : IUnknown {
     virtual GstPad* PadOf(StreamPin* pin) = 0;
     // Last check before the pipeline starts (the file writer opens its file here).
     virtual HRESULT Prepare() = 0;
-    // The graph is about to stop: push end-of-stream where a file must be finalised. Returns
-    // how many "drained" element messages (DrainedMessageName) the graph must wait for.
+    // The graph is about to stop, or its file writer failed: push end-of-stream where a file
+    // must be finalised. Returns how many "drained" element messages (DrainedMessageName) the
+    // graph must wait for. Called once per pipeline, on the thread that calls Stop or on the
+    // streaming thread of the writer that failed.
     virtual int BeginDrain() = 0;
     // The pipeline is down (NULL state): forget the elements.
     virtual void RemoveElements() = 0;
@@ -43,6 +46,11 @@ protected:
 
 // Name of the element message a filter posts on the bus when its file is finalised.
 constexpr const char* DrainedMessageName = "vondra-drained";
+// Name of the element message a file writer posts, from its streaming thread, when the
+// recording has to end because its file cannot take more (disk full, a failed write). Field
+// "status" (int): the status to report. The stream goes on (the writer takes what still
+// fits), so the graph can drain the recording at once and the file is finalised.
+constexpr const char* WriteFailedMessageName = "vondra-write-failed";
 
 // For the buffer probe on the source pad `pad` of an output pin (streaming thread): lets the
 // buffer go, or holds it back once the pin's stop is reached. The first buffer held back ends

@@ -65,6 +65,9 @@ public:
     // rate's worth of frames, the last of them starting before the second is full.
     void SetStreamOpen(bool open, REFERENCE_TIME stop = MAX_TIME);
     bool StreamOpen() const { return m_open.load(); }
+    // Any thread: the stream ends with the next buffer, as at a stop reached there (a
+    // recording is being drained), until stream control opens the pin again.
+    void EndStream() { m_stop = 0; }
 
     // What becomes of a buffer about to leave the pin (see DeliverThrough in StreamFilter.h).
     enum class Delivery {

@@ -72,8 +72,16 @@ void ExitSignals::OnReadable() {
     char bytes[16];
     while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
     }
+    BeginExit();
+}
+
+void ExitSignals::RequestExit() {
+    BeginExit();
+}
+
+void ExitSignals::BeginExit() {
     if (m_dismissing)
-        return; // later signals are absorbed
+        return; // later signals and requests are absorbed
     m_dismissing = true;
     // Every event loop, nested or not, passes here before it waits: the place to dismiss a box
     // opened after this signal and to see when control is back in the outermost loop.

@@ -41,8 +41,14 @@ public:
     // `action` ends the program through its exit path (it makes the outermost loop return).
     void SetExitAction(std::function<void()> action);
 
+    // The program's own exit request, taken the way a signal is: modal windows are dismissed
+    // and the action runs once, from the outermost loop. For the exit key when a modal window
+    // of some handler took it (the capture progress dialog): that handler returns first.
+    void RequestExit();
+
 private:
     void OnReadable();
+    void BeginExit();
     void OnAboutToBlock();
     static void DismissModalWindows();
 

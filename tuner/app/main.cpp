@@ -4,6 +4,7 @@
 #include "tuner/app/ExitSignals.h"
 #include "tuner/app/TunerApp.h"
 #include "tuner/panel/PanelWnd.h"
+#include "tuner/video/VideoWnd.h"
 
 #include <QApplication>
 
@@ -41,6 +42,10 @@ int main(int argc, char** argv) {
         if (theApp.m_pPanelWnd)
             theApp.m_pPanelWnd->PressButton(kExitButton);
     });
+    // The exit key that the capture progress dialog takes ends the program the same way, once
+    // the capture has ended.
+    if (theApp.m_pVideoWnd)
+        theApp.m_pVideoWnd->SetExitRequest([&exitSignals] { exitSignals.RequestExit(); });
     application.exec();
     return theApp.ExitInstance();
 }

@@ -108,7 +108,8 @@ void CCaptureEngine::ReadProfile() {
     char path[4096] = {};
     GetProfileStringA(settings::kProfileSection, settings::kCaptureFile, "", path, sizeof path);
     m_captureFile[0] = '\0';
-    if (std::strlen(path) < sizeof m_captureFile)
+    m_captureFileUnread = std::strlen(path) >= sizeof m_captureFile;
+    if (!m_captureFileUnread)
         std::snprintf(m_captureFile, sizeof m_captureFile, "%s", path);
     m_videoDevice =
         static_cast<int>(GetProfileIntA(settings::kProfileSection, settings::kVideoDevice, 0));
@@ -121,7 +122,10 @@ void CCaptureEngine::ReadProfile() {
 
 void CCaptureEngine::WriteProfile() {
     char number[16];
-    WriteProfileStringA(settings::kProfileSection, settings::kCaptureFile, m_captureFile);
+    // A stored path that did not fit stays as the user left it, unless a capture has chosen
+    // another file since.
+    if (!m_captureFileUnread)
+        WriteProfileStringA(settings::kProfileSection, settings::kCaptureFile, m_captureFile);
     std::snprintf(number, sizeof number, "%d", m_videoDevice);
     WriteProfileStringA(settings::kProfileSection, settings::kVideoDevice, number);
     std::snprintf(number, sizeof number, "%d", m_audioDevice);

@@ -40,7 +40,9 @@ public:
     CCaptureEngine(const CCaptureEngine&) = delete;
     CCaptureEngine& operator=(const CCaptureEngine&) = delete;
 
-    // win.ini section "vondra": "CaptureFile", "VideoDevice", "AudioDevice".
+    // win.ini section "vondra": "CaptureFile", "VideoDevice", "AudioDevice". A stored
+    // "CaptureFile" too long for the field reads as empty and is left stored as it is: it is
+    // written back only once a capture has set another file.
     void ReadProfile();
     void WriteProfile();
 

@@ -57,7 +57,22 @@ public:
     bool StopCapture();
     // False when no file of that name exists yet (or the path is refused as too long).
     bool SetCaptureFile(const char* path);
+    // The capture report: string 154 of the language in use (when it is a safe format, else the
+    // program's own) with the captured and dropped frames, under caption string 155.
     void ShowCaptureReport();
+
+    // Reads and discards the graph's queued events; the video window calls it for each
+    // WM_USER + 1, the message the graph notifies it with. True when they say that the running
+    // capture has failed (its file takes no more: a full disk, a failed write), so the capture
+    // has to end now; CaptureFailure() gives the status. StopCaptureGraph reads them too, so a
+    // failure that came just before the stop is not lost.
+    bool ReadGraphEvents();
+    // The failure of the current or last capture, S_OK when there was none; cleared by
+    // StartCapture.
+    HRESULT CaptureFailure() const { return m_captureFailure; }
+    // The one box of a failed capture, in place of the report: what happened, where the file
+    // is, and the frames it holds. An error box (ShowError).
+    void ShowCaptureFailure();
 
     // The engine's millisecond clock (a wrapping 32-bit count): timeGetTime unless set; an
     // empty function sets it back.
@@ -109,6 +124,7 @@ protected:
     BOOL m_previewFaked = FALSE;
     int m_inputCount = 0;
     char m_captureFile[260] = {};
+    BOOL m_captureFileUnread = FALSE; // the stored file name did not fit; none set since
     int m_masterStream = 1;
     BOOL m_captureAudio = FALSE;
     int m_dropped = 0;
@@ -137,5 +153,6 @@ private:
     // cannot count them) and the clock time the count last moved.
     long long m_limitFrames = 0;
     DWORD m_lastFrameAt = 0;
+    HRESULT m_captureFailure = S_OK;        // of the current or last capture
     std::unique_ptr<EngineWindow> m_window; // the window behind m_hVideoWnd
 };

@@ -5,6 +5,7 @@
 #include "tuner/engine/CaptureGraph.h"
 
 #include "platform/base/TimeGetTime.h"
+#include "tuner/engine/CaptureReport.h"
 #include "tuner/engine/EngineTexts.h"
 #include "tuner/engine/EngineWindow.h"
 
@@ -28,6 +29,8 @@ constexpr LONG kProvisionalLeft = 10;
 constexpr LONG kProvisionalTop = 10;
 constexpr LONG kRendererStyle = WS_CHILD;
 constexpr std::size_t kMaxPathChars = 259;
+// Events read in one go; a graph never queues this many between two notifications.
+constexpr int kMaxEventsPerRead = 1000;
 
 template <typename T> void ReleaseAndClear(T*& p) {
     if (p != nullptr) {
@@ -347,6 +350,7 @@ bool CCaptureGraph::StopCaptureGraph() {
     }
     if (FAILED(hr))
         return ShowError(kGraphNotStopped, hr);
+    ReadGraphEvents(); // a failure reported while the capture ran
     m_capturing = FALSE;
     m_window->Invalidate();
     ReadFrameCounts();
@@ -366,6 +370,7 @@ bool CCaptureGraph::StartCapture(const char* path, bool timeLimited, int seconds
     SetCaptureFile(path != nullptr ? path : "");
     BuildCaptureGraph();
 
+    m_captureFailure = S_OK;
     m_timeLimited = timeLimited ? TRUE : FALSE;
     m_limitFrames = 0;
     REFERENCE_TIME frameTime = 0;
@@ -452,6 +457,7 @@ bool CCaptureGraph::SetCaptureFile(const char* path) {
     if (copy.size() > kMaxPathChars)
         return false;
     std::snprintf(m_captureFile, sizeof m_captureFile, "%s", copy.c_str());
+    m_captureFileUnread = FALSE;
     if (!FileExists(m_captureFile))
         return false;
     if (m_pSink != nullptr) {
@@ -462,7 +468,38 @@ bool CCaptureGraph::SetCaptureFile(const char* path) {
 }
 
 void CCaptureGraph::ShowCaptureReport() {
-    char text[512];
-    std::snprintf(text, sizeof text, kReport, m_notDropped, m_dropped);
-    m_window->ShowReport(text, kReportCaption);
+    m_window->ShowReport(capturereport::Text(m_notDropped, m_dropped), capturereport::Caption());
+}
+
+bool CCaptureGraph::ReadGraphEvents() {
+    IMediaEvent* events = nullptr;
+    if (m_pGraph == nullptr ||
+        m_pGraph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events)) != S_OK ||
+        events == nullptr)
+        return false;
+    bool failed = false;
+    LONG code = 0;
+    LONG_PTR param1 = 0, param2 = 0;
+    for (int i = 0; i < kMaxEventsPerRead && events->GetEvent(&code, &param1, &param2, 0) == S_OK;
+         ++i) {
+        // Only a failure while capturing ends anything: the preview runs on as it can.
+        if (code == EC_ERRORABORT && m_capturing && m_captureFailure == S_OK) {
+            const auto status = static_cast<HRESULT>(param1);
+            m_captureFailure = FAILED(status) ? status : E_FAIL;
+            failed = true;
+        }
+        events->FreeEventParams(code, param1, param2);
+    }
+    events->Release();
+    return failed;
+}
+
+void CCaptureGraph::ShowCaptureFailure() {
+    char what[256];
+    if (m_captureFailure == STATUS_DISK_FULL)
+        std::snprintf(what, sizeof what, "%s", kCaptureDiskFull);
+    else
+        std::snprintf(what, sizeof what, kCaptureWriteFailed,
+                      static_cast<unsigned>(m_captureFailure));
+    ShowError(kCaptureKept, what, m_captureFile, m_notDropped, m_dropped);
 }

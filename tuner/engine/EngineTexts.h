@@ -1,7 +1,8 @@
 #pragma once
 
 // The capture engine's message texts, shown through ShowError (printf-style; %x is the
-// status in lower-case hex), and the two texts of the capture report.
+// status in lower-case hex). The capture report's texts are strings 154 and 155 of the
+// resources (CaptureReport.h).
 
 namespace enginetext {
 
@@ -44,9 +45,11 @@ constexpr const char* kPathTooLong = "캡처 파일 이름이 너무 깁니다 (
 // Picture adjustments.
 constexpr const char* kNoProcAmp = "에러 %x: IAMVideoProcAmp객체 인터페이스를 얻을 수 없음";
 
-// The capture report (strings 154 and 155).
-constexpr const char* kReport =
-    "동영상을 다음과 같이 캡처했습니다. \n캡처: %d 프레임, 놓침: %d 프레임 ";
-constexpr const char* kReportCaption = "동영상 캡처완료";
+// A capture that its file could not take on: what happened (the full disk, or the failed
+// write with its status), then where the file is and what it holds.
+constexpr const char* kCaptureDiskFull = "디스크 공간이 부족하여 캡처를 멈췄습니다.";
+constexpr const char* kCaptureWriteFailed = "에러 %x: 캡처 파일에 쓸 수 없어 캡처를 멈췄습니다.";
+constexpr const char* kCaptureKept =
+    "%s\n지금까지 캡처한 동영상은 다음 파일에 있습니다:\n%s\n캡처: %d 프레임, 놓침: %d 프레임";
 
 } // namespace enginetext

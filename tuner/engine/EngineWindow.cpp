@@ -3,13 +3,12 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowTimers.h"
+#include "tuner/engine/CaptureReport.h"
 
 namespace {
 
 // Keeps the box modal for the whole program, as error boxes of the engine always are.
 constexpr UINT MB_TASKMODAL_FLAG = 0x2000;
-// The caption the system gives error boxes that bring none of their own.
-constexpr const char* kSystemErrorCaption = "오류";
 
 } // namespace
 
@@ -29,12 +28,14 @@ RECT EngineWindow::ClientRect() const {
 }
 
 void EngineWindow::ShowError(const char* text) {
-    MessageBox(m_window.data(), QString::fromUtf8(text), QString::fromUtf8(kSystemErrorCaption),
+    // The error boxes bring no caption of their own: they carry the one for errors in the
+    // language in use.
+    MessageBox(m_window.data(), QString::fromUtf8(text), capturereport::ErrorCaption(),
                MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL_FLAG);
 }
 
-void EngineWindow::ShowReport(const char* text, const char* caption) {
-    MessageBox(nullptr, QString::fromUtf8(text), QString::fromUtf8(caption), MB_OK);
+void EngineWindow::ShowReport(const QString& text, const QString& caption) {
+    MessageBox(nullptr, text, caption, MB_OK);
 }
 
 void EngineWindow::Invalidate() {

@@ -25,10 +25,11 @@ public:
     // The window's client rectangle (0, 0, width, height); empty without a window.
     RECT ClientRect() const;
 
-    // Exclamation box owned by the window, task-modal, OK only; the system's error caption.
+    // Exclamation box owned by the window, task-modal, OK only; the error caption of the
+    // language in use (string 101).
     void ShowError(const char* text);
     // Box without owner, the given caption, OK only.
-    void ShowReport(const char* text, const char* caption);
+    void ShowReport(const QString& text, const QString& caption);
     // Repaints the whole window, background included.
     void Invalidate();
     // Timer `id` on the window: each tick reaches it as WindowMessageEvent WM_TIMER, wParam id.

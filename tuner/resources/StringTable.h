@@ -13,6 +13,7 @@ struct StringEntry {
 };
 
 inline constexpr StringEntry kStringTable[] = {
+    {101, "오류"}, // caption of the capture engine's error boxes
     {102, "Vondra Tuner( WIN2000 )"},
     {103, "판넬 윈도"},
     {109, "프로그램종료"},

@@ -1,12 +1,15 @@
 #include "tuner/video/CaptureStatusDlg.h"
 
+#include "platform/base/VirtualKeys.h"
 #include "platform/ui/DialogUnits.h"
+#include "platform/ui/KeyEvents.h"
 #include "platform/ui/WindowTimers.h"
 #include "tuner/video/CaptureFileSetting.h"
 #include "tuner/video/DialogFont.h"
 #include "tuner/video/FreeSpace.h"
 
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -15,7 +18,6 @@ namespace {
 constexpr int kWidth = 140;
 constexpr int kHeight = 117;
 constexpr UINT kTickMs = 1000;
-constexpr std::uint64_t kMinimumFreeBytes = 1000000;
 
 } // namespace
 
@@ -62,7 +64,7 @@ QString CCaptureStatusDlg::ElapsedText(DWORD seconds) {
 void CCaptureStatusDlg::OnTimer(UINT id) {
     if (id != kTimerId)
         return;
-    if (freespace::FreeBytes(m_fileName) < kMinimumFreeBytes) {
+    if (DiskNearlyFull(m_fileName)) {
         OnStop();
         return;
     }
@@ -78,6 +80,20 @@ bool CCaptureStatusDlg::TimerRunning() const {
 void CCaptureStatusDlg::OnStop() {
     m_timers->KillTimer(kTimerId);
     done(QDialog::Accepted);
+}
+
+bool CCaptureStatusDlg::DiskNearlyFull(const QString& file) {
+    return freespace::FreeBytes(file) < kMinimumFreeBytes;
+}
+
+void CCaptureStatusDlg::keyPressEvent(QKeyEvent* e) {
+    const auto message = KeyDownMessage(*e);
+    if (message && message->message == WM_SYSKEYDOWN && message->virtualKey == VK_ADD) {
+        m_exitRequested = true;
+        OnStop();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void CCaptureStatusDlg::reject() {

@@ -2,7 +2,9 @@
 
 // The capture progress dialog, shown while a capture without time limit runs: it counts the
 // elapsed seconds once a second and closes itself when fewer than 1,000,000 bytes are free
-// where the capture file is written. Every way of closing it ends the capture.
+// where the capture file is written. Every way of closing it ends the capture. The program's
+// exit key (Alt with keypad plus, also the remote's power key) closes it too and is kept as
+// ExitRequested, since the dialog holds the keys the panel would otherwise get.
 //
 // Thread: user-interface thread; shown modally with exec().
 
@@ -10,6 +12,8 @@
 
 #include <QDialog>
 #include <QString>
+
+#include <cstdint>
 
 class QLabel;
 class QPushButton;
@@ -21,6 +25,11 @@ public:
     static constexpr int IDC_STATE = 1010;
     static constexpr int IDC_ELAPSED = 1012;
     static constexpr UINT kTimerId = 1;
+    // A capture stops when less than this is free where its file is written.
+    static constexpr std::uint64_t kMinimumFreeBytes = 1000000;
+
+    // The free-space test of a running capture into `file`, with or without time limit.
+    static bool DiskNearlyFull(const QString& file);
 
     explicit CCaptureStatusDlg(QWidget* parent);
     ~CCaptureStatusDlg() override;
@@ -37,6 +46,8 @@ public:
 
     QLabel* ElapsedLabel() const { return m_elapsed; }
     bool TimerRunning() const;
+    // The dialog was closed by the exit key: the program is to end once the capture has.
+    bool ExitRequested() const { return m_exitRequested; }
 
     DWORD m_seconds = 0;
     QString m_elapsedText = QStringLiteral("0:00:00");
@@ -46,7 +57,11 @@ public slots:
     int exec() override;
     void reject() override;
 
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
 private:
+    bool m_exitRequested = false;
     QLabel* m_elapsed;
     QPushButton* m_stop;
     WindowTimers* m_timers;

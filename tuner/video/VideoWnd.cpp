@@ -6,6 +6,7 @@
 #include "platform/ui/KeyEvents.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
+#include "platform/ui/WindowTimers.h"
 #include "tuner/engine/CaptureEngine.h"
 #include "tuner/settings/AudioSetup.h"
 #include "tuner/settings/ChannelSetup.h"
@@ -31,6 +32,11 @@ namespace {
 constexpr int kMinWidth = 128;
 constexpr int kMinHeight = 100;
 constexpr UINT kCaptureTimer = 1;
+// The graph's event notification (the engine asks the graph for it on the capture graph).
+constexpr UINT kGraphNotify = WM_USER + 1;
+// The free-space test of a time-limited capture, once a second as the progress dialog's.
+constexpr UINT kCaptureWatch = 1;
+constexpr UINT kCaptureWatchMs = 1000;
 // Width of the sizing border: a press this close to an edge resizes instead of moving.
 constexpr int kSizingBorder = 4;
 
@@ -78,6 +84,7 @@ CVideoWnd::CVideoWnd(EngineFactory makeEngine)
     setAutoFillBackground(true);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    m_captureWatch = new WindowTimers([this](UINT id) { OnCaptureWatch(id); }, this);
 }
 
 CVideoWnd::~CVideoWnd() {
@@ -143,6 +150,9 @@ LRESULT CVideoWnd::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_LBUTTONDBLCLK: // the panel's maximise key
         ToggleMaximised();
+        break;
+    case kGraphNotify:
+        OnGraphNotify();
         break;
     default:
         break;
@@ -239,40 +249,86 @@ void CVideoWnd::SetTopmost(bool on) {
 }
 
 void CVideoWnd::OnTimer(UINT id) {
-    if (id != kCaptureTimer || !m_engine)
+    if (id != kCaptureTimer || !m_engine || m_capture != CaptureRun::Limited)
         return;
     if (!m_engine->LimitReached())
         return;
-    m_engine->StopCapture();
-    PlaceVideo();
-    SendToPanel(TC_CAPTURE, 0);
-    m_engine->ShowCaptureReport();
+    EndCapture(PictureRect(width(), height(), isMaximized()), CaptureEnd::Tell);
 }
 
 // ---- Capture and settings sequences ----------------------------------------------------------
 
 void CVideoWnd::RunCapture() {
     CCaptureSetupDlg setup(this);
-    if (setup.exec() != QDialog::Accepted || !m_engine) {
+    if (setup.exec() != QDialog::Accepted || !m_engine || m_capture != CaptureRun::None) {
         SendToPanel(TC_CAPTURE, 0);
         return;
     }
-    m_engine->StartCapture(QFile::encodeName(setup.m_fileName).constData(), setup.m_useLimit != 0,
-                           static_cast<int>(setup.m_limitSeconds));
-    const RECT picture = PictureRect(width(), height(), isMaximized());
-    SetVideoPosition(picture);
-    if (setup.m_useLimit)
-        return; // timer 1 ends it
+    const bool limited = setup.m_useLimit != 0;
+    const bool started = m_engine->StartCapture(QFile::encodeName(setup.m_fileName).constData(),
+                                                limited, static_cast<int>(setup.m_limitSeconds));
+    m_capturePicture = PictureRect(width(), height(), isMaximized());
+    SetVideoPosition(m_capturePicture);
+    if (!started) {
+        // The engine has said why; no timer tick or progress dialog is coming to end it.
+        SendToPanel(TC_CAPTURE, 0);
+        return;
+    }
+    m_captureFile = setup.m_fileName;
+    if (limited) {
+        m_capture = CaptureRun::Limited; // timer 1, the free-space test or a failure ends it
+        m_captureWatch->SetTimer(kCaptureWatch, kCaptureWatchMs);
+        return;
+    }
 
+    m_capture = CaptureRun::Unlimited;
     CCaptureStatusDlg status(nullptr);
+    m_statusDlg = &status;
     status.exec();
+    m_statusDlg = nullptr;
+    const bool exiting = status.ExitRequested();
+    // Unless the window's teardown has ended it meanwhile.
+    if (m_capture == CaptureRun::Unlimited)
+        EndCapture(m_capturePicture, exiting ? CaptureEnd::Silently : CaptureEnd::Tell);
+    if (exiting && m_requestExit)
+        m_requestExit();
+}
+
+void CVideoWnd::EndCapture(const RECT& picture, CaptureEnd how) {
+    if (m_capture == CaptureRun::None)
+        return;
+    m_capture = CaptureRun::None;
+    m_captureWatch->KillTimer(kCaptureWatch);
     if (m_engine) {
         m_engine->StopCapture();
         SetVideoPosition(picture);
     }
     SendToPanel(TC_CAPTURE, 0);
-    if (m_engine)
+    if (!m_engine || how == CaptureEnd::Silently)
+        return;
+    if (FAILED(m_engine->CaptureFailure()))
+        m_engine->ShowCaptureFailure();
+    else
         m_engine->ShowCaptureReport();
+}
+
+void CVideoWnd::OnGraphNotify() {
+    if (!m_engine || !m_engine->ReadGraphEvents())
+        return;
+    // The capture's file takes no more. With the progress dialog open, closing it ends the
+    // capture where the sequence waits for it.
+    if (m_statusDlg)
+        m_statusDlg->OnStop();
+    else if (m_capture == CaptureRun::Limited)
+        EndCapture(PictureRect(width(), height(), isMaximized()), CaptureEnd::Tell);
+}
+
+void CVideoWnd::OnCaptureWatch(UINT id) {
+    if (id != kCaptureWatch || m_capture != CaptureRun::Limited)
+        return;
+    // As when the progress dialog closes itself: a stopped capture, with its report.
+    if (CCaptureStatusDlg::DiskNearlyFull(m_captureFile))
+        EndCapture(PictureRect(width(), height(), isMaximized()), CaptureEnd::Tell);
 }
 
 void CVideoWnd::OpenSettings() {
@@ -337,6 +393,11 @@ void CVideoWnd::OnDestroy() {
         return;
     m_tornDown = true;
     m_receiver.reset();
+    // A capture still running ends first, its file finalised, without a box: the program is
+    // ending. An open progress dialog closes; its sequence then finds the capture ended.
+    if (m_statusDlg)
+        m_statusDlg->OnStop();
+    EndCapture(PictureRect(width(), height(), isMaximized()), CaptureEnd::Silently);
     if (!m_engine)
         return;
     SaveVideoSettings();

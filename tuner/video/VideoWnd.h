@@ -11,6 +11,7 @@
 #include "platform/base/Win32Types.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -20,8 +21,10 @@
 #include <vector>
 
 class CCaptureEngine;
+class CCaptureStatusDlg;
 class MixerDevice;
 class TunerCommandReceiver;
+class WindowTimers;
 
 class CVideoWnd : public QWidget {
 public:
@@ -49,6 +52,12 @@ public:
         m_mixerDevices = std::move(devices);
     }
 
+    // How the window asks for the program's exit when the exit key reaches its capture
+    // progress dialog, which holds the keys while a capture without limit runs. It is called
+    // once that capture has ended and is to run the exit path later, from the program's own
+    // event loop. Without one, the key only ends the capture.
+    void SetExitRequest(std::function<void()> request) { m_requestExit = std::move(request); }
+
     // The command dispatch of WM_TUNER_COMMAND: unknown codes are ignored. The result goes
     // back to the sender: for TC_SCAN_TV and TC_SCAN_CATV 1 when the scan started (0 without
     // an engine, or while another scan runs), 0 for every other code.
@@ -66,6 +75,8 @@ public:
 
     // State, for the application and tests. Engine() is null before Create and after teardown.
     CCaptureEngine* Engine() const { return m_engine.get(); }
+    // A capture sequence has started a capture that has not ended yet.
+    bool CaptureRunning() const { return m_capture != CaptureRun::None; }
     int AdjustIndex() const { return m_adjustIndex; }
     int AlwaysOnTop() const { return m_alwaysOnTop; }
     bool TornDown() const { return m_tornDown; }
@@ -93,6 +104,17 @@ private:
     void SetVideoPosition(const RECT& r);
     void SendToPanel(WPARAM code, LPARAM argument);
 
+    // The capture sequence's end, the one place a started capture ends: the capture stops
+    // (its file is finalised), the picture goes to `picture`, the panel is answered, then the
+    // report or, when the file could not take the capture, the failure box; no box when the
+    // program is ending.
+    enum class CaptureEnd { Tell, Silently };
+    void EndCapture(const RECT& picture, CaptureEnd how);
+    // WM_USER + 1 from the graph: a capture whose file takes no more ends now.
+    void OnGraphNotify();
+    // Once a second during a time-limited capture: the progress dialog's free-space test.
+    void OnCaptureWatch(UINT id);
+
     EngineFactory m_makeEngine;
     std::unique_ptr<CCaptureEngine> m_engine;
     HWND m_panelWnd = 0;
@@ -107,4 +129,14 @@ private:
     bool m_tornDown = false;
     std::unique_ptr<TunerCommandReceiver> m_receiver;
     std::optional<std::vector<std::shared_ptr<MixerDevice>>> m_mixerDevices;
+
+    // The running capture of the capture sequence. Set when the capture has started, cleared by
+    // EndCapture: a started capture is ended, and the panel answered, exactly once.
+    enum class CaptureRun { None, Limited, Unlimited };
+    CaptureRun m_capture = CaptureRun::None;
+    QString m_captureFile;                   // where it writes, for the free-space test
+    RECT m_capturePicture{};                 // the picture rectangle computed at its start
+    QPointer<CCaptureStatusDlg> m_statusDlg; // open while a capture without limit runs
+    WindowTimers* m_captureWatch = nullptr;  // free-space test of a time-limited capture
+    std::function<void()> m_requestExit;
 };

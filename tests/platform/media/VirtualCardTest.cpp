@@ -6,14 +6,17 @@
 
 #include "platform/media/VirtualCardTables.h"
 #include "platform/store/Registry.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -352,6 +355,89 @@ TEST(VirtualCard, WriterFailuresComeBackAsStatuses) {
         EXPECT_EQ(static_cast<HRESULT>(p1), STATUS_DISK_FULL);
         EXPECT_EQ(g.control->Stop(), S_OK);
     }
+}
+
+// A recording on a disk that fills up: the writer tells the graph (EC_ERRORABORT with
+// STATUS_DISK_FULL) before the disk is full, the recording is drained at once and the file is
+// finalised: a header with the length and an index, every frame it counts readable. The
+// preview renderer keeps showing frames meanwhile.
+TEST(VirtualCard, RecordingOnAFillingDiskEndsItselfFinalised) {
+    testsupport::TempConfig config;
+    testsupport::SmallDisk disk(config.Root(), 3u << 20);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "needs a 3 MB tmpfs of its own; " << disk.Error();
+    const std::string path = disk.Path() + "/full.avi";
+    CardGraph g;
+    ASSERT_EQ(g.SetFrameTime(667111), S_OK);
+    ASSERT_EQ(g.RenderCapture(path), S_OK);
+    ComPtr<IMediaEventEx> events;
+    ASSERT_EQ(g.graph.As(events), S_OK);
+    ASSERT_EQ(g.control->Run(), S_OK);
+    LONG code = 0;
+    LONG_PTR p1 = 0, p2 = 0;
+    ASSERT_EQ(events->GetEvent(&code, &p1, &p2, 60000), S_OK);
+    EXPECT_EQ(code, EC_ERRORABORT);
+    EXPECT_EQ(static_cast<HRESULT>(p1), STATUS_DISK_FULL);
+    ASSERT_TRUE(g.WaitFrames(5)); // the picture goes on
+    ASSERT_EQ(g.control->Stop(), S_OK);
+
+    const std::string format = Output("ffprobe -v error -show_entries format=duration "
+                                      "-of compact=p=0 '" +
+                                      path + "'");
+    const std::string duration = Field(format, "duration");
+    ASSERT_FALSE(duration.empty()) << format;
+    ASSERT_NE(duration, "N/A") << format;
+    EXPECT_GT(std::stod(duration), 0.5) << format;
+    // The header's frame count, and the frames read one by one, agree.
+    const std::string video = Output("ffprobe -v error -count_frames -select_streams v:0 "
+                                     "-show_entries stream=nb_frames,nb_read_frames "
+                                     "-of compact=p=0 '" +
+                                     path + "' 2>&1");
+    const std::string counted = Field(video, "nb_frames");
+    ASSERT_FALSE(counted.empty()) << video;
+    ASSERT_NE(counted, "N/A") << video;
+    EXPECT_GT(std::stol(counted), 5) << video;
+    EXPECT_EQ(Field(video, "nb_read_frames"), counted) << video;
+}
+
+// A write that fails where the free space did not warn (here the process's file size limit):
+// reported with its own status, the recording drained, and the file holds every frame
+// written before the failure, readable one by one.
+TEST(VirtualCard, RecordingWhoseWritesFailKeepsItsFramesReadable) {
+    testsupport::TempConfig config;
+    const std::string path = config.Root() + "/limited.avi";
+    struct sigaction ignore {
+    }, previous{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &previous);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = 1500000;
+    CardGraph g;
+    ASSERT_EQ(g.SetFrameTime(667111), S_OK);
+    ASSERT_EQ(g.RenderCapture(path), S_OK);
+    ComPtr<IMediaEventEx> events;
+    ASSERT_EQ(g.graph.As(events), S_OK);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    ASSERT_EQ(g.control->Run(), S_OK);
+    LONG code = 0;
+    LONG_PTR p1 = 0, p2 = 0;
+    const HRESULT got = events->GetEvent(&code, &p1, &p2, 60000);
+    EXPECT_EQ(g.control->Stop(), S_OK);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::sigaction(SIGXFSZ, &previous, nullptr);
+    ASSERT_EQ(got, S_OK);
+    EXPECT_EQ(code, EC_ERRORABORT);
+    EXPECT_EQ(static_cast<HRESULT>(p1), STATUS_FILE_TOO_LARGE);
+
+    const std::string video = Output("ffprobe -v error -count_frames -select_streams v:0 "
+                                     "-show_entries stream=nb_read_frames -of compact=p=0 '" +
+                                     path + "' 2>&1");
+    const std::string frames = Field(video, "nb_read_frames");
+    ASSERT_FALSE(frames.empty()) << video;
+    ASSERT_NE(frames, "N/A") << video;
+    EXPECT_GT(std::stol(frames), 5) << video;
 }
 
 } // namespace

@@ -100,6 +100,35 @@ TEST(ExitSignalsTest, SignalsBeforeTheLoopRunsAreKeptAndActOnce) {
     EXPECT_EQ(actions, 1);
 }
 
+// The program's own request (the exit key that a capture's progress dialog took), made deep
+// in a handler while a box is still open: the box is dismissed, the handler runs to its end,
+// and the exit action runs once, from the outermost loop.
+TEST(ExitSignalsTest, RequestFromInsideAHandlerActsOnceItHasReturned) {
+    ExitSignals exitSignals;
+    Log log;
+    int actionLevel = -1;
+    exitSignals.SetExitAction([&] {
+        actionLevel = LoopLevel();
+        log.push_back("action");
+        QCoreApplication::exit(0);
+    });
+    QTimer::singleShot(0, [&] {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("caption"), QStringLiteral("text"),
+                        QMessageBox::Ok);
+        QTimer::singleShot(0, &box, [&] {
+            log.push_back("request at level " + std::to_string(LoopLevel()));
+            exitSignals.RequestExit();
+            exitSignals.RequestExit(); // a second one changes nothing
+        });
+        box.exec();
+        log.push_back("box returned");
+        log.push_back("handler ends");
+    });
+    EXPECT_EQ(RunOutermostLoop(), 0);
+    EXPECT_EQ(log, (Log{"request at level 2", "box returned", "handler ends", "action"}));
+    EXPECT_EQ(actionLevel, 1);
+}
+
 // Before the application's loop runs there is no exit action: a signal while a start-up box
 // asks dismisses the box (a Yes/No box answers No) and nothing else happens.
 TEST(ExitSignalsTest, SignalWhileTheStartUpColourQuestionAsksAnswersNo) {

@@ -15,6 +15,7 @@
 #include <X11/Xlib.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -540,6 +541,91 @@ TEST_F(VondraTVTest, SignalWhileAModalWindowIsOpenDismissesItAndStores) {
         ASSERT_EQ(tuner->Wait(30s), 0) << tuner->Stderr();
         EXPECT_EQ(Stored("Panel_left"), 237u);
         EXPECT_EQ(Stored("Video_left"), 192u);
+    }
+}
+
+std::uintmax_t FileSize(const std::string& file) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    return error ? 0 : size;
+}
+
+// Clicks the point of `window` at the given fraction of its width and height.
+void ClickAt(HWND window, double x, double y) {
+    const Geometry g = GeometryOf(window);
+    Subprocess click({"/usr/bin/xdotool", "mousemove", "--window", std::to_string(window),
+                      std::to_string(static_cast<int>(g.width * x)),
+                      std::to_string(static_cast<int>(g.height * y)), "click", "1"});
+    click.Wait(10s);
+}
+
+// The program ends while it records, by the session's end (SIGTERM) or by the exit key (Alt
+// with keypad plus, what the remote's power key presses into the focused window): the
+// recording stops, its file is finalised (ffprobe reads the frames its header counts) and the
+// program ends with exit code 0. Without a limit the progress dialog holds the keys; with a
+// limit the panel has them.
+TEST_F(VondraTVTest, EndingWhileRecordingFinalisesTheFile) {
+    struct Case {
+        const char* name;
+        bool limited;
+        bool exitKey;
+    };
+    for (const Case& c :
+         {Case{"signal, without limit", false, false}, Case{"exit key, without limit", false, true},
+          Case{"signal, time-limited", true, false}, Case{"exit key, time-limited", true, true}}) {
+        SCOPED_TRACE(c.name);
+        testsupport::XvfbServer server(1024, 768, 24);
+        ASSERT_TRUE(server.Started());
+        const std::string file = m_config.VideosDir() + "/Capture.avi";
+        std::filesystem::remove(file);
+        MapWatch watch;
+        auto tuner = Start();
+        const HWND video = watch.WaitForMap(kVideoTitle, 30s);
+        ASSERT_NE(video, 0u) << tuner->Stderr();
+        const HWND panel = WaitForWindow(kPanelTitle);
+        ASSERT_NE(panel, 0u);
+        SendTunerCommand(video, TC_CAPTURE, 0);
+        const HWND setup = watch.WaitForMap("캡처설정", 30s);
+        ASSERT_NE(setup, 0u) << tuner->Stderr();
+        if (c.limited) {
+            // The dialog's own layout: the check box at (11, 113) + (74, 10), the seconds at
+            // (26, 81) + (51, 15) of 216 x 138 dialog units.
+            ClickAt(setup, 20.0 / 216, 118.0 / 138);
+            ClickAt(setup, 50.0 / 216, 88.0 / 138);
+            PressKeys(setup, "ctrl+a");
+            for (const char* digit : {"6", "0", "0"})
+                PressKeys(setup, digit);
+        }
+        PressKeys(setup, "Return");
+        HWND progress = 0;
+        if (!c.limited) {
+            progress = watch.WaitForMap("캡처상황", 30s);
+            ASSERT_NE(progress, 0u) << tuner->Stderr();
+        }
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return FileSize(file) > 1000000; }, 30s))
+            << tuner->Stderr();
+        if (!c.exitKey)
+            tuner->Signal(SIGTERM);
+        else
+            PressKeys(c.limited ? panel : progress, "alt+KP_Add");
+        ASSERT_EQ(tuner->Wait(30s), 0) << tuner->Stderr();
+
+        Subprocess probe({"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-select_streams",
+                          "v:0", "-show_entries", "stream=nb_frames,nb_read_frames:format=duration",
+                          "-of", "default=noprint_wrappers=1", file});
+        ASSERT_EQ(probe.Wait(60s), 0);
+        const std::string out = probe.Stdout() + probe.Stderr();
+        int frames = -1, read = -2;
+        double seconds = 0;
+        ASSERT_EQ(std::sscanf(out.c_str(), "nb_frames=%d\nnb_read_frames=%d\nduration=%lf", &frames,
+                              &read, &seconds),
+                  3)
+            << out;
+        EXPECT_GT(frames, 5) << out;
+        EXPECT_EQ(read, frames) << out;
+        EXPECT_GT(seconds, 0.3) << out;
+        // Time-limited to 600 s: what stopped it was the ending program.
+        EXPECT_LT(seconds, 60) << out;
     }
 }
 

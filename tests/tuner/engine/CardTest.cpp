@@ -6,6 +6,7 @@
 #include "platform/media/VirtualCardTables.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempConfig.h"
 #include "tuner/engine/CaptureEngine.h"
 #include "tuner/video/TunerCommand.h"
@@ -86,6 +87,7 @@ protected:
     void SetUp() override {
         m_previous = SetMessageBoxHandler([this](const MessageBoxCall& call) {
             boxes.push_back(call.text.toStdString());
+            captions.push_back(call.caption.toStdString());
             return IDOK;
         });
         host = std::make_shared<TestHost>();
@@ -116,6 +118,7 @@ protected:
     std::shared_ptr<VirtualCardDriver> driver;
     std::unique_ptr<CCaptureEngine> engine;
     std::vector<std::string> boxes;
+    std::vector<std::string> captions;
 
 private:
     MessageBoxHandler m_previous;
@@ -198,6 +201,65 @@ TEST_F(Card, LimitedCaptureWritesAnAviOfThatLengthWithSound) {
     EXPECT_NEAR(samples / rate, 3.0, frame) << sound;
     // The report counts the frames in the file.
     EXPECT_EQ(engine->NotDropped(), std::lround(seconds / frame)) << duration;
+}
+
+// A capture without limit on a disk that fills up: the graph's events say so while it runs,
+// the capture ends with a finalised file that ffprobe reads in full, the preview comes back
+// and one error box says what happened and where the file is.
+TEST_F(Card, CaptureOnAFillingDiskFailsWithAFinalisedFileAndOneBox) {
+    testsupport::SmallDisk disk(config.Root(), 3u << 20);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "needs a 3 MB tmpfs of its own; " << disk.Error();
+    const std::string path = disk.Path() + "/capture.avi";
+    ASSERT_TRUE(engine->StartCapture(path.c_str(), false, 0)) << boxes.front();
+    EXPECT_EQ(engine->CaptureFailure(), S_OK);
+    bool failed = false;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!failed && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        failed = engine->ReadGraphEvents();
+    }
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(engine->CaptureFailure(), STATUS_DISK_FULL);
+    EXPECT_FALSE(engine->ReadGraphEvents()); // told once
+    ASSERT_TRUE(engine->StopCapture());
+    EXPECT_TRUE(engine->Previewing());
+    ASSERT_FALSE(NextFrame().isNull());
+    EXPECT_EQ(engine->CaptureFailure(), STATUS_DISK_FULL);
+    ASSERT_TRUE(boxes.empty()) << boxes.front();
+    engine->ShowCaptureFailure();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(captions[0], "오류");
+    EXPECT_NE(boxes[0].find("디스크 공간이 부족하여 캡처를 멈췄습니다."), std::string::npos)
+        << boxes[0];
+    EXPECT_NE(boxes[0].find(path), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[0].find("캡처: " + std::to_string(engine->NotDropped()) + " 프레임"),
+              std::string::npos)
+        << boxes[0];
+
+    const std::string probe =
+        Output("ffprobe -v error -count_frames -select_streams v:0 "
+               "-show_entries stream=nb_frames,nb_read_frames:format=duration "
+               "-of default=noprint_wrappers=1 '" +
+               path + "' 2>&1");
+    int frames = -1, read = -2;
+    double seconds = 0;
+    ASSERT_EQ(std::sscanf(probe.c_str(), "nb_frames=%d\nnb_read_frames=%d\nduration=%lf", &frames,
+                          &read, &seconds),
+              3)
+        << probe;
+    EXPECT_GT(frames, 5) << probe;
+    EXPECT_EQ(read, frames) << probe;
+    EXPECT_GT(seconds, 0.3) << probe;
+    // The report's count is the file's, but for a frame on its way when the drain began.
+    EXPECT_NEAR(engine->NotDropped(), frames, 1) << probe;
+
+    // The next capture starts clean.
+    const std::string next = config.VideosDir() + "/next.avi";
+    ASSERT_TRUE(engine->StartCapture(next.c_str(), false, 0));
+    EXPECT_EQ(engine->CaptureFailure(), S_OK);
+    ASSERT_TRUE(engine->StopCapture());
+    EXPECT_EQ(engine->CaptureFailure(), S_OK);
 }
 
 } // namespace

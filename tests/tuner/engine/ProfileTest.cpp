@@ -10,7 +10,7 @@
 namespace {
 
 std::string Read(const char* key) {
-    char text[512] = {};
+    char text[8192] = {};
     GetProfileStringA("vondra", key, "<missing>", text, sizeof text);
     return text;
 }
@@ -40,13 +40,32 @@ TEST_F(EngineFixture, MissingSectionGivesDefaultsAndWriteStoresAllThree) {
     EXPECT_EQ(again.m_audioDevice, 12);
 }
 
-TEST_F(EngineFixture, StoredPathTooLongForTheFieldIsDroppedNotCut) {
-    testsupport::TempConfig config;
-    const std::string longPath = "/" + std::string(300, 'p') + ".avi";
-    WriteProfileStringA("vondra", "CaptureFile", longPath.c_str());
-    TestEngine& e = MakeEngine();
-    e.ReadProfile();
-    EXPECT_STREQ(e.CaptureFile(), "");
+// A stored path that does not fit the 259 characters is read as empty, never cut, and stays
+// stored as the user left it until a capture sets another file.
+TEST_F(EngineFixture, StoredPathTooLongForTheFieldIsDroppedNotCutAndKeptStored) {
+    struct Case {
+        std::size_t length;
+        bool fits;
+    };
+    for (const Case c : {Case{259, true}, Case{260, false}, Case{300, false}, Case{5000, false}}) {
+        SCOPED_TRACE(c.length);
+        testsupport::TempConfig config;
+        const std::string stored = "/" + std::string(c.length - 5, 'p') + ".avi";
+        ASSERT_EQ(stored.size(), c.length);
+        WriteProfileStringA("vondra", "CaptureFile", stored.c_str());
+        TestEngine& e = MakeEngine();
+        e.ReadProfile();
+        EXPECT_EQ(e.CaptureFile(), c.fits ? stored : std::string());
+        e.WriteProfile();
+        EXPECT_EQ(Read("CaptureFile"), stored);
+
+        // A capture to another file: that one is stored at exit.
+        e.Start();
+        e.StartCapture("/tmp/vondra-profile-test.avi", false, 0);
+        e.StopCapture();
+        e.WriteProfile();
+        EXPECT_EQ(Read("CaptureFile"), "/tmp/vondra-profile-test.avi");
+    }
 }
 
 } // namespace

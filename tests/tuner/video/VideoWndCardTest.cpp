@@ -5,6 +5,7 @@
 #include "platform/media/DeviceSet.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
 #include "tuner/engine/CaptureEngine.h"
@@ -21,7 +22,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <sys/resource.h>
 
 using namespace std::chrono_literals;
 
@@ -94,6 +100,176 @@ TEST(VideoWndCard, TimeLimitedCaptureWritesAnAviAndAnswersThePanelOnce) {
     EXPECT_NE(out.find("format_name=avi"), std::string::npos) << out;
     EXPECT_NE(out.find("codec_type=video"), std::string::npos) << out;
     EXPECT_NE(out.find("codec_type=audio"), std::string::npos) << out;
+}
+
+std::uintmax_t FileSize(const std::string& file) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    return error ? 0 : size;
+}
+
+// The probe of a recorded file: the header's frame count and duration, and the frames read
+// one by one.
+struct Probe {
+    int frames = -1;
+    int read = -2;
+    double seconds = -1;
+    std::string text;
+};
+
+Probe ProbeFile(const std::string& file) {
+    testsupport::Subprocess probe({"/usr/bin/ffprobe", "-v", "error", "-count_frames",
+                                   "-select_streams", "v:0", "-show_entries",
+                                   "stream=nb_frames,nb_read_frames:format=duration", "-of",
+                                   "default=noprint_wrappers=1", file});
+    probe.Wait(60s);
+    Probe p;
+    p.text = probe.Stdout() + probe.Stderr();
+    std::sscanf(p.text.c_str(), "nb_frames=%d\nnb_read_frames=%d\nduration=%lf", &p.frames, &p.read,
+                &p.seconds);
+    return p;
+}
+
+// The window over the machine's devices (the virtual card) with its graph events posted to it,
+// a panel that counts its answers, boxes recorded.
+class CardWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_previous = SetMessageBoxHandler([this](const MessageBoxCall& call) {
+            boxes.push_back(call);
+            return IDOK;
+        });
+        window = std::make_unique<CVideoWnd>(
+            [](QWidget* wnd) { return std::make_unique<CCaptureEngine>(wnd); });
+        window->Create(QStringLiteral("Vondra Tuner( WIN2000 )"), RECT{0, 0, 320, 240});
+        window->SetPanelWnd(HwndOf(&panel));
+    }
+    void TearDown() override {
+        window.reset();
+        SetMessageBoxHandler(m_previous);
+    }
+
+    // Sends TC_CAPTURE as the panel does; the setup dialog starts a capture into `file`, for
+    // `seconds` (0: without limit).
+    void StartCapture(const std::string& file, int seconds) {
+        QTimer::singleShot(0, [file, seconds] {
+            auto* dlg = qobject_cast<CCaptureSetupDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            dlg->m_fileName = QString::fromStdString(file);
+            dlg->UpdateData(false);
+            if (seconds > 0) {
+                static_cast<QCheckBox*>(dlg->Control(CCaptureSetupDlg::IDC_USELIMIT))->click();
+                static_cast<QLineEdit*>(dlg->Control(CCaptureSetupDlg::IDC_SECONDS))
+                    ->setText(QString::number(seconds));
+            }
+            dlg->StartButton()->click();
+        });
+        SendMessage(window.get(), WM_TUNER_COMMAND, TC_CAPTURE, 0);
+    }
+
+    // Runs the event loop until `done` or 60 s.
+    bool Until(const std::function<bool()>& done) {
+        return testsupport::WaitUntil(
+            [&] {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                return done();
+            },
+            60s);
+    }
+
+    testsupport::TempConfig config;
+    CountingPanel panel;
+    std::unique_ptr<CVideoWnd> window;
+    std::vector<MessageBoxCall> boxes;
+
+private:
+    MessageBoxHandler m_previous;
+};
+
+// The program ends (the panel's exit action) while a time-limited capture runs: the capture
+// is stopped and its file finalised before the engine goes, the panel is answered, and no box
+// holds the exit up.
+TEST_F(CardWindow, ExitDuringALimitedCaptureFinalisesTheFile) {
+    const std::string file = config.VideosDir() + "/exit.avi";
+    StartCapture(file, 600);
+    ASSERT_TRUE(window->Engine()->Capturing());
+    ASSERT_TRUE(Until([&] { return FileSize(file) > 1000000; })); // some frames in
+    SendMessage(window.get(), WM_DESTROY, 0, 0);
+    EXPECT_EQ(window->Engine(), nullptr);
+    EXPECT_EQ(panel.captureAnswers, 1);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    const Probe p = ProbeFile(file);
+    EXPECT_GT(p.frames, 5) << p.text;
+    EXPECT_EQ(p.read, p.frames) << p.text;
+    EXPECT_GT(p.seconds, 0.3) << p.text;
+}
+
+// A recording on a disk that fills up, time-limited or not: watched the same way, it stops
+// when less than 1,000,000 bytes are free, long before its limit, as a stopped recording. The
+// panel is answered once, one box reports it, the picture comes back, and the file is
+// finalised: ffprobe reads every frame its header counts.
+TEST_F(CardWindow, RecordingOnAFillingDiskStopsWithOneReport) {
+    for (const int seconds : {600, 0}) {
+        SCOPED_TRACE(seconds ? "time-limited" : "without limit");
+        testsupport::SmallDisk disk(config.Root(), 3u << 20);
+        if (!disk.Mounted())
+            GTEST_SKIP() << "needs a 3 MB tmpfs of its own; " << disk.Error();
+        const std::string file = disk.Path() + "/filling.avi";
+        boxes.clear();
+        panel.captureAnswers = 0;
+        StartCapture(file, seconds);
+        ASSERT_TRUE(Until([&] { return panel.captureAnswers > 0; }));
+        EXPECT_EQ(panel.captureAnswers, 1);
+        EXPECT_FALSE(window->CaptureRunning());
+        EXPECT_FALSE(window->Engine()->Capturing());
+        EXPECT_TRUE(window->Engine()->Previewing());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, QString::fromUtf8("동영상 캡처완료"));
+        EXPECT_TRUE(boxes[0].text.startsWith(QString::fromUtf8("동영상을 다음과 같이")))
+            << boxes[0].text.toStdString();
+        const Probe p = ProbeFile(file);
+        EXPECT_GT(p.frames, 5) << p.text;
+        EXPECT_EQ(p.read, p.frames) << p.text;
+        EXPECT_GT(p.seconds, 0.3) << p.text;
+        EXPECT_LT(p.seconds, 60) << p.text;
+    }
+}
+
+// A recording whose writes fail where the free space gave no warning (the process's file
+// size limit stands in for a device that stops taking data): the capture stops at once, the
+// panel is answered once, one error box says what happened and where the file is, the
+// picture comes back, and the frames written before stay readable.
+TEST_F(CardWindow, RecordingWhoseWritesFailStopsWithOneBoxSayingWhereTheFileIs) {
+    for (const int seconds : {600, 0}) {
+        SCOPED_TRACE(seconds ? "time-limited" : "without limit");
+        const std::string file = config.VideosDir() + (seconds ? "/limited.avi" : "/open.avi");
+        boxes.clear();
+        panel.captureAnswers = 0;
+        struct sigaction ignore {
+        }, previous{};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGXFSZ, &ignore, &previous);
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = 2000000;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        StartCapture(file, seconds);
+        const bool answered = Until([&] { return panel.captureAnswers > 0; });
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        ::sigaction(SIGXFSZ, &previous, nullptr);
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(panel.captureAnswers, 1);
+        EXPECT_FALSE(window->Engine()->Capturing());
+        EXPECT_TRUE(window->Engine()->Previewing());
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string text = boxes[0].text.toStdString();
+        EXPECT_EQ(boxes[0].caption, QString::fromUtf8("오류"));
+        EXPECT_NE(text.find("800700df"), std::string::npos) << text;
+        EXPECT_NE(text.find(file), std::string::npos) << text;
+        const Probe p = ProbeFile(file);
+        EXPECT_GT(p.read, 5) << p.text;
+    }
 }
 
 } // namespace

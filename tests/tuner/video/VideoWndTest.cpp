@@ -11,6 +11,7 @@
 #include "tuner/video/BezelTiles.h"
 #include "tuner/video/CaptureSetupDlg.h"
 #include "tuner/video/CaptureStatusDlg.h"
+#include "tuner/video/FreeSpace.h"
 #include "tuner/video/VideoResources.h"
 
 #include <QCheckBox>
@@ -21,7 +22,11 @@
 #include <QTabWidget>
 #include <QWindow>
 
+#include <sys/statvfs.h>
+
 #include <chrono>
+#include <cstdint>
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -315,6 +320,155 @@ TEST_F(VideoWnd, CaptureWithLimitReturnsAtOnceAndTheTimerAnswersOnce) {
     EXPECT_EQ(panel.Count(TC_CAPTURE), 1);
     EXPECT_FALSE(window->Engine()->Capturing());
     EXPECT_EQ(boxes.size(), 1u); // the report
+}
+
+// Starts a capture from the setup dialog as the user does: `seconds` 0 is without limit.
+void StartFromTheDialog(CCaptureSetupDlg* dlg, int seconds) {
+    if (seconds > 0) {
+        static_cast<QCheckBox*>(dlg->Control(CCaptureSetupDlg::IDC_USELIMIT))->click();
+        static_cast<QLineEdit*>(dlg->Control(CCaptureSetupDlg::IDC_SECONDS))
+            ->setText(QString::number(seconds));
+    }
+    dlg->StartButton()->click();
+}
+
+// A capture that cannot start still ends its sequence: the panel is answered once, at once,
+// with no progress dialog and no report (the engine's own box says what failed); the next
+// capture command starts afresh.
+TEST_F(VideoWnd, CaptureThatCannotStartIsAnsweredAtOnce) {
+    MakeWindow();
+    for (const int seconds : {5, 0}) {
+        SCOPED_TRACE(seconds ? "time-limited" : "without limit");
+        panel.commands.clear();
+        boxes.clear();
+        fake.Script("graph.Run()", E_FAIL);
+        // Watches for a progress dialog for as long as the iteration runs.
+        bool progressShown = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (auto* status =
+                    qobject_cast<CCaptureStatusDlg*>(QApplication::activeModalWidget())) {
+                progressShown = true;
+                status->OnStop();
+            }
+        });
+        watch.start(10);
+        WhenModal<CCaptureSetupDlg>(
+            [&](CCaptureSetupDlg* dlg) { StartFromTheDialog(dlg, seconds); });
+        Send(TC_CAPTURE, 0);
+        fake.Unscript("graph.Run()");
+        EXPECT_EQ(panel.Count(TC_CAPTURE), 1);
+        EXPECT_FALSE(window->CaptureRunning());
+        EXPECT_FALSE(window->Engine()->Capturing());
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_FALSE(progressShown);
+        EXPECT_EQ(panel.Count(TC_CAPTURE), 1);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes[0].text, QString::fromUtf8("에러 80004005: 그래프를 시작할 수 없습니다."));
+        for (const MessageBoxCall& box : boxes)
+            EXPECT_NE(box.caption, QString::fromUtf8("동영상 캡처완료"));
+
+        // The next press opens the dialog again, and a cancel is answered once more.
+        WhenModal<CCaptureSetupDlg>([](CCaptureSetupDlg* dlg) { dlg->reject(); });
+        Send(TC_CAPTURE, 0);
+        EXPECT_EQ(panel.Count(TC_CAPTURE), 2);
+    }
+}
+
+// A time-limited capture is watched for free space as the progress dialog watches one without
+// limit: below 1,000,000 bytes it stops at the next second's check, long before its limit, and
+// ends as a stopped capture does (the panel answered once, the report).
+TEST_F(VideoWnd, TimeLimitedCaptureStopsWhenTheDiskIsNearlyFull) {
+    // The file system as the window sees it: a settable free figure, and the queries counted.
+    static std::uint64_t free = 0;
+    static int queries = 0;
+    free = 50'000'000;
+    struct Restore {
+        freespace::StatvfsFunction previous;
+        ~Restore() { freespace::SetStatvfsFunction(previous); }
+    } restore{freespace::SetStatvfsFunction([](const char*, struct statvfs* st) {
+        ++queries;
+        *st = {};
+        st->f_frsize = 1;
+        st->f_bavail = static_cast<fsblkcnt_t>(free);
+        return 0;
+    })};
+    MakeWindow();
+    WhenModal<CCaptureSetupDlg>([](CCaptureSetupDlg* dlg) { StartFromTheDialog(dlg, 600); });
+    Send(TC_CAPTURE, 0);
+    ASSERT_TRUE(window->Engine()->Capturing());
+    auto runUntil = [&](const std::function<bool()>& done) {
+        return testsupport::WaitUntil(
+            [&] {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                return done();
+            },
+            20s);
+    };
+    queries = 0;
+    free = 1'000'000; // just enough: a check goes by and the capture runs on
+    ASSERT_TRUE(runUntil([&] { return queries > 0; }));
+    EXPECT_TRUE(window->Engine()->Capturing());
+    EXPECT_EQ(panel.Count(TC_CAPTURE), 0);
+    free = 999'999;
+    ASSERT_TRUE(runUntil([&] { return panel.Count(TC_CAPTURE) > 0; }));
+    EXPECT_EQ(panel.Count(TC_CAPTURE), 1);
+    EXPECT_FALSE(window->CaptureRunning());
+    EXPECT_FALSE(window->Engine()->Capturing());
+    EXPECT_TRUE(window->Engine()->Previewing());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, QString::fromUtf8("동영상 캡처완료"));
+}
+
+// The exit key (Alt with keypad plus, as the remote's power key presses it) while the progress
+// dialog holds the keys: the capture ends without a report box, the panel is answered, and
+// only then is the program's exit asked for, once.
+TEST_F(VideoWnd, ExitKeyInTheProgressDialogEndsTheCaptureThenAsksForTheExit) {
+    MakeWindow();
+    int requests = 0;
+    bool capturingAtRequest = true;
+    int answersAtRequest = -1;
+    bool stayedOpen = false;
+    window->SetExitRequest([&] {
+        ++requests;
+        capturingAtRequest = window->Engine()->Capturing();
+        answersAtRequest = panel.Count(TC_CAPTURE);
+    });
+    WhenModal<CCaptureSetupDlg>([&](CCaptureSetupDlg* dlg) {
+        WhenModal<CCaptureStatusDlg>([&](CCaptureStatusDlg* status) {
+            QKeyEvent exitKey(QEvent::KeyPress, Qt::Key_Plus, Qt::AltModifier | Qt::KeypadModifier,
+                              86, 0xffab, 0x18);
+            QApplication::sendEvent(status, &exitKey);
+            stayedOpen = status->isVisible();
+            if (stayedOpen)
+                status->OnStop();
+        });
+        StartFromTheDialog(dlg, 0);
+    });
+    Send(TC_CAPTURE, 0);
+    EXPECT_FALSE(stayedOpen);
+    EXPECT_EQ(requests, 1);
+    EXPECT_FALSE(capturingAtRequest);
+    EXPECT_EQ(answersAtRequest, 1);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    EXPECT_TRUE(window->Engine()->Previewing());
+}
+
+// The panel's exit action while a time-limited capture runs: the capture ends (stopped before
+// the engine goes), the panel is answered, no box holds the exit up.
+TEST_F(VideoWnd, TeardownDuringATimeLimitedCaptureEndsIt) {
+    MakeWindow();
+    WhenModal<CCaptureSetupDlg>([](CCaptureSetupDlg* dlg) { StartFromTheDialog(dlg, 600); });
+    Send(TC_CAPTURE, 0);
+    ASSERT_TRUE(window->Engine()->Capturing());
+    fake.ClearCalls();
+    SendMessage(window.get(), WM_DESTROY, 0, 0);
+    EXPECT_EQ(window->Engine(), nullptr);
+    EXPECT_EQ(panel.Count(TC_CAPTURE), 1);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().text.toStdString();
+    const auto calls = fake.Calls("graph.Stop()");
+    ASSERT_FALSE(calls.empty()); // the capture graph was stopped by the window, not torn down
 }
 
 TEST_F(VideoWnd, PictureRectangleFollowsTheSizeAndTheMaximisedState) {
