@@ -16,6 +16,7 @@
 #include "tuner/video/CaptureSetupDlg.h"
 #include "tuner/video/CaptureStatusDlg.h"
 #include "tuner/video/TunerCommand.h"
+#include "tuner/video/ScanRelay.h"
 #include "tuner/video/TunerCommandReceiver.h"
 #include "tuner/video/VideoResources.h"
 
@@ -160,6 +161,19 @@ LRESULT CVideoWnd::OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+// The report window named by a scan command (an X id) is the settings sheet's channel page, or
+// a window of another program, whose reports go through a relay. The sender learns whether the
+// scan started.
+LRESULT CVideoWnd::StartScan(HWND target, int band) {
+    if (WidgetFromHwnd(target) != nullptr || target == 0)
+        return m_engine->StartScan(target, band) ? 1 : 0;
+    auto* relay = new ScanRelay(this, target);
+    if (m_engine->StartScan(relay->Handle(), band))
+        return 1;
+    delete relay;
+    return 0;
+}
+
 LRESULT CVideoWnd::OnTunerCommand(WPARAM code, LPARAM argument) {
     // After the teardown no engine operation is called.
     if (!m_engine)
@@ -194,12 +208,7 @@ LRESULT CVideoWnd::OnTunerCommand(WPARAM code, LPARAM argument) {
         break;
     case TC_SCAN_TV:
     case TC_SCAN_CATV:
-        // The argument names the report window (an X id): the settings sheet's channel page,
-        // or a window of another program. Its sender learns whether the scan started.
-        return m_engine->StartScan(static_cast<HWND>(static_cast<DWORD>(arg)),
-                                   code == TC_SCAN_TV ? 0 : 1)
-                   ? 1
-                   : 0;
+        return StartScan(static_cast<HWND>(static_cast<DWORD>(arg)), code == TC_SCAN_TV ? 0 : 1);
     case TC_SET_BRIGHTNESS:
     case TC_SET_CONTRAST:
     case TC_SET_HUE:

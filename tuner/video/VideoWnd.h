@@ -62,6 +62,8 @@ public:
     // back to the sender: for TC_SCAN_TV and TC_SCAN_CATV 1 when the scan started (0 without
     // an engine, or while another scan runs), 0 for every other code.
     LRESULT OnTunerCommand(WPARAM code, LPARAM argument);
+    // TC_SCAN_TV (band 0) and TC_SCAN_CATV (band 1): 1 when the scan started.
+    LRESULT StartScan(HWND target, int band);
 
     void PlaceVideo();
     void RunCapture();

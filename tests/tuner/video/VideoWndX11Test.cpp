@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -131,6 +132,46 @@ TEST_F(VideoWndX11, WindowManagerKeepsTheMinimumSize) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_GE(window->width(), 128);
     EXPECT_GE(window->height(), 100);
+}
+
+// A scan whose report window belongs to another X client: each channel found arrives there as
+// a WM_TUNER_COMMAND client message, in order; a report window that goes away ends the scan.
+TEST_F(VideoWndX11, ScanReportsReachAWindowOfAnotherProgram) {
+    MakeWindow();
+    fake.Filter("tuner").stations = {5, 12, 30};
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    const Window target =
+        XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
+    const Atom type = XInternAtom(other, "WM_TUNER_COMMAND", False);
+    XSync(other, False);
+    const auto scanning = [&] { return window->Engine()->Scanning(); };
+
+    Send(TC_SCAN_TV, static_cast<LPARAM>(target));
+    std::vector<long> found;
+    EXPECT_TRUE(Pump([&] {
+        while (XPending(other) > 0) {
+            XEvent ev;
+            XNextEvent(other, &ev);
+            if (ev.type == ClientMessage && ev.xclient.message_type == type &&
+                ev.xclient.format == 32) {
+                EXPECT_EQ(ev.xclient.data.l[0], static_cast<long>(TC_CHANNEL_FOUND));
+                found.push_back(ev.xclient.data.l[1]);
+            }
+        }
+        return found.size() >= 3 && !scanning();
+    }));
+    EXPECT_EQ(found, (std::vector<long>{5, 12, 30}));
+
+    // The report window is gone: the scan stops well before the band is through.
+    fake.Filter("tuner").stations = {};
+    XDestroyWindow(other, target);
+    XSync(other, False);
+    fake.ClearCalls();
+    Send(TC_SCAN_TV, static_cast<LPARAM>(target));
+    EXPECT_TRUE(Pump([&] { return !scanning(); }));
+    EXPECT_LT(fake.Calls("tuner.AutoTune(").size(), 5u);
+    XCloseDisplay(other);
 }
 
 } // namespace
