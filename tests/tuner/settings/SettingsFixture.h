@@ -6,11 +6,13 @@
 // on the sheet from inside its modal loop (RunSheet). The engine runs on a device set the test
 // picks: the recording fake card, or the system's virtual TV card.
 
+#include "common/SettingsLayout.h"
 #include "platform/media/DeviceSet.h"
 #include "platform/mixer/MemoryMixerDevice.h"
 #include "platform/store/Registry.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
+#include "tests/support/StoredValues.h"
 #include "tests/support/TempConfig.h"
 #include "tuner/engine/CaptureEngine.h"
 #include "tuner/panel/PanelLayout.h"
@@ -36,46 +38,13 @@
 
 namespace settingstest {
 
-inline constexpr const char* kChannelKey = "SoftWare\\QuelMar\\VondraTuner\\Channel";
-inline constexpr const char* kVideoKey = "SoftWare\\QuelMar\\VondraTuner\\Video";
-inline constexpr const char* kAudioKey = "SoftWare\\QuelMar\\VondraTuner\\Audio";
+using settings::kAudioKey;
+using settings::kChannelKey;
+using settings::kVideoKey;
 
-inline void WriteNumber(const char* key, const char* name, DWORD value) {
-    HKEY k = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
-                              nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(k, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-    RegCloseKey(k);
-}
-
-inline void WriteString(const char* key, const char* name, const std::string& text) {
-    HKEY k = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
-                              nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>(text.size() + 1));
-    RegCloseKey(k);
-}
-
-// The stored bytes of a value; empty when it cannot be read.
-inline std::string ReadRaw(const char* key, const char* name) {
-    HKEY k = nullptr;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k,
-                        nullptr) != ERROR_SUCCESS)
-        return {};
-    std::string data(512, '\0');
-    DWORD size = static_cast<DWORD>(data.size());
-    DWORD type = 0;
-    const LONG rc =
-        RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
-    RegCloseKey(k);
-    if (rc != ERROR_SUCCESS)
-        return {};
-    data.resize(size);
-    return data;
-}
+using testsupport::ReadRaw;
+using testsupport::WriteNumber;
+using testsupport::WriteString;
 
 // A stored string without its terminator.
 inline std::string ReadText(const char* key, const char* name) {
