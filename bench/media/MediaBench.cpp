@@ -6,11 +6,12 @@
 // CPU is user + system time of the process doing the work, over the same steady window after
 // a warm-up. Prints one line per figure. Usage: media_bench [preview seconds] [record seconds]
 
-#include "platform/media/Media.h"
-#include "platform/media/VirtualCard.h"
+#include "platform/media/api/Media.h"
+#include "platform/media/drivers/virtual/VirtualCard.h"
 #include "platform/media/render/WidgetVideoHost.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/support/XvfbServer.h"
+#include "platform/media/builder/SystemBackend.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -56,8 +57,8 @@ double OurCost(int seconds, const std::string& file, long* captured, long* dropp
     QWidget owner;
     owner.setGeometry(0, 0, 640, 480);
     owner.show();
-    DeviceSet devices = DeviceSet::WithDrivers({std::make_shared<VirtualCardDriver>()},
-                                               std::make_shared<WidgetVideoHost>());
+    DeviceSet devices = DriverDeviceSet({std::make_shared<VirtualCardDriver>()},
+                                        std::make_shared<WidgetVideoHost>());
     devices.CoInitialize();
     ComPtr<ICaptureGraphBuilder> builder;
     ComPtr<IGraphBuilder> graph;

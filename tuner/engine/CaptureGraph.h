@@ -7,8 +7,8 @@
 // Thread: user-interface thread only. Every interface pointer below holds one reference of
 // its own while set and is released by the operation that tears its part of the graph down.
 
-#include "platform/media/DeviceInterfaces.h"
-#include "platform/media/DeviceSet.h"
+#include "platform/media/api/DeviceInterfaces.h"
+#include "platform/media/api/DeviceSet.h"
 
 #include <functional>
 #include <memory>

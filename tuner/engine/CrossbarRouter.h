@@ -10,8 +10,8 @@
 //
 // Thread: user-interface thread only. Statuses: S_OK, or E_FAIL for every failure.
 
-#include "platform/media/DeviceInterfaces.h"
-#include "platform/media/FilterInterfaces.h"
+#include "platform/media/api/DeviceInterfaces.h"
+#include "platform/media/api/FilterInterfaces.h"
 
 #include <vector>
 

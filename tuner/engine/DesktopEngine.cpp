@@ -3,6 +3,8 @@
 
 #include "tuner/engine/CaptureEngine.h"
 
+#include "platform/media/drivers/DriverTable.h"
 #include "platform/media/render/WidgetVideoHost.h"
 
-CCaptureEngine::CCaptureEngine(QWidget* videoWnd) : CCaptureEngine(videoWnd, DesktopDeviceSet()) {}
+CCaptureEngine::CCaptureEngine(QWidget* videoWnd)
+    : CCaptureEngine(videoWnd, SystemDeviceSet(std::make_shared<WidgetVideoHost>())) {}

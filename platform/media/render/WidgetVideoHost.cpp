@@ -106,7 +106,3 @@ void WidgetVideoHost::PostToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARA
         },
         Qt::QueuedConnection);
 }
-
-DeviceSet DesktopDeviceSet() {
-    return DeviceSet::System(std::make_shared<WidgetVideoHost>());
-}

@@ -9,14 +9,10 @@
 // Thread: created and used on the user-interface thread; frames arrive from GStreamer's
 // streaming thread and are handed over through the widget's event queue.
 
-#include "platform/media/DeviceSet.h"
-#include "platform/media/VideoWindowHost.h"
+#include "platform/media/api/VideoWindowHost.h"
 
 class WidgetVideoHost : public VideoWindowHost {
 public:
     std::unique_ptr<VideoSurface> CreateSurface() override;
     void PostToWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) override;
 };
-
-// The machine's capture devices with renderers painting into widgets: what the programs use.
-DeviceSet DesktopDeviceSet();

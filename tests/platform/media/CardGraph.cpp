@@ -1,7 +1,8 @@
 #include "CardGraph.h"
 
-#include "platform/media/VideoRenderer.h"
+#include "platform/media/filters/VideoRenderer.h"
 #include "tests/support/Subprocess.h"
+#include "platform/media/builder/SystemBackend.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ ComPtr<IBaseFilter> BindDevice(const DeviceSet& devices, REFCLSID category, int 
 }
 
 CardGraph::CardGraph()
-    : driver(std::make_shared<VirtualCardDriver>()), devices(DeviceSet::WithDrivers({driver})) {
+    : driver(std::make_shared<VirtualCardDriver>()), devices(DriverDeviceSet({driver})) {
     EXPECT_EQ(devices.CoInitialize(), S_OK);
     EXPECT_EQ(devices.CoCreateInstance(CLSID_CaptureGraphBuilder, nullptr, CLSCTX_INPROC,
                                        IID_ICaptureGraphBuilder, builder.PutVoid()),

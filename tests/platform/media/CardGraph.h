@@ -4,9 +4,9 @@
 // builds it (builder, graph, video and audio capture filters) over a DeviceSet with only the
 // card, the card itself for looking at its state, and frame helpers.
 
-#include "platform/media/HeadlessSurface.h"
-#include "platform/media/Media.h"
-#include "platform/media/VirtualCard.h"
+#include "platform/media/filters/HeadlessSurface.h"
+#include "platform/media/api/Media.h"
+#include "platform/media/drivers/virtual/VirtualCard.h"
 
 #include <QImage>
 

@@ -3,12 +3,12 @@
 // picture adjustments and renderer connections made at the same time. No streaming here, so
 // ThreadSanitizer sees every lock involved.
 
-#include "platform/media/FakeDeviceSet.h"
-#include "platform/media/InterfaceSearch.h"
-#include "platform/media/VideoRenderer.h"
-#include "platform/media/HeadlessSurface.h"
-#include "platform/media/VirtualCard.h"
-#include "platform/media/VirtualCardTables.h"
+#include "tests/support/media/FakeDeviceSet.h"
+#include "platform/media/api/InterfaceSearch.h"
+#include "platform/media/filters/VideoRenderer.h"
+#include "platform/media/filters/HeadlessSurface.h"
+#include "platform/media/drivers/virtual/VirtualCard.h"
+#include "platform/media/drivers/virtual/VirtualCardTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The fake device set: what the engine's tests rely on (recorded calls, scripted statuses,
 // the builder's searches over the fake topology, references given back).
 
-#include "platform/media/FakeDeviceSet.h"
+#include "tests/support/media/FakeDeviceSet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The recording's file output on file systems that give out: a small tmpfs that fills up, and
 // writes that fail past a file size limit. What is in the file afterwards is read back.
 
-#include "platform/media/FileOutput.h"
+#include "platform/media/filters/FileOutput.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempConfig.h"
 

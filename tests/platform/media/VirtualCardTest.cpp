@@ -4,11 +4,12 @@
 
 #include "CardGraph.h"
 
-#include "platform/media/VirtualCardTables.h"
+#include "platform/media/drivers/virtual/VirtualCardTables.h"
 #include "platform/store/Registry.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
+#include "platform/media/drivers/DriverTable.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ std::string Field(const std::string& line, const std::string& key) {
 
 TEST(VirtualCard, ListedAfterRealDevicesAndHiddenByTheStore) {
     testsupport::TempConfig config;
-    DeviceSet shown = DeviceSet::System();
+    DeviceSet shown = SystemDeviceSet();
     ComPtr<ICreateDevEnum> devEnum;
     ASSERT_EQ(shown.CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC,
                                      IID_ICreateDevEnum, devEnum.PutVoid()),
@@ -80,7 +81,7 @@ TEST(VirtualCard, ListedAfterRealDevicesAndHiddenByTheStore) {
                              sizeof off),
               ERROR_SUCCESS);
     RegCloseKey(key);
-    DeviceSet hidden = DeviceSet::System();
+    DeviceSet hidden = SystemDeviceSet();
     ASSERT_EQ(hidden.CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC,
                                       IID_ICreateDevEnum, devEnum.PutVoid()),
               S_OK);

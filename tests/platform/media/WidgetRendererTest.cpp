@@ -8,6 +8,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/XvfbServer.h"
+#include "platform/media/builder/SystemBackend.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -68,7 +69,7 @@ TEST(WidgetRenderer, LiveFramesReachTheOwnerWindowAndMouseGoesToTheDrain) {
     Drain drain;
     auto host = std::make_shared<WidgetVideoHost>();
     auto driver = std::make_shared<VirtualCardDriver>();
-    DeviceSet devices = DeviceSet::WithDrivers({driver}, host);
+    DeviceSet devices = DriverDeviceSet({driver}, host);
     ASSERT_EQ(devices.CoInitialize(), S_OK);
     ComPtr<ICaptureGraphBuilder> builder;
     ComPtr<IGraphBuilder> graph;

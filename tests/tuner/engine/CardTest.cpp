@@ -1,15 +1,16 @@
 // The engine on the virtual TV card: real GStreamer graphs, frames looked at through a
 // headless renderer surface, recordings judged by ffprobe.
 
-#include "platform/media/HeadlessSurface.h"
-#include "platform/media/VirtualCard.h"
-#include "platform/media/VirtualCardTables.h"
+#include "platform/media/filters/HeadlessSurface.h"
+#include "platform/media/drivers/virtual/VirtualCard.h"
+#include "platform/media/drivers/virtual/VirtualCardTables.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempConfig.h"
 #include "tuner/engine/CaptureEngine.h"
 #include "tuner/video/TunerCommand.h"
+#include "platform/media/builder/SystemBackend.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -92,7 +93,7 @@ protected:
         });
         host = std::make_shared<TestHost>();
         driver = std::make_shared<VirtualCardDriver>();
-        engine = std::make_unique<CCaptureEngine>(nullptr, DeviceSet::WithDrivers({driver}, host));
+        engine = std::make_unique<CCaptureEngine>(nullptr, DriverDeviceSet({driver}, host));
         engine->ReadProfile();
         engine->Start();
     }

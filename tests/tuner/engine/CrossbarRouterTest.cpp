@@ -1,7 +1,7 @@
 // The crossbar router over fake crossbars: route order, related pins, chains of crossbars,
 // indices out of range and connector names.
 
-#include "platform/media/FakeDeviceSet.h"
+#include "tests/support/media/FakeDeviceSet.h"
 #include "tuner/engine/CrossbarRouter.h"
 
 #include <gtest/gtest.h>

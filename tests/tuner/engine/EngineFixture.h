@@ -2,7 +2,7 @@
 
 // The engine over the recording fake driver, with every message box recorded instead of shown.
 
-#include "platform/media/FakeDeviceSet.h"
+#include "tests/support/media/FakeDeviceSet.h"
 #include "platform/ui/MessageBox.h"
 #include "tuner/engine/CaptureEngine.h"
 

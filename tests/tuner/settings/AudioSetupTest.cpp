@@ -5,7 +5,7 @@
 #include "tests/tuner/settings/SettingsFixture.h"
 
 #include "platform/base/VirtualKeys.h"
-#include "platform/media/FakeDeviceSet.h"
+#include "tests/support/media/FakeDeviceSet.h"
 #include "tuner/panel/Mixer.h"
 #include "tuner/settings/AudioSetup.h"
 

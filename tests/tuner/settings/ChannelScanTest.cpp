@@ -5,11 +5,12 @@
 #include "tests/tuner/settings/SettingsFixture.h"
 
 #include "common/SettingsLayout.h"
-#include "platform/media/FakeDeviceSet.h"
-#include "platform/media/VirtualCardTables.h"
+#include "tests/support/media/FakeDeviceSet.h"
+#include "platform/media/drivers/virtual/VirtualCardTables.h"
 #include "tuner/engine/ScanWorker.h"
 #include "tuner/resources/TunerResources.h"
 #include "tuner/settings/ChannelSetup.h"
+#include "platform/media/drivers/DriverTable.h"
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -59,7 +60,7 @@ class ChannelScan : public SettingsFixture {
 protected:
     void SetUp() override {
         SettingsFixture::SetUp();
-        MakeWindows(DeviceSet::System());
+        MakeWindows(SystemDeviceSet());
         ASSERT_TRUE(video->Engine()->Previewing());
     }
 

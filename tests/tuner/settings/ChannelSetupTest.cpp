@@ -5,7 +5,7 @@
 
 #include "common/SettingsLayout.h"
 #include "platform/base/VirtualKeys.h"
-#include "platform/media/FakeDeviceSet.h"
+#include "tests/support/media/FakeDeviceSet.h"
 #include "tuner/settings/AudioSetup.h"
 #include "tuner/settings/ChannelSetup.h"
 #include "tuner/settings/VideoSetup.h"

@@ -7,7 +7,7 @@
 // picks: the recording fake card, or the system's virtual TV card.
 
 #include "common/SettingsLayout.h"
-#include "platform/media/DeviceSet.h"
+#include "platform/media/api/DeviceSet.h"
 #include "platform/mixer/MemoryMixerDevice.h"
 #include "platform/store/Registry.h"
 #include "platform/ui/MessageBox.h"

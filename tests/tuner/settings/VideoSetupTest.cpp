@@ -3,7 +3,7 @@
 
 #include "tests/tuner/settings/SettingsFixture.h"
 
-#include "platform/media/FakeDeviceSet.h"
+#include "tests/support/media/FakeDeviceSet.h"
 #include "tuner/settings/VideoSetup.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // a time-limited capture started as the panel starts it ends by itself, answers the panel
 // once, and leaves an AVI file that ffprobe reads.
 
-#include "platform/media/DeviceSet.h"
+#include "platform/media/api/DeviceSet.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/support/SmallDisk.h"
@@ -12,6 +12,7 @@
 #include "tuner/video/CaptureSetupDlg.h"
 #include "tuner/video/TunerCommand.h"
 #include "tuner/video/VideoWnd.h"
+#include "platform/media/drivers/DriverTable.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -58,9 +59,8 @@ TEST(VideoWndCard, TimeLimitedCaptureWritesAnAviAndAnswersThePanelOnce) {
     });
     CountingPanel panel;
     {
-        CVideoWnd window([](QWidget* wnd) {
-            return std::make_unique<CCaptureEngine>(wnd, DeviceSet::System());
-        });
+        CVideoWnd window(
+            [](QWidget* wnd) { return std::make_unique<CCaptureEngine>(wnd, SystemDeviceSet()); });
         window.Create(QStringLiteral("Vondra Tuner( WIN2000 )"), RECT{0, 0, 320, 240});
         window.SetPanelWnd(HwndOf(&panel));
         ASSERT_TRUE(window.Engine()->Previewing());

@@ -3,7 +3,7 @@
 // The video window over the engine on the recording fake driver, a panel stand-in that records
 // what the window sends it, message boxes recorded and answered, and a private settings store.
 
-#include "platform/media/FakeDeviceSet.h"
+#include "tests/support/media/FakeDeviceSet.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/support/TempConfig.h"

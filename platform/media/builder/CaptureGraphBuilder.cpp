@@ -1,0 +1,207 @@
+#include "platform/media/builder/CaptureGraphBuilder.h"
+
+#include "platform/media/filters/AviMux.h"
+#include "platform/media/filters/FileWriter.h"
+#include "platform/media/filters/HeadlessSurface.h"
+#include "platform/media/api/InterfaceSearch.h"
+#include "platform/media/graph/StreamPin.h"
+#include "platform/media/filters/VideoRenderer.h"
+#include "platform/media/api/VideoWindowHost.h"
+
+namespace {
+
+// The first unconnected pin of `dir` on the filter, referenced.
+ComPtr<IPin> FreePin(IBaseFilter* filter, PIN_DIRECTION dir) {
+    ComPtr<IEnumPins> pins;
+    if (!filter || filter->EnumPins(pins.Put()) != S_OK)
+        return nullptr;
+    ComPtr<IPin> pin;
+    while (pins->Next(1, pin.Put(), nullptr) == S_OK) {
+        PIN_DIRECTION d;
+        ComPtr<IPin> other;
+        if (pin->QueryDirection(&d) == S_OK && d == dir &&
+            pin->ConnectedTo(other.Put()) == VFW_E_NOT_CONNECTED)
+            return pin;
+    }
+    return nullptr;
+}
+
+std::vector<ComPtr<IPin>> OutputPins(IBaseFilter* filter) {
+    std::vector<ComPtr<IPin>> out;
+    ComPtr<IEnumPins> pins;
+    if (!filter || filter->EnumPins(pins.Put()) != S_OK)
+        return out;
+    ComPtr<IPin> pin;
+    while (pins->Next(1, pin.Put(), nullptr) == S_OK) {
+        PIN_DIRECTION d;
+        if (pin->QueryDirection(&d) == S_OK && d == PINDIR_OUTPUT)
+            out.push_back(pin);
+    }
+    return out;
+}
+
+} // namespace
+
+CaptureGraphBuilder::CaptureGraphBuilder(std::shared_ptr<VideoWindowHost> host)
+    : m_host(std::move(host)) {}
+
+ComPtr<IGraphBuilder> CaptureGraphBuilder::Graph() const {
+    std::lock_guard lock(m_mutex);
+    return m_graph;
+}
+
+HRESULT CaptureGraphBuilder::SetFiltergraph(IGraphBuilder* pfg) {
+    if (!pfg)
+        return E_POINTER;
+    std::lock_guard lock(m_mutex);
+    if (m_graph && m_graph.Get() != pfg)
+        return E_UNEXPECTED; // one graph for the builder's life
+    m_graph = pfg;
+    return S_OK;
+}
+
+HRESULT CaptureGraphBuilder::GetFiltergraph(IGraphBuilder** ppfg) {
+    if (!ppfg)
+        return E_POINTER;
+    *ppfg = Graph().Detach();
+    return *ppfg ? S_OK : E_UNEXPECTED;
+}
+
+HRESULT CaptureGraphBuilder::SetOutputFileName(const GUID* pType, LPCOLESTR lpwstrFile,
+                                               IBaseFilter** ppf, IFileSinkFilter** ppSink) {
+    if (ppf)
+        *ppf = nullptr;
+    if (ppSink)
+        *ppSink = nullptr;
+    if (!pType || !lpwstrFile)
+        return E_POINTER;
+    if (!(*pType == MEDIASUBTYPE_Avi))
+        return E_INVALIDARG;
+    if (!*lpwstrFile)
+        return E_INVALIDARG;
+    ComPtr<IGraphBuilder> graph = Graph();
+    if (!graph)
+        return E_UNEXPECTED;
+    auto mux = ComPtr<AviMux>::Attach(AviMux::Create());
+    auto writer = ComPtr<FileWriter>::Attach(FileWriter::Create(lpwstrFile));
+    IBaseFilter* muxFilter = static_cast<IBaseFilter*>(mux.Get());
+    IBaseFilter* writerFilter = static_cast<IBaseFilter*>(writer.Get());
+    HRESULT hr = graph->AddFilter(muxFilter, u"AVI Mux");
+    if (FAILED(hr))
+        return hr;
+    hr = graph->AddFilter(writerFilter, u"File Writer");
+    if (SUCCEEDED(hr))
+        hr = graph->ConnectDirect(mux->OutputPin(), writer->InputPin(), nullptr);
+    if (FAILED(hr)) {
+        graph->RemoveFilter(writerFilter);
+        graph->RemoveFilter(muxFilter);
+        return hr;
+    }
+    if (ppf)
+        *ppf = ComPtr<IBaseFilter>(muxFilter).Detach();
+    if (ppSink)
+        *ppSink = ComPtr<IFileSinkFilter>(writer.Get()).Detach();
+    return S_OK;
+}
+
+HRESULT CaptureGraphBuilder::FindInterface(const GUID* pCategory, IBaseFilter* pf, REFIID riid,
+                                           void** ppint) {
+    return SearchInterface(pCategory, pf, riid, ppint);
+}
+
+HRESULT CaptureGraphBuilder::RenderStream(const GUID* pCategory, IUnknown* pSource,
+                                          IBaseFilter* pfCompressor, IBaseFilter* pfRenderer) {
+    if (!pSource)
+        return E_POINTER;
+    ComPtr<IGraphBuilder> graph = Graph();
+    if (!graph)
+        return E_UNEXPECTED;
+    ComPtr<IPin> pin;
+    ComPtr<IBaseFilter> source;
+    HRESULT result = S_OK;
+    if (pSource->QueryInterface(IID_IPin, pin.PutVoid()) != S_OK) {
+        if (pSource->QueryInterface(IID_IBaseFilter, source.PutVoid()) != S_OK)
+            return E_NOINTERFACE;
+        if (pCategory) {
+            pin = ComPtr<IPin>::Attach(FindPinOfCategory(source.Get(), *pCategory));
+            if (!pin && *pCategory == PIN_CATEGORY_PREVIEW) {
+                // No preview pin: preview straight from the capture pin, when it is free.
+                pin = ComPtr<IPin>::Attach(FindPinOfCategory(source.Get(), PIN_CATEGORY_CAPTURE));
+                result = VFW_S_NOPREVIEWPIN;
+            }
+        } else {
+            pin = FreePin(source.Get(), PINDIR_OUTPUT);
+        }
+    }
+    if (!pin)
+        return E_FAIL;
+    ComPtr<IPin> busy;
+    if (pin->ConnectedTo(busy.Put()) == S_OK)
+        return VFW_E_ALREADY_CONNECTED;
+
+    if (pfCompressor) {
+        ComPtr<IPin> in = FreePin(pfCompressor, PINDIR_INPUT);
+        ComPtr<IPin> out = FreePin(pfCompressor, PINDIR_OUTPUT);
+        if (!in || !out)
+            return VFW_E_CANNOT_CONNECT;
+        const HRESULT hr = graph->ConnectDirect(pin.Get(), in.Get(), nullptr);
+        if (FAILED(hr))
+            return hr;
+        pin = out;
+    }
+
+    ComPtr<IBaseFilter> renderer(pfRenderer);
+    bool made = false;
+    if (!renderer) {
+        std::unique_ptr<VideoSurface> surface =
+            m_host ? m_host->CreateSurface() : std::make_unique<HeadlessSurface>();
+        renderer = ComPtr<IBaseFilter>::Attach(
+            static_cast<IBaseFilter*>(VideoRenderer::Create(std::move(surface))));
+        const HRESULT hr = graph->AddFilter(renderer.Get(), u"Video Renderer");
+        if (FAILED(hr))
+            return hr;
+        made = true;
+    }
+    ComPtr<IPin> input = FreePin(renderer.Get(), PINDIR_INPUT);
+    HRESULT hr =
+        input ? graph->ConnectDirect(pin.Get(), input.Get(), nullptr) : VFW_E_CANNOT_CONNECT;
+    if (FAILED(hr)) {
+        if (made)
+            graph->RemoveFilter(renderer.Get());
+        return hr == VFW_E_INVALIDMEDIATYPE ? VFW_E_CANNOT_RENDER : hr;
+    }
+    return result;
+}
+
+HRESULT CaptureGraphBuilder::ControlStream(const GUID* pCategory, IBaseFilter* pFilter,
+                                           REFERENCE_TIME* pstart, REFERENCE_TIME* pstop, WORD,
+                                           WORD) {
+    if (!pCategory)
+        return E_POINTER;
+    // Start: null or any time = at once, MAX_TIME = never. Stop: null (or no later than the
+    // start, which holds the stream back) = at once, MAX_TIME = never, a time in between =
+    // after that much stream, which the pin measures itself.
+    const bool started = !pstart || *pstart != MAX_TIME;
+    const REFERENCE_TIME stop = pstop ? *pstop : 0;
+    const bool open = started && stop > 0;
+    std::vector<ComPtr<IBaseFilter>> filters;
+    if (pFilter) {
+        filters.emplace_back(pFilter);
+    } else if (ComPtr<IGraphBuilder> graph = Graph()) {
+        ComPtr<IEnumFilters> all;
+        if (graph->EnumFilters(all.Put()) == S_OK) {
+            ComPtr<IBaseFilter> f;
+            while (all->Next(1, f.Put(), nullptr) == S_OK)
+                filters.push_back(f);
+        }
+    }
+    int reached = 0;
+    for (auto& f : filters)
+        for (auto& pin : OutputPins(f.Get()))
+            if (auto* s = dynamic_cast<StreamPin*>(pin.Get());
+                s && s->HasCategory(*pCategory) && s->Has(StreamPin::kStreamControl)) {
+                s->SetStreamOpen(open, stop);
+                ++reached;
+            }
+    return reached ? S_OK : E_FAIL;
+}

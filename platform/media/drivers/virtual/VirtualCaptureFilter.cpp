@@ -1,0 +1,213 @@
+#include "platform/media/drivers/virtual/VirtualCaptureFilter.h"
+
+#include "platform/media/graph/VideoFormat.h"
+#include "platform/media/drivers/virtual/VirtualCardTables.h"
+#include "platform/media/drivers/virtual/VirtualCrossbar.h"
+#include "platform/media/drivers/virtual/VirtualTuner.h"
+
+namespace {
+
+const VirtualProcAmp* FindProcAmp(LONG property) {
+    for (const auto& p : kProcAmps)
+        if (p.property == property)
+            return &p;
+    return nullptr;
+}
+
+// Frame times the card can deliver: 1 to 60 frames per second.
+constexpr REFERENCE_TIME kShortestFrameTime = UNITS / 60;
+constexpr REFERENCE_TIME kLongestFrameTime = UNITS;
+
+// What the capture pin's probe needs: every frame lasts the card's frame time, whatever
+// the buffer's own timestamps say, so the stream time it counts is the file's.
+struct FrameDelivery {
+    StreamPin* pin;
+    REFERENCE_TIME frameTime;
+};
+
+// Streaming thread: the frame leaves the capture pin unless the pin's stop holds it back.
+GstPadProbeReturn DeliverFrame(GstPad* pad, GstPadProbeInfo*, gpointer data) {
+    const auto* delivery = static_cast<const FrameDelivery*>(data);
+    return DeliverThrough(*delivery->pin, pad, delivery->frameTime);
+}
+
+void CountOverrun(GstElement*, gpointer pin) {
+    static_cast<StreamPin*>(pin)->CountDropped();
+}
+
+} // namespace
+
+IBaseFilter* VirtualCaptureFilter::Create(std::shared_ptr<VirtualCard> card) {
+    auto* filter = new VirtualCaptureFilter(std::move(card));
+    return static_cast<IBaseFilter*>(filter);
+}
+
+VirtualCaptureFilter::VirtualCaptureFilter(std::shared_ptr<VirtualCard> card)
+    : BaseFilter(u"Vondra Virtual TV Card"), m_card(std::move(card)) {
+    m_videoIn = AddPin(u"Analog Video In", PINDIR_INPUT, &PIN_CATEGORY_ANALOGVIDEOIN);
+    m_capture =
+        AddPin(u"Capture", PINDIR_OUTPUT, &PIN_CATEGORY_CAPTURE,
+               StreamPin::kStreamConfig | StreamPin::kDroppedFrames | StreamPin::kStreamControl);
+    m_preview = AddPin(u"Preview", PINDIR_OUTPUT, &PIN_CATEGORY_PREVIEW, StreamPin::kStreamControl);
+    m_crossbar = ComPtr<VirtualCrossbar>::Attach(new VirtualCrossbar(m_card));
+    m_tuner = ComPtr<VirtualTuner>::Attach(new VirtualTuner(m_card));
+    m_crossbar->OutputPin(0)->Connect(m_videoIn, nullptr);
+    m_tuner->VideoPin()->Connect(m_crossbar->InputPin(kTunerVideoInput), nullptr);
+    m_tuner->AudioPin()->Connect(m_crossbar->InputPin(kTunerAudioInput), nullptr);
+}
+
+VirtualCaptureFilter::~VirtualCaptureFilter() = default;
+
+HRESULT VirtualCaptureFilter::GetRange(LONG Property, LONG* pMin, LONG* pMax, LONG* pSteppingDelta,
+                                       LONG* pDefault, LONG* pCapsFlags) {
+    const VirtualProcAmp* p = FindProcAmp(Property);
+    if (!p)
+        return E_PROP_ID_UNSUPPORTED;
+    if (!pMin || !pMax || !pSteppingDelta || !pDefault || !pCapsFlags)
+        return E_POINTER;
+    *pMin = p->min;
+    *pMax = p->max;
+    *pSteppingDelta = p->step;
+    *pDefault = p->def;
+    *pCapsFlags = VideoProcAmp_Flags_Manual;
+    return S_OK;
+}
+
+HRESULT VirtualCaptureFilter::Set(LONG Property, LONG lValue, LONG Flags) {
+    const VirtualProcAmp* p = FindProcAmp(Property);
+    if (!p)
+        return E_PROP_ID_UNSUPPORTED;
+    if (Flags != VideoProcAmp_Flags_Manual || lValue < p->min || lValue > p->max)
+        return E_INVALIDARG;
+    m_card->SetProcAmp(Property, lValue);
+    return S_OK;
+}
+
+HRESULT VirtualCaptureFilter::Get(LONG Property, LONG* lValue, LONG* Flags) {
+    if (!FindProcAmp(Property))
+        return E_PROP_ID_UNSUPPORTED;
+    if (!lValue || !Flags)
+        return E_POINTER;
+    *lValue = m_card->ProcAmp(Property);
+    *Flags = VideoProcAmp_Flags_Manual;
+    return S_OK;
+}
+
+HRESULT VirtualCaptureFilter::PinFormat(const StreamPin& pin, AM_MEDIA_TYPE* mt) {
+    if (&pin == m_videoIn) {
+        *mt = AM_MEDIA_TYPE();
+        mt->majortype = MEDIATYPE_AnalogVideo;
+        mt->formattype = FORMAT_None;
+        return S_OK;
+    }
+    const VirtualCard::VideoFormat f = m_card->Video();
+    return MakeVideoType(f.width, f.height, f.frameTime, mt);
+}
+
+HRESULT VirtualCaptureFilter::SetPinFormat(StreamPin& pin, const AM_MEDIA_TYPE& mt) {
+    if (&pin != m_capture)
+        return E_NOTIMPL;
+    if (m_source)
+        return VFW_E_NOT_STOPPED;
+    if (!(mt.majortype == MEDIATYPE_Video) || !(mt.formattype == FORMAT_VideoInfo) ||
+        !mt.pbFormat || mt.cbFormat < sizeof(VIDEOINFOHEADER))
+        return VFW_E_INVALIDMEDIATYPE;
+    VIDEOINFOHEADER vih;
+    std::memcpy(&vih, mt.pbFormat, sizeof vih);
+    const LONG width = vih.bmiHeader.biWidth;
+    const LONG height =
+        vih.bmiHeader.biHeight < 0 ? -vih.bmiHeader.biHeight : vih.bmiHeader.biHeight;
+    if (width < 16 || width > 1920 || height < 16 || height > 1080 || width % 2 || height % 2 ||
+        vih.AvgTimePerFrame < kShortestFrameTime || vih.AvgTimePerFrame > kLongestFrameTime)
+        return VFW_E_INVALIDMEDIATYPE;
+    m_card->SetVideo({width, height, vih.AvgTimePerFrame});
+    return S_OK;
+}
+
+HRESULT VirtualCaptureFilter::AcceptInput(StreamPin& pin, const AM_MEDIA_TYPE& mt) {
+    return &pin == m_videoIn && mt.majortype == MEDIATYPE_AnalogVideo ? S_OK
+                                                                      : VFW_E_INVALIDMEDIATYPE;
+}
+
+void VirtualCaptureFilter::PinStreamControl(StreamPin& pin, bool open) {
+    const Branch& branch = &pin == m_capture ? m_captureBranch : m_previewBranch;
+    if (branch.valve)
+        g_object_set(branch.valve, "drop", open ? FALSE : TRUE, nullptr);
+}
+
+VirtualCaptureFilter::Branch VirtualCaptureFilter::AddBranch(GstBin* bin, GstElement* tee,
+                                                             StreamPin* pin) {
+    Branch b;
+    b.queue = gst_element_factory_make("queue", nullptr);
+    b.valve = gst_element_factory_make("valve", nullptr);
+    // A late consumer loses the oldest frames, never stalls the card. The capture pin holds
+    // a few seconds so an encoder's hiccup costs no frame; the preview only the newest few.
+    const guint frames = pin == m_capture ? 64u : 8u;
+    g_object_set(b.queue, "leaky", 2, "max-size-buffers", frames, "max-size-bytes", 0u,
+                 "max-size-time", guint64(0), nullptr);
+    gst_util_set_object_arg(G_OBJECT(b.valve), "drop-mode", "forward-sticky-events");
+    g_object_set(b.valve, "drop", pin->StreamOpen() ? FALSE : TRUE, nullptr);
+    gst_bin_add_many(bin, b.queue, b.valve, nullptr);
+    gst_element_link_many(tee, b.queue, b.valve, nullptr);
+    if (pin == m_capture) {
+        g_signal_connect(b.queue, "overrun", G_CALLBACK(CountOverrun), pin);
+        GstPad* src = gst_element_get_static_pad(b.valve, "src");
+        gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, DeliverFrame,
+                          new FrameDelivery{pin, m_card->Video().frameTime},
+                          [](gpointer data) { delete static_cast<FrameDelivery*>(data); });
+        gst_object_unref(src);
+    }
+    return b;
+}
+
+HRESULT VirtualCaptureFilter::AddElements(GstBin* bin) {
+    std::lock_guard lock(TopologyMutex());
+    const bool capture = m_capture->Connected();
+    const bool preview = m_preview->Connected();
+    if (!capture && !preview)
+        return S_OK;
+    const VirtualCard::VideoFormat f = m_card->Video();
+    GstElement* source = gst_element_factory_make("videotestsrc", nullptr);
+    GstElement* caps = gst_element_factory_make("capsfilter", nullptr);
+    GstElement* overlay = gst_element_factory_make("timeoverlay", nullptr);
+    GstElement* balance = gst_element_factory_make("videobalance", nullptr);
+    GstElement* tee = gst_element_factory_make("tee", nullptr);
+    if (!source || !caps || !overlay || !balance || !tee)
+        return VFW_E_CANNOT_RENDER;
+    g_object_set(source, "is-live", TRUE, nullptr);
+    GstCaps* videoCaps = VideoCaps(f.width, f.height, f.frameTime);
+    g_object_set(caps, "caps", videoCaps, nullptr);
+    gst_caps_unref(videoCaps);
+    g_object_set(overlay, "font-desc", "Sans Bold 36", "shaded-background", TRUE, nullptr);
+    gst_util_set_object_arg(G_OBJECT(overlay), "valignment", "top");
+    gst_util_set_object_arg(G_OBJECT(overlay), "halignment", "right");
+    gst_bin_add_many(bin, source, caps, overlay, balance, tee, nullptr);
+    if (!gst_element_link_many(source, caps, overlay, balance, tee, nullptr))
+        return VFW_E_CANNOT_CONNECT;
+    m_capture->ResetCounters();
+    if (capture)
+        m_captureBranch = AddBranch(bin, tee, m_capture);
+    if (preview)
+        m_previewBranch = AddBranch(bin, tee, m_preview);
+    m_source = source;
+    m_card->AttachVideo({source, overlay, balance});
+    return S_OK;
+}
+
+GstPad* VirtualCaptureFilter::PadOf(StreamPin* pin) {
+    const Branch& branch = pin == m_capture ? m_captureBranch : m_previewBranch;
+    if ((pin != m_capture && pin != m_preview) || !branch.valve)
+        return nullptr;
+    GstPad* pad = gst_element_get_static_pad(branch.valve, "src");
+    gst_object_unref(pad); // the element keeps its pad
+    return pad;
+}
+
+void VirtualCaptureFilter::RemoveElements() {
+    std::lock_guard lock(TopologyMutex());
+    if (m_source)
+        m_card->DetachVideo(m_source);
+    m_source = nullptr;
+    m_captureBranch = {};
+    m_previewBranch = {};
+}

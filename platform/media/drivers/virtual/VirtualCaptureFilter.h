@@ -1,0 +1,57 @@
+#pragma once
+
+// The virtual card's video capture filter. Pins: "Analog Video In" (fed by the card's
+// crossbar, which is fed by its tuner), "Capture" (stream configuration, frame counters,
+// stream control) and "Preview" (stream control). Offers the picture adjustments.
+//
+// Streaming: videotestsrc -> caps -> timeoverlay -> videobalance -> tee, and per connected
+// output pin queue -> valve; the valve is the pin's stream control. The card keeps the
+// source, overlay and balance showing the tuned channel, input and adjustments.
+
+#include "platform/media/graph/StreamFilter.h"
+#include "platform/media/drivers/virtual/VirtualCard.h"
+
+class VirtualCrossbar;
+class VirtualTuner;
+
+class VirtualCaptureFilter : public BaseFilter<IAMVideoProcAmp> {
+public:
+    // A new filter with its crossbar and tuner attached, referenced.
+    static IBaseFilter* Create(std::shared_ptr<VirtualCard> card);
+
+    HRESULT GetRange(LONG Property, LONG* pMin, LONG* pMax, LONG* pSteppingDelta, LONG* pDefault,
+                     LONG* pCapsFlags) override;
+    HRESULT Set(LONG Property, LONG lValue, LONG Flags) override;
+    HRESULT Get(LONG Property, LONG* lValue, LONG* Flags) override;
+
+    HRESULT PinFormat(const StreamPin& pin, AM_MEDIA_TYPE* mt) override;
+    HRESULT SetPinFormat(StreamPin& pin, const AM_MEDIA_TYPE& mt) override;
+    HRESULT AcceptInput(StreamPin& pin, const AM_MEDIA_TYPE& mt) override;
+    void PinStreamControl(StreamPin& pin, bool open) override;
+
+    HRESULT AddElements(GstBin* bin) override;
+    GstPad* PadOf(StreamPin* pin) override;
+    void RemoveElements() override;
+
+private:
+    explicit VirtualCaptureFilter(std::shared_ptr<VirtualCard> card);
+    ~VirtualCaptureFilter() override;
+
+    struct Branch {
+        GstElement* queue = nullptr;
+        GstElement* valve = nullptr;
+    };
+    Branch AddBranch(GstBin* bin, GstElement* tee, StreamPin* pin);
+
+    std::shared_ptr<VirtualCard> m_card;
+    ComPtr<VirtualCrossbar> m_crossbar;
+    ComPtr<VirtualTuner> m_tuner;
+    StreamPin* m_videoIn;
+    StreamPin* m_capture;
+    StreamPin* m_preview;
+    // Elements of the running graph (owned by the pipeline); UI thread, and read under the
+    // topology lock by stream control.
+    GstElement* m_source = nullptr;
+    Branch m_captureBranch;
+    Branch m_previewBranch;
+};

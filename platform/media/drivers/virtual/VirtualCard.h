@@ -1,0 +1,96 @@
+#pragma once
+
+// The virtual TV card: the state its filters share (crossbar routing, tuner band and channel,
+// picture adjustments, formats) and the live GStreamer elements that show that state.
+//
+// Every filter of the card (capture, crossbar, tuner, audio capture) holds the card; any change
+// is applied at once to the elements of a running graph. Threads: any (the channel scan worker
+// tunes while the user-interface thread switches inputs); one lock guards everything.
+
+#include "platform/media/api/CaptureDriver.h"
+#include "platform/media/api/DeviceInterfaces.h"
+
+#include <gst/gst.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class VirtualCard {
+public:
+    VirtualCard();
+
+    // Crossbar (indices as in kCrossbarInputs / kCrossbarOutputs).
+    LONG RoutedTo(LONG output) const;
+    void Route(LONG output, LONG input);
+
+    // Tuner.
+    void SetInputType(TunerInputType type);
+    TunerInputType InputType() const;
+    void Tune(LONG channel);
+    LONG Channel() const;
+    // Whether the tuned channel of the current band carries a station.
+    bool SignalPresent() const;
+
+    // Picture adjustments in device units (range checked by the caller).
+    LONG ProcAmp(LONG property) const;
+    void SetProcAmp(LONG property, LONG value);
+
+    // Capture formats.
+    struct VideoFormat {
+        LONG width;
+        LONG height;
+        REFERENCE_TIME frameTime; // 100 ns units per frame
+    };
+    VideoFormat Video() const;
+    void SetVideo(const VideoFormat& format);
+
+    // Live elements of a running graph; the card keeps them showing its state.
+    struct VideoElements {
+        GstElement* source;  // videotestsrc
+        GstElement* overlay; // timeoverlay
+        GstElement* balance; // videobalance
+    };
+    void AttachVideo(const VideoElements& elements);
+    void DetachVideo(GstElement* source);
+    void AttachAudio(GstElement* source);
+    void DetachAudio(GstElement* source);
+
+    // What the picture and the sound are now (for tests and the elements).
+    struct Picture {
+        std::string pattern;
+        std::string text; // the overlay's text; empty: no overlay
+        bool moving;
+    };
+    Picture CurrentPicture() const;
+    int CurrentToneHz() const; // 0: silence
+
+private:
+    const struct VirtualStation* TunedStation() const; // lock held
+    Picture PictureLocked() const;
+    int ToneLocked() const;
+    void ApplyLocked();
+
+    mutable std::mutex m_mutex;
+    LONG m_routes[2];
+    TunerInputType m_inputType = TunerInputAntenna;
+    LONG m_channel;
+    LONG m_procAmp[4];
+    VideoFormat m_video;
+    std::vector<VideoElements> m_videoElements;
+    std::vector<GstElement*> m_audioElements;
+};
+
+// The driver that lists the virtual card: one video capture device and one audio capture
+// device, both on the same card.
+class VirtualCardDriver : public CaptureDriver {
+public:
+    VirtualCardDriver();
+    std::vector<CaptureDevice> Devices(REFCLSID category) override;
+
+    const std::shared_ptr<VirtualCard>& Card() const { return m_card; }
+
+private:
+    std::shared_ptr<VirtualCard> m_card;
+};

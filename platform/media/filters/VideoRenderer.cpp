@@ -1,0 +1,175 @@
+#include "platform/media/filters/VideoRenderer.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
+
+#include <QImage>
+
+namespace {
+
+struct MappedFrame {
+    GstSample* sample;
+    GstVideoFrame frame;
+};
+
+void ReleaseFrame(void* data) {
+    auto* mapped = static_cast<MappedFrame*>(data);
+    gst_video_frame_unmap(&mapped->frame);
+    gst_sample_unref(mapped->sample);
+    delete mapped;
+}
+
+} // namespace
+
+VideoRenderer* VideoRenderer::Create(std::unique_ptr<VideoSurface> surface) {
+    return new VideoRenderer(std::move(surface));
+}
+
+VideoRenderer::VideoRenderer(std::unique_ptr<VideoSurface> surface)
+    : BaseFilter(u"Video Renderer"), m_surface(std::move(surface)) {
+    m_input = AddPin(u"Input", PINDIR_INPUT, nullptr);
+}
+
+VideoRenderer::~VideoRenderer() = default;
+
+HRESULT VideoRenderer::put_Owner(OAHWND owner) {
+    m_owner = owner;
+    m_surface->SetOwner(static_cast<HWND>(owner));
+    return S_OK;
+}
+
+HRESULT VideoRenderer::get_Owner(OAHWND* owner) {
+    if (!owner)
+        return E_POINTER;
+    *owner = m_owner;
+    return S_OK;
+}
+
+HRESULT VideoRenderer::put_MessageDrain(OAHWND drain) {
+    m_drain = drain;
+    m_surface->SetMessageDrain(static_cast<HWND>(drain));
+    return S_OK;
+}
+
+HRESULT VideoRenderer::get_MessageDrain(OAHWND* drain) {
+    if (!drain)
+        return E_POINTER;
+    *drain = m_drain;
+    return S_OK;
+}
+
+HRESULT VideoRenderer::put_WindowStyle(LONG style) {
+    m_style = style;
+    return S_OK;
+}
+
+HRESULT VideoRenderer::get_WindowStyle(LONG* style) {
+    if (!style)
+        return E_POINTER;
+    *style = m_style;
+    return S_OK;
+}
+
+HRESULT VideoRenderer::SetWindowPosition(LONG left, LONG top, LONG width, LONG height) {
+    if (width < 0 || height < 0)
+        return E_INVALIDARG;
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = height;
+    m_surface->SetGeometry(left, top, width, height);
+    return S_OK;
+}
+
+HRESULT VideoRenderer::GetWindowPosition(LONG* left, LONG* top, LONG* width, LONG* height) {
+    if (!left || !top || !width || !height)
+        return E_POINTER;
+    *left = m_left;
+    *top = m_top;
+    *width = m_width;
+    *height = m_height;
+    return S_OK;
+}
+
+HRESULT VideoRenderer::put_Visible(LONG visible) {
+    if (visible != OATRUE && visible != OAFALSE)
+        return E_INVALIDARG;
+    m_visible = visible;
+    m_surface->SetVisible(visible == OATRUE);
+    return S_OK;
+}
+
+HRESULT VideoRenderer::get_Visible(LONG* visible) {
+    if (!visible)
+        return E_POINTER;
+    *visible = m_visible;
+    return S_OK;
+}
+
+HRESULT VideoRenderer::PinFormat(const StreamPin&, AM_MEDIA_TYPE* mt) {
+    *mt = AM_MEDIA_TYPE();
+    mt->majortype = MEDIATYPE_Video;
+    return S_OK;
+}
+
+HRESULT VideoRenderer::AcceptInput(StreamPin&, const AM_MEDIA_TYPE& mt) {
+    return mt.majortype == MEDIATYPE_Video ? S_OK : VFW_E_INVALIDMEDIATYPE;
+}
+
+HRESULT VideoRenderer::AddElements(GstBin* bin) {
+    if (!m_input->Connected())
+        return S_OK;
+    GstElement* queue = gst_element_factory_make("queue", nullptr);
+    GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
+    GstElement* sink = gst_element_factory_make("appsink", nullptr);
+    if (!queue || !convert || !sink)
+        return VFW_E_CANNOT_RENDER;
+    g_object_set(queue, "leaky", 2, "max-size-buffers", 2u, "max-size-bytes", 0u, "max-size-time",
+                 guint64(0), nullptr);
+    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr);
+    g_object_set(sink, "caps", caps, "max-buffers", 1u, "drop", TRUE, "sync", FALSE, nullptr);
+    gst_caps_unref(caps);
+    GstAppSinkCallbacks callbacks = {};
+    callbacks.new_sample = &VideoRenderer::OnSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+    gst_bin_add_many(bin, queue, convert, sink, nullptr);
+    if (!gst_element_link_many(queue, convert, sink, nullptr))
+        return VFW_E_CANNOT_CONNECT;
+    m_queue = queue;
+    return S_OK;
+}
+
+GstPad* VideoRenderer::PadOf(StreamPin* pin) {
+    if (pin != m_input || !m_queue)
+        return nullptr;
+    GstPad* pad = gst_element_get_static_pad(m_queue, "sink");
+    gst_object_unref(pad);
+    return pad;
+}
+
+void VideoRenderer::RemoveElements() {
+    m_queue = nullptr;
+}
+
+// Streaming thread. The renderer outlives its pipeline (the graph holds it until the pipeline
+// is down), so `self` is valid here.
+GstFlowReturn VideoRenderer::OnSample(GstAppSink* sink, gpointer self) {
+    auto* renderer = static_cast<VideoRenderer*>(self);
+    GstSample* sample = gst_app_sink_pull_sample(sink);
+    if (!sample)
+        return GST_FLOW_OK;
+    GstVideoInfo info;
+    auto* mapped = new MappedFrame{sample, {}};
+    if (!gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) ||
+        !gst_video_frame_map(&mapped->frame, &info, gst_sample_get_buffer(sample), GST_MAP_READ)) {
+        gst_sample_unref(sample);
+        delete mapped;
+        return GST_FLOW_OK;
+    }
+    QImage image(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&mapped->frame, 0)),
+                 GST_VIDEO_FRAME_WIDTH(&mapped->frame), GST_VIDEO_FRAME_HEIGHT(&mapped->frame),
+                 GST_VIDEO_FRAME_PLANE_STRIDE(&mapped->frame, 0), QImage::Format_RGB32,
+                 &ReleaseFrame, mapped);
+    renderer->m_surface->PresentFrame(image);
+    return GST_FLOW_OK;
+}

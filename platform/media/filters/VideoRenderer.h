@@ -1,0 +1,54 @@
+#pragma once
+
+// The video renderer: takes raw video on its "Input" pin and shows the latest frame through a
+// VideoSurface. Its IVideoWindow is the surface's window; the values it was given are kept so
+// the get_ calls answer them.
+//
+// Streaming: queue (leaky, the freshest frames win) -> videoconvert -> BGRx -> appsink. Each
+// frame is wrapped, without a copy, in a QImage that keeps the GStreamer buffer mapped until
+// the surface lets go of it.
+
+#include "platform/media/api/GraphInterfaces.h"
+#include "platform/media/graph/StreamFilter.h"
+#include "platform/media/api/VideoWindowHost.h"
+
+typedef struct _GstAppSink GstAppSink;
+
+class VideoRenderer : public BaseFilter<IVideoWindow> {
+public:
+    // A new renderer painting through `surface`, referenced.
+    static VideoRenderer* Create(std::unique_ptr<VideoSurface> surface);
+
+    VideoSurface* Surface() const { return m_surface.get(); }
+
+    HRESULT put_Owner(OAHWND owner) override;
+    HRESULT get_Owner(OAHWND* owner) override;
+    HRESULT put_MessageDrain(OAHWND drain) override;
+    HRESULT get_MessageDrain(OAHWND* drain) override;
+    HRESULT put_WindowStyle(LONG style) override;
+    HRESULT get_WindowStyle(LONG* style) override;
+    HRESULT SetWindowPosition(LONG left, LONG top, LONG width, LONG height) override;
+    HRESULT GetWindowPosition(LONG* left, LONG* top, LONG* width, LONG* height) override;
+    HRESULT put_Visible(LONG visible) override;
+    HRESULT get_Visible(LONG* visible) override;
+
+    HRESULT PinFormat(const StreamPin& pin, AM_MEDIA_TYPE* mt) override;
+    HRESULT AcceptInput(StreamPin& pin, const AM_MEDIA_TYPE& mt) override;
+    HRESULT AddElements(GstBin* bin) override;
+    GstPad* PadOf(StreamPin* pin) override;
+    void RemoveElements() override;
+
+private:
+    explicit VideoRenderer(std::unique_ptr<VideoSurface> surface);
+    ~VideoRenderer() override;
+    static GstFlowReturn OnSample(GstAppSink* sink, gpointer self);
+
+    std::unique_ptr<VideoSurface> m_surface;
+    StreamPin* m_input;
+    OAHWND m_owner = 0;
+    OAHWND m_drain = 0;
+    LONG m_style = 0;
+    LONG m_visible = OAFALSE;
+    LONG m_left = 0, m_top = 0, m_width = 0, m_height = 0;
+    GstElement* m_queue = nullptr; // of the running graph
+};
