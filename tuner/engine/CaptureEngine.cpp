@@ -294,8 +294,7 @@ bool CCaptureEngine::SetProcAmp(LONG property, int value) {
     bool accepted = false;
     if (amp->GetRange(property, &min, &max, &step, &def, &caps) == S_OK &&
         procamp::RangeUsable(min, max)) {
-        const bool saturation = property == VideoProcAmp_Saturation;
-        const LONG device = procamp::DeviceValue(value, min, max, saturation);
+        const LONG device = procamp::DeviceValue(value, min, max, step);
         accepted = amp->Set(property, device, VideoProcAmp_Flags_Manual) == S_OK;
     }
     amp->Release();

@@ -4,6 +4,8 @@
 
 #include "tuner/engine/ProcAmpScaling.h"
 
+#include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -70,33 +72,126 @@ TEST_F(EngineFixture, TuneSetsChannelThenInputTypeOfTheSource) {
     }
 }
 
-TEST(ProcAmpScaling, TableRowByRow) {
+// Device ranges the adjustments meet: plain 8-bit, the virtual card's, signed hues, a 128-value
+// range, a grid of 256 steps of 256, a signed wide one, ten steps of ten, a stepping that does
+// not divide the range, a single value and the whole 32-bit span.
+struct Range {
+    long min, max, step;
+};
+std::ostream& operator<<(std::ostream& os, const Range& r) {
+    return os << r.min << ".." << r.max << " step " << r.step;
+}
+
+TEST(ProcAmpScaling, TableOfCases) {
     struct Row {
-        long min, max;
-        bool saturation;
+        Range range;
         int set;
         long device;
         int readBack;
     };
+    constexpr long kMin32 = -2147483647L - 1, kMax32 = 2147483647L;
     const Row rows[] = {
-        {0, 255, false, 127, 127, 128},
-        {0, 255, false, 255, 255, 0},
-        {0, 10000, false, 0, 0, 1},
-        {0, 10000, false, 127, 4961, 127},
-        {0, 10000, false, 255, 9961, 255},
-        {0, 10000, true, 127, 4960, 127},
-        {-180, 180, false, 127, 179, 127},
-        {-180, 180, true, 255, 358, 254},
-        {-10000, 10000, false, 127, 9922, 127},
-        {0, 10000, false, 300, 1718, 44},
+        {{0, 255, 1}, 0, 0, 0},
+        {{0, 255, 1}, 127, 127, 127},
+        {{0, 255, 1}, 255, 255, 255},
+        {{0, 255, 1}, 300, 44, 44}, // low 8 bits
+        {{0, 10000, 1}, 1, 39, 1},
+        {{0, 10000, 1}, 127, 4980, 127},
+        {{0, 10000, 1}, 255, 10000, 255},
+        {{0, 10000, 0}, 127, 4980, 127},  // a step of 0 counts as 1
+        {{0, 10000, -5}, 127, 4980, 127}, // as does a negative one
+        {{-180, 180, 1}, 0, -180, 0},
+        {{-180, 180, 1}, 127, -1, 127},
+        {{-180, 180, 1}, 128, 1, 128},
+        {{-180, 180, 1}, 255, 180, 255},
+        {{-128, 127, 1}, 0, -128, 0},
+        {{-128, 127, 1}, 127, -1, 127},
+        {{-128, 127, 1}, 128, 0, 128},
+        {{-128, 127, 1}, 255, 127, 255},
+        {{0, 127, 1}, 1, 0, 0},
+        {{0, 127, 1}, 127, 63, 126},
+        {{0, 127, 1}, 128, 64, 129}, // 128.5 rounds away from zero
+        {{0, 127, 1}, 255, 127, 255},
+        {{0, 65280, 256}, 1, 256, 1},
+        {{0, 65280, 256}, 127, 32512, 127},
+        {{0, 65280, 256}, 255, 65280, 255},
+        {{-10000, 10000, 1}, 127, -39, 127},
+        {{0, 100, 10}, 13, 10, 26},
+        {{0, 100, 10}, 127, 50, 128},
+        {{0, 100, 10}, 255, 100, 255},
+        {{0, 110, 40}, 254, 110, 255}, // the nearest step (120) lies past max
+        {{5, 5, 1}, 0, 5, 0},
+        {{5, 5, 1}, 127, 5, 0},
+        {{5, 5, 1}, 255, 5, 0},
+        {{kMin32, kMax32, 1}, 1, -2130640639, 1},
+        {{kMin32, kMax32, 1}, 127, -8421505, 127},
+        {{kMin32, kMax32, 1}, 255, kMax32, 255},
     };
     for (const Row& r : rows) {
-        EXPECT_EQ(procamp::DeviceValue(r.set, r.min, r.max, r.saturation), r.device)
-            << r.min << ".." << r.max << " set " << r.set;
-        EXPECT_EQ(procamp::AdjustmentValue(r.device, r.min, r.max), r.readBack)
-            << r.min << ".." << r.max << " device " << r.device;
+        const Range& g = r.range;
+        EXPECT_EQ(procamp::DeviceValue(r.set, g.min, g.max, g.step), r.device)
+            << g << ", set " << r.set;
+        EXPECT_EQ(procamp::AdjustmentValue(r.device, g.min, g.max), r.readBack)
+            << g << ", device " << r.device;
     }
-    EXPECT_EQ(procamp::AdjustmentValue(-50, -180, 180), 222); // two's-complement truncation
+    // Device values the adjustments do not produce: the middle of an even range rounds up,
+    // and values outside the range read as its ends.
+    const struct {
+        Range range;
+        long device;
+        int read;
+    } reads[] = {
+        {{-180, 180, 1}, 0, 128},   {{-180, 180, 1}, -50, 92}, {{-180, 180, 1}, -181, 0},
+        {{-180, 180, 1}, 500, 255}, {{5, 5, 1}, 6, 0},
+    };
+    for (const auto& r : reads)
+        EXPECT_EQ(procamp::AdjustmentValue(r.device, r.range.min, r.range.max), r.read)
+            << r.range << ", device " << r.device;
+}
+
+// On a range of 256 steps or more every adjustment value survives a trip through the device;
+// on fewer steps both directions keep their order. Every device value lies on the range's
+// grid of steps from min, or is max itself.
+TEST(ProcAmpScaling, RoundTripAndOrder) {
+    const Range wide[] = {
+        {0, 255, 1},        {0, 10000, 1},       {-180, 180, 1},
+        {-128, 127, 1},     {0, 65280, 256},     {0, 65535, 256},
+        {-10000, 10000, 1}, {0, 1000, 3},        {-2147483647L - 1, 2147483647L, 1},
+        {0, 255 * 7, 7},    {-1000000, 0, 3000},
+    };
+    const Range narrow[] = {
+        {0, 127, 1}, {0, 100, 10}, {0, 100, 30}, {0, 110, 40},
+        {0, 9, 1},   {0, 1, 1},    {5, 5, 1},    {-3, 3, 1},
+    };
+    auto onGrid = [](const Range& g, long device) {
+        return device >= g.min && device <= g.max &&
+               (device == g.max || (std::int64_t(device) - g.min) % g.step == 0);
+    };
+    for (const Range& g : wide) {
+        for (int v = 0; v <= 255; ++v) {
+            const long device = procamp::DeviceValue(v, g.min, g.max, g.step);
+            EXPECT_TRUE(onGrid(g, device)) << g << ", set " << v << " gives " << device;
+            EXPECT_EQ(procamp::AdjustmentValue(device, g.min, g.max), v)
+                << g << ", set " << v << " gives " << device;
+        }
+    }
+    for (const Range& g : narrow) {
+        long lastDevice = g.min;
+        for (int v = 0; v <= 255; ++v) {
+            const long device = procamp::DeviceValue(v, g.min, g.max, g.step);
+            EXPECT_TRUE(onGrid(g, device)) << g << ", set " << v << " gives " << device;
+            EXPECT_GE(device, lastDevice) << g << ", set " << v;
+            lastDevice = device;
+        }
+        EXPECT_EQ(procamp::DeviceValue(255, g.min, g.max, g.step), g.max) << g;
+        int lastRead = 0;
+        for (long device = g.min - 2; device <= g.max + 2; ++device) {
+            const int read = procamp::AdjustmentValue(device, g.min, g.max);
+            EXPECT_GE(read, lastRead) << g << ", device " << device;
+            EXPECT_LE(read, 255) << g << ", device " << device;
+            lastRead = read;
+        }
+    }
 }
 
 TEST_F(EngineFixture, AdjustmentsGoToTheirPropertiesWithTheManualFlag) {
@@ -109,14 +204,65 @@ TEST_F(EngineFixture, AdjustmentsGoToTheirPropertiesWithTheManualFlag) {
     EXPECT_TRUE(e.SetHue(127));
     EXPECT_TRUE(e.SetSaturation(127));
     EXPECT_EQ(fake.Calls("vcap.Set("),
-              (std::vector<std::string>{"vcap.Set(0, 4961, 2)", "vcap.Set(1, 9961, 2)",
-                                        "vcap.Set(2, 179, 2)", "vcap.Set(3, 4960, 2)"}));
+              (std::vector<std::string>{"vcap.Set(0, 4980, 2)", "vcap.Set(1, 10000, 2)",
+                                        "vcap.Set(2, -1, 2)", "vcap.Set(3, 4980, 2)"}));
     EXPECT_EQ(e.GetBrightness(), 127);
     EXPECT_EQ(e.GetContrast(), 255);
     EXPECT_EQ(e.GetHue(), 127);
     EXPECT_EQ(e.GetSaturation(), 127);
     vcap.values[VideoProcAmp_Hue] = -50;
-    EXPECT_EQ(e.GetHue(), 222);
+    EXPECT_EQ(e.GetHue(), 92);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// The picture values are saved as the engine reads them and restored by setting them again:
+// a stored 127 lands on the device's own step grid (the engine hands the device's stepping to
+// the scaling) and stays 127 however often it goes round.
+TEST_F(EngineFixture, StoredAdjustmentsSurviveRepeatedSaveAndRestore) {
+    FakeFilter& vcap = fake.AddStandardCard();
+    TestEngine& e = MakeEngine();
+    e.Start();
+    const struct {
+        LONG property;
+        Range range;
+        bool (TestEngine::*set)(int);
+        int (TestEngine::*get)();
+        LONG device; // for 127
+    } rows[] = {
+        {VideoProcAmp_Brightness,
+         {0, 255, 1},
+         &TestEngine::SetBrightness,
+         &TestEngine::GetBrightness,
+         127},
+        {VideoProcAmp_Contrast,
+         {0, 65535, 256},
+         &TestEngine::SetContrast,
+         &TestEngine::GetContrast,
+         32512},
+        {VideoProcAmp_Hue, {-180, 180, 1}, &TestEngine::SetHue, &TestEngine::GetHue, -1},
+        {VideoProcAmp_Saturation,
+         {-128, 127, 1},
+         &TestEngine::SetSaturation,
+         &TestEngine::GetSaturation,
+         -1},
+    };
+    for (const auto& r : rows) {
+        FakeFilter::Range& range = vcap.ranges[r.property];
+        range.min = r.range.min;
+        range.max = r.range.max;
+        range.step = r.range.step;
+    }
+    for (const auto& r : rows) {
+        EXPECT_TRUE((e.*r.set)(127)) << r.range;
+        EXPECT_EQ(vcap.values[r.property], r.device) << r.range;
+        std::vector<int> saved;
+        for (int round = 0; round < 10; ++round) {
+            saved.push_back((e.*r.get)());
+            EXPECT_TRUE((e.*r.set)(saved.back())) << r.range;
+        }
+        EXPECT_EQ(saved, std::vector<int>(10, 127)) << r.range;
+        EXPECT_EQ(vcap.values[r.property], r.device) << r.range;
+    }
     EXPECT_TRUE(boxes.empty());
 }
 
