@@ -203,7 +203,9 @@ bool EmuCard::Locked() const {
            std::chrono::milliseconds(m_config.lockMs);
 }
 
-uint32_t EmuCard::Signal() const { return Locked() && StationAt(m_frequency) >= 0 ? 0xffff : 0; }
+uint32_t EmuCard::Signal() const {
+    return Locked() && StationAt(m_frequency) >= 0 ? 0xffff : 0;
+}
 
 uint32_t EmuCard::InputStatus(uint32_t input) const {
     switch (input) {
@@ -426,7 +428,8 @@ int EmuCard::DeviceIoctl(EmuHandle* h, unsigned long request, void* arg) {
         if (prio > V4L2_PRIORITY_RECORD)
             return EINVAL;
         for (const EmuHandle* other : m_handles)
-            if (other != h && other->priority == V4L2_PRIORITY_RECORD && prio < V4L2_PRIORITY_RECORD)
+            if (other != h && other->priority == V4L2_PRIORITY_RECORD &&
+                prio < V4L2_PRIORITY_RECORD)
                 return EBUSY;
         h->priority = prio;
         return 0;
@@ -440,8 +443,7 @@ void EmuCard::UpdateReadiness() {
     for (EmuHandle* h : m_handles) {
         // Only the owner of a streaming queue can have to wait; anyone else's DQBUF or read()
         // returns at once (with a frame or an error), so their descriptors read as ready.
-        const bool wouldBlock =
-            h == m_owner && m_streaming && m_done.empty() && m_inFlight > 0;
+        const bool wouldBlock = h == m_owner && m_streaming && m_done.empty() && m_inFlight > 0;
         if (wouldBlock == !h->signalled)
             continue;
         // eventfd_read/eventfd_write reach the kernel directly, not through the read()/write()

@@ -122,10 +122,10 @@ private:
     EmuControls m_controls;
     uint32_t m_input = 0;
     uint32_t m_audio = 0;
-    uint32_t m_frequency;                             // 62.5 kHz units
-    std::chrono::steady_clock::time_point m_tunedAt;  // when the tuner last changed frequency
-    EmuHandle* m_owner = nullptr;                     // the handle that owns the buffer queue
-    bool m_fileio = false;                            // the queue is read()'s, not the app's
+    uint32_t m_frequency;                            // 62.5 kHz units
+    std::chrono::steady_clock::time_point m_tunedAt; // when the tuner last changed frequency
+    EmuHandle* m_owner = nullptr;                    // the handle that owns the buffer queue
+    bool m_fileio = false;                           // the queue is read()'s, not the app's
     bool m_streaming = false;
     std::vector<Buffer> m_buffers;
     std::deque<uint32_t> m_queued, m_done;
@@ -133,8 +133,8 @@ private:
     uint32_t m_sequence = 0;
     int m_readIndex = -1; // read(): the buffer being consumed, and how far
     size_t m_readOffset = 0;
-    uint64_t m_generation = 0;       // bumped at each stop so a running frame thread quits
-    std::thread m_thread;            // the frame thread of the current streaming run
+    uint64_t m_generation = 0;        // bumped at each stop so a running frame thread quits
+    std::thread m_thread;             // the frame thread of the current streaming run
     std::vector<std::thread> m_ended; // stopped frame threads, joined once the mutex is free
 };
 

@@ -14,7 +14,9 @@ namespace {
 constexpr uint32_t kNextFlags = V4L2_CTRL_FLAG_NEXT_CTRL | V4L2_CTRL_FLAG_NEXT_COMPOUND;
 constexpr size_t kMaxEvents = 32;
 
-bool IsClass(const ControlDef& def) { return def.type == V4L2_CTRL_TYPE_CTRL_CLASS; }
+bool IsClass(const ControlDef& def) {
+    return def.type == V4L2_CTRL_TYPE_CTRL_CLASS;
+}
 
 } // namespace
 
@@ -108,9 +110,9 @@ int EmuCard::ExtControls(EmuHandle* h, unsigned long request, v4l2_ext_controls*
         return EINVAL;
     if (!c->controls)
         return EFAULT;
-    // Validation first: nothing changes unless every control is acceptable. An unknown control
-    // leaves error_idx at the culprit for G/TRY and at count for S (no control was touched); the
-    // class control (read-only and write-only) at the culprit for TRY only.
+    // Validation first: nothing changes unless every control is acceptable. A refused control
+    // leaves error_idx at count for G and S (nothing was read or touched) and at the culprit for
+    // TRY.
     for (uint32_t i = 0; i < c->count; ++i) {
         v4l2_ext_control& ctrl = c->controls[i];
         const ControlDef* def = m_controls.Find(ctrl.id);
@@ -120,7 +122,7 @@ int EmuCard::ExtControls(EmuHandle* h, unsigned long request, v4l2_ext_controls*
         else if (IsClass(*def))
             error = EACCES;
         if (error) {
-            c->error_idx = set || (get && error == EACCES) ? c->count : i;
+            c->error_idx = get || set ? c->count : i;
             return error;
         }
     }

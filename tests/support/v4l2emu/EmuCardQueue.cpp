@@ -354,9 +354,8 @@ void* EmuCard::Mmap(void* addr, size_t length, int prot, int flags, off_t offset
     Lock lock(m_mutex);
     const size_t index = size_t(offset) / kOffsetStride;
     if (offset < 0 || size_t(offset) % kOffsetStride != 0 || m_fileio ||
-        index >= m_buffers.size() || length == 0 ||
-        length > m_buffers[index].memory->length || !(flags & MAP_SHARED) ||
-        !(prot & PROT_READ)) {
+        index >= m_buffers.size() || length == 0 || length > m_buffers[index].memory->length ||
+        !(flags & MAP_SHARED) || !(prot & PROT_READ)) {
         *error = EINVAL;
         return MAP_FAILED;
     }

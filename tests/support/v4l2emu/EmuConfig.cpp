@@ -28,8 +28,8 @@ std::vector<unsigned> ParseStations(const char* text) {
         unsigned khz = 0;
         const char* end = nullptr;
         if (!ParseUnsigned(p, &end, &khz) || (*end && *end != ',')) {
-            std::fprintf(stderr, "v4l2emu: V4L2EMU_STATIONS '%s' is not a list of kHz; using none\n",
-                         text);
+            std::fprintf(stderr,
+                         "v4l2emu: V4L2EMU_STATIONS '%s' is not a list of kHz; using none\n", text);
             return {};
         }
         stations.push_back(khz);

@@ -17,12 +17,12 @@ struct FamilyRanges {
 };
 
 // Ranges and defaults as the three families' drivers report them.
-constexpr FamilyRanges kBttv = {{0, 65280, 256, 32768},
-                                {0, 65280, 256, 27648},
-                                {0, 65280, 256, 32768},
-                                {0, 65280, 256, 32768}};
-constexpr FamilyRanges kSaa7134 = {{0, 255, 1, 128}, {0, 127, 1, 68}, {0, 127, 1, 64}, {-128, 127, 1, 0}};
-constexpr FamilyRanges kCx88 = {{0, 255, 1, 128}, {0, 255, 1, 63}, {0, 255, 1, 127}, {0, 255, 1, 128}};
+constexpr FamilyRanges kBttv = {
+    {0, 65280, 256, 32768}, {0, 65280, 256, 27648}, {0, 65280, 256, 32768}, {0, 65280, 256, 32768}};
+constexpr FamilyRanges kSaa7134 = {
+    {0, 255, 1, 128}, {0, 127, 1, 68}, {0, 127, 1, 64}, {-128, 127, 1, 0}};
+constexpr FamilyRanges kCx88 = {
+    {0, 255, 1, 128}, {0, 255, 1, 63}, {0, 255, 1, 127}, {0, 255, 1, 128}};
 
 const FamilyRanges& RangesOf(Family family) {
     switch (family) {
@@ -37,8 +37,8 @@ const FamilyRanges& RangesOf(Family family) {
 }
 
 ControlDef Slider(uint32_t id, const char* name, Range r) {
-    return {id,          name,           V4L2_CTRL_TYPE_INTEGER, r.minimum, r.maximum,
-            r.step,      r.defaultValue, V4L2_CTRL_FLAG_SLIDER};
+    return {id,        name,   V4L2_CTRL_TYPE_INTEGER, r.minimum,
+            r.maximum, r.step, r.defaultValue,         V4L2_CTRL_FLAG_SLIDER};
 }
 
 // Where `value` sits relative to the default, as a fraction of the whole range.

@@ -1,7 +1,8 @@
 #pragma once
 
 // The card's controls: the user class, the four picture controls in the chosen family's ranges and
-// audio mute. Values are kept here; EmuCard serialises access (it holds its mutex around every call).
+// audio mute. Values are kept here; EmuCard serialises access (it holds its mutex around every
+// call).
 
 #include "EmuConfig.h"
 

@@ -20,7 +20,9 @@ constexpr uint8_t kGlyphs[10][5] = {
     {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
 };
 
-uint8_t Clip(double v) { return static_cast<uint8_t>(std::clamp<long>(std::lround(v), 0, 255)); }
+uint8_t Clip(double v) {
+    return static_cast<uint8_t>(std::clamp<long>(std::lround(v), 0, 255));
+}
 
 Yuv Adjust(Yuv c, const ProcAmp& amp) {
     const double u = c.u - 128.0, v = c.v - 128.0;
@@ -37,7 +39,9 @@ uint32_t Pair(Yuv c) {
 
 } // namespace
 
-FramePainter::FramePainter() { m_barsRow.fill(0); }
+FramePainter::FramePainter() {
+    m_barsRow.fill(0);
+}
 
 void FramePainter::Prepare(const ProcAmp& amp) {
     if (m_prepared && amp == m_amp)

@@ -31,7 +31,8 @@ private:
     void PaintBars(uint8_t* dst, const FrameSpec& spec);
     void PaintDigits(uint8_t* dst, unsigned khz);
     void PaintSnow(uint8_t* dst);
-    static void FillRect(uint8_t* dst, unsigned x, unsigned y, unsigned w, unsigned h, uint32_t pair);
+    static void FillRect(uint8_t* dst, unsigned x, unsigned y, unsigned w, unsigned h,
+                         uint32_t pair);
 
     ProcAmp m_amp;
     bool m_prepared = false;

@@ -39,10 +39,11 @@ template <typename F> F Next(const char* name) {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 // The next definition of `name`, looked up once.
-#define NEXT(name) ([] {                                                                           \
-    static const auto fn = Next<decltype(&::name)>(#name);                                          \
-    return fn;                                                                                      \
-}())
+#define NEXT(name)                                                                                 \
+    ([] {                                                                                          \
+        static const auto fn = Next<decltype(&::name)>(#name);                                     \
+        return fn;                                                                                 \
+    }())
 
 // Descriptors open on the device, and the card behind them. Created on first use and never
 // destroyed: calls can arrive from any thread until the process is gone.
@@ -53,9 +54,7 @@ public:
         return *registry;
     }
 
-    bool IsDevicePath(const char* path) const {
-        return path && m_config.path == path;
-    }
+    bool IsDevicePath(const char* path) const { return path && m_config.path == path; }
     bool IsUeventPath(const char* path) const { return path && m_ueventPath == path; }
     const std::string& Uevent() const { return m_uevent; }
 
@@ -103,8 +102,8 @@ private:
         m_ueventPath = "/sys/dev/char/" + std::to_string(v4l2emu::kMajor) + ":" +
                        std::to_string(v4l2emu::kMinor) + "/uevent";
         m_uevent = "MAJOR=" + std::to_string(v4l2emu::kMajor) +
-                   "\nMINOR=" + std::to_string(v4l2emu::kMinor) +
-                   "\nDEVNAME=video" + std::to_string(v4l2emu::kMinor) + "\n";
+                   "\nMINOR=" + std::to_string(v4l2emu::kMinor) + "\nDEVNAME=video" +
+                   std::to_string(v4l2emu::kMinor) + "\n";
     }
 
     const v4l2emu::EmuConfig m_config;
@@ -137,7 +136,9 @@ int OpenDevice(int flags) {
     return fd;
 }
 
-bool WantsMode(int flags) { return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE; }
+bool WantsMode(int flags) {
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE;
+}
 
 void FillStat(struct stat* st) {
     static const timespec born = [] {
@@ -348,11 +349,10 @@ int ioctl(int fd, unsigned long request, ...) {
     if (!handle)
         return NEXT(ioctl)(fd, request, arg);
     const bool nonblocking = NEXT(fcntl)(fd, F_GETFL) & O_NONBLOCK;
-    const int error = EmuCard::Supports(request)
-                          ? (arg ? Registry::Get().Card().Ioctl(handle.get(), nonblocking,
-                                                                 request, arg)
-                                 : EFAULT)
-                          : ENOTTY;
+    const int error =
+        EmuCard::Supports(request)
+            ? (arg ? Registry::Get().Card().Ioctl(handle.get(), nonblocking, request, arg) : EFAULT)
+            : ENOTTY;
     return error ? Fail(error) : 0;
 }
 
@@ -440,7 +440,8 @@ int ppoll(struct pollfd* fds, nfds_t nfds, const struct timespec* timeout, const
     return ready;
 }
 
-int select(int nfds, fd_set* readfds, fd_set* writefds, fd_set* exceptfds, struct timeval* timeout) {
+int select(int nfds, fd_set* readfds, fd_set* writefds, fd_set* exceptfds,
+           struct timeval* timeout) {
     Registry& registry = Registry::Get();
     fd_set events;
     FD_ZERO(&events);
@@ -543,8 +544,8 @@ int statx(int dirfd, const char* path, int flags, unsigned mask, struct statx* s
     stx->stx_rdev_major = v4l2emu::kMajor;
     stx->stx_rdev_minor = v4l2emu::kMinor;
     stx->stx_dev_minor = 5;
-    stx->stx_atime = stx->stx_mtime = stx->stx_ctime = {st.st_mtim.tv_sec,
-                                                        uint32_t(st.st_mtim.tv_nsec), 0};
+    stx->stx_atime = stx->stx_mtime =
+        stx->stx_ctime = {st.st_mtim.tv_sec, uint32_t(st.st_mtim.tv_nsec), 0};
     return 0;
 }
 

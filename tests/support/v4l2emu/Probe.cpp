@@ -58,7 +58,8 @@ int main(int argc, char** argv) {
     // The lock delay is the behaviour under test: wait for the signal, or until the delay has
     // certainly passed (then a station would have shown it).
     unsigned signal = 0;
-    while ((signal = Signal()) == 0 && std::chrono::steady_clock::now() - tuned < lock * 2 + std::chrono::seconds(1))
+    while ((signal = Signal()) == 0 &&
+           std::chrono::steady_clock::now() - tuned < lock * 2 + std::chrono::seconds(1))
         usleep(5000);
     std::printf("signal-after-lock %u\n", signal);
 
