@@ -11,7 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <regex>
+#include <cstdio>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -153,13 +153,19 @@ TEST(V4l2Emu, ComplianceFindsNoFailureIncludingStreaming) {
         EmuEnvironment env({});
         run = RunToEnd({"/usr/bin/v4l2-compliance", "-d", v4l2emu::kDefaultPath, "-s", "10"});
     }
-    std::smatch total;
-    const std::regex summary(
-        R"(Total for v4l2emu device \S+: (\d+), Succeeded: (\d+), Failed: (\d+), Warnings: (\d+))");
-    ASSERT_TRUE(std::regex_search(run.out, total, summary)) << run.out << run.err;
-    EXPECT_EQ(total[3], "0") << run.out;
-    EXPECT_EQ(total[1], total[2]) << run.out;
-    EXPECT_EQ(total[4], "0") << run.out;
+    // "Total for v4l2emu device PATH: TOTAL, Succeeded: OK, Failed: FAILED, Warnings: WARNINGS"
+    const size_t at = run.out.find("Total for v4l2emu device ");
+    ASSERT_NE(at, std::string::npos) << run.out << run.err;
+    const size_t colon = run.out.find(": ", at);
+    ASSERT_NE(colon, std::string::npos) << run.out;
+    unsigned total = 0, succeeded = 0, failed = 1, warnings = 1;
+    ASSERT_EQ(std::sscanf(run.out.c_str() + colon, ": %u, Succeeded: %u, Failed: %u, Warnings: %u",
+                          &total, &succeeded, &failed, &warnings),
+              4)
+        << run.out;
+    EXPECT_EQ(failed, 0u) << run.out;
+    EXPECT_EQ(succeeded, total) << run.out;
+    EXPECT_EQ(warnings, 0u) << run.out;
     EXPECT_EQ(run.exit, 0) << run.out;
 }
 
