@@ -1,5 +1,6 @@
 #include "remote/CMainFrame.h"
 
+#include "common/LanguageModule.h"
 #include "common/RemotePortSettings.h"
 #include "common/SettingsLayout.h"
 #include "platform/base/VirtualKeys.h"
@@ -23,6 +24,18 @@ namespace {
 
 // Flags of a synthetic key-down as the receiver has always sent it; X ignores them.
 constexpr DWORD kKeyDownFlags = 0xE0;
+
+// Text `number` of kRemoteTexts in the language in use.
+QString RemoteString(UINT number) {
+    for (const RemoteText& text : kRemoteTexts)
+        if (text.number == number)
+            return langmodule::Text(number, QString::fromUtf8(text.text));
+    return QString();
+}
+
+QString MenuText(const RemoteMenuItem& item) {
+    return langmodule::Text(textnum::RemoteMenuText(item.id), QString::fromUtf8(item.text));
+}
 
 } // namespace
 
@@ -67,13 +80,13 @@ int CMainFrame::OnCreate() {
 void CMainFrame::BuildMenu() {
     m_popupMenu = std::make_unique<QMenu>();
     auto add = [this](QMenu* menu, const RemoteMenuItem& item) {
-        QAction* action = menu->addAction(QString::fromUtf8(item.text));
+        QAction* action = menu->addAction(MenuText(item));
         action->setData(item.id);
         connect(action, &QAction::triggered, this, [this, id = item.id] { OnCommand(id); });
         return action;
     };
     add(m_popupMenu.get(), kShowVersionItem);
-    QMenu* ports = m_popupMenu->addMenu(QString::fromUtf8(kPortSubmenuText));
+    QMenu* ports = m_popupMenu->addMenu(RemoteString(textnum::kRemoteMenuPorts));
     for (const RemoteMenuItem& item : kPortItems)
         add(ports, item)->setCheckable(true);
     m_popupMenu->addSeparator();
@@ -144,10 +157,11 @@ void CMainFrame::OpenPort(const char* portName) {
 void CMainFrame::UpdateTrayTip() {
     if (m_trayIcon == nullptr || !m_port)
         return;
-    const char* state = m_port->IsReceiverAttached() ? kReceiverAttached : kReceiverDetached;
-    m_trayIcon->setToolTip(QString::fromUtf8(kTrayTip) + u'\n' +
+    const UINT state =
+        m_port->IsReceiverAttached() ? textnum::kRemoteAttached : textnum::kRemoteDetached;
+    m_trayIcon->setToolTip(RemoteString(textnum::kRemoteTrayTip) + u'\n' +
                            QString::fromStdString(m_port->PortName()) + QStringLiteral(": ") +
-                           QString::fromUtf8(state));
+                           RemoteString(state));
 }
 
 void CMainFrame::OnRemoteKey(WORD vk) {
@@ -161,7 +175,10 @@ void CMainFrame::OnRemoteKey(WORD vk) {
 }
 
 void CMainFrame::PressPowerKey() {
-    if (FindWindowA(nullptr, kTunerTitle) != 0) {
+    // The tuner's title is its own, or its language module's when it shows one.
+    const std::optional<QString> translated = langmodule::ModuleString(textnum::kVideoTitle);
+    if (FindWindowA(nullptr, kTunerTitle) != 0 ||
+        (translated && FindWindowA(nullptr, translated->toUtf8().constData()) != 0)) {
         // The tuner's panel takes Alt with keypad plus as its exit key.
         m_keys.Send(VK_MENU, kKeyDownFlags);
         m_keys.Send(VK_ADD, kKeyDownFlags);
@@ -170,8 +187,8 @@ void CMainFrame::PressPowerKey() {
         return;
     }
     if (ProgramStart::Start(m_programFolder, kTunerProgram) == ENOENT)
-        MessageBox(nullptr, QString::fromUtf8(kCannotRunTuner), QString::fromUtf8(kAppTitle),
-                   MB_OK);
+        MessageBox(nullptr, RemoteString(textnum::kRemoteCannotRunTuner),
+                   RemoteString(textnum::kRemoteAppTitle), MB_OK);
 }
 
 void CMainFrame::OnClose() {
@@ -223,7 +240,12 @@ LRESULT CMainFrame::Deliver(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CMainFrame::ShowPortMessage(const std::string& text) {
-    MessageBox(nullptr, QString::fromStdString(text), QString::fromUtf8(kAppTitle), MB_OK);
+    // The reader words it with the built-in text; the language in use words it here.
+    QString shown = QString::fromStdString(text);
+    const QString builtIn = QString::fromUtf8(kPortInitFailed);
+    if (shown.startsWith(builtIn))
+        shown = RemoteString(textnum::kRemotePortInitFailed) + shown.mid(builtIn.size());
+    MessageBox(nullptr, shown, RemoteString(textnum::kRemoteAppTitle), MB_OK);
 }
 
 void CMainFrame::OnReceiverChanged() {

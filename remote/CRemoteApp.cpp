@@ -1,5 +1,7 @@
 #include "remote/CRemoteApp.h"
 
+#include "common/LanguageModule.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/x11/WindowSearch.h"
 #include "remote/CMainFrame.h"
 #include "remote/ProgramStart.h"
@@ -14,6 +16,10 @@ CRemoteApp::~CRemoteApp() = default;
 bool CRemoteApp::InitInstance() {
     if (FindWindowA(nullptr, kFrameTitle) != 0)
         return false;
+    // Off Korean, the texts come from LangDll.rcc beside the program when it is there.
+    if (!langmodule::IsKoreanLocale())
+        langmodule::Load(QString::fromStdString(ProgramStart::OwnFolder()));
+    SetMessageBoxTextLookup(&langmodule::Text);
     m_mainFrame = std::make_unique<CMainFrame>(ProgramStart::OwnFolder());
     if (!m_mainFrame->Create()) {
         m_mainFrame.reset();

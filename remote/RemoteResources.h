@@ -1,8 +1,12 @@
 #pragma once
 
 // The receiver's numbers and texts in one place: messages, command ids, resource numbers,
-// window titles, the tray menu and the message texts, exactly as the program shows them.
+// window titles, the tray menu and the message texts, exactly as the program shows them
+// without a language module. Each text a user reads has a number (common/TextNumbers.h) by
+// which a language module replaces it: kRemoteTexts below, and the tray menu's items by their
+// command ids.
 
+#include "common/TextNumbers.h"
 #include "platform/base/Win32Types.h"
 
 // From the reader thread to the frame: wParam the virtual key (0 for a byte outside the code
@@ -44,3 +48,18 @@ constexpr RemoteMenuItem kShowVersionItem = {ID_SHOW_VERSION, "프로그램 버�
 constexpr const char* kPortSubmenuText = "통신 포트 설정";
 constexpr RemoteMenuItem kPortItems[] = {{ID_PORT_COM1, "COM1"}, {ID_PORT_COM2, "COM2"}};
 constexpr RemoteMenuItem kQuitItem = {ID_QUIT, "끝내기\t"};
+
+// The texts shown by number, with the built-in text of each.
+struct RemoteText {
+    UINT number;
+    const char* text;
+};
+constexpr RemoteText kRemoteTexts[] = {
+    {textnum::kRemoteAppTitle, kAppTitle},
+    {textnum::kRemoteTrayTip, kTrayTip},
+    {textnum::kRemoteAttached, kReceiverAttached},
+    {textnum::kRemoteDetached, kReceiverDetached},
+    {textnum::kRemoteCannotRunTuner, kCannotRunTuner},
+    {textnum::kRemotePortInitFailed, kPortInitFailed},
+    {textnum::kRemoteMenuPorts, kPortSubmenuText},
+};

@@ -1,5 +1,7 @@
 #include "platform/ui/MessageBox.h"
 
+#include "common/TextNumbers.h"
+
 #include <QAbstractButton>
 #include <QMessageBox>
 
@@ -7,18 +9,21 @@
 
 namespace {
 
-// The buttons' texts, by the button: the one place that names them, so a language module can
-// supply its own.
+// The buttons' texts, by the button: the one place that names them, each with its number in
+// the language module.
 struct ButtonText {
     QMessageBox::StandardButton button;
+    UINT number;
     const char* text; // UTF-8
 };
 constexpr ButtonText kButtonTexts[] = {
-    {QMessageBox::Ok, "확인"},
-    {QMessageBox::Cancel, "취소"},
-    {QMessageBox::Yes, "예"},
-    {QMessageBox::No, "아니요"},
+    {QMessageBox::Ok, textnum::kButtonOk, "확인"},
+    {QMessageBox::Cancel, textnum::kButtonCancel, "취소"},
+    {QMessageBox::Yes, textnum::kButtonYes, "예"},
+    {QMessageBox::No, textnum::kButtonNo, "아니요"},
 };
+
+MessageBoxTextLookup g_lookup = nullptr;
 
 MessageBoxHandler& Handler() {
     static MessageBoxHandler handler;
@@ -55,7 +60,7 @@ int ShowRealBox(const MessageBoxCall& call) {
     }
     for (const ButtonText& label : kButtonTexts) {
         if (QAbstractButton* button = box.button(label.button))
-            button->setText(QString::fromUtf8(label.text));
+            button->setText(MessageBoxButtonText(label.number));
     }
     if (call.owner == nullptr)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -73,6 +78,20 @@ int ShowRealBox(const MessageBoxCall& call) {
 }
 
 } // namespace
+
+void SetMessageBoxTextLookup(MessageBoxTextLookup lookup) {
+    g_lookup = lookup;
+}
+
+QString MessageBoxButtonText(UINT number) {
+    for (const ButtonText& label : kButtonTexts) {
+        if (label.number != number)
+            continue;
+        const QString builtIn = QString::fromUtf8(label.text);
+        return g_lookup ? g_lookup(number, builtIn) : builtIn;
+    }
+    return QString();
+}
 
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
     return std::exchange(Handler(), std::move(handler));

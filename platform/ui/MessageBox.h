@@ -36,7 +36,16 @@ using MessageBoxHandler = std::function<int(const MessageBoxCall&)>;
 // Installs `handler` (an empty one restores the real box) and returns the previous handler.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
-// Shows a modal box and returns the button chosen (IDOK, IDYES, IDNO, IDCANCEL). The buttons
-// read 확인, 예, 아니요 and 취소, like the programs' own texts.
+// Where the buttons' texts come from: `lookup(number, builtIn)` gives the text of button number
+// 29001 OK, 29002 Cancel, 29003 Yes or 29004 No (common/TextNumbers.h) in the language in use,
+// `builtIn` when it has none. Each program installs its language module's lookup once at
+// start; without one (or after a null one) the buttons read the built-in 확인, 취소, 예, 아니요.
+using MessageBoxTextLookup = QString (*)(UINT number, const QString& builtIn);
+void SetMessageBoxTextLookup(MessageBoxTextLookup lookup);
+// The text button `number` shows now.
+QString MessageBoxButtonText(UINT number);
+
+// Shows a modal box and returns the button chosen (IDOK, IDYES, IDNO, IDCANCEL), its buttons
+// read as MessageBoxButtonText gives them.
 // `owner` null: a box of its own, kept above other windows. Runs on the user-interface thread.
 int MessageBox(QWidget* owner, const QString& text, const QString& caption, UINT type);

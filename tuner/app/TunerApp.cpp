@@ -1,5 +1,6 @@
 #include "tuner/app/TunerApp.h"
 
+#include "common/LanguageModule.h"
 #include "common/WindowPlacement.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/x11/WindowSearch.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStringList>
 
 namespace {
 
@@ -45,8 +47,20 @@ CTunerApp::~CTunerApp() {
 
 bool CTunerApp::CheckStartup() {
     // The checks come before the language module, so these texts are always the program's own.
-    const QByteArray title = tunerres::OwnString(IDS_VIDEO_TITLE).toUtf8();
-    if (FindWindowA(nullptr, title.constData()) != 0) {
+    // The lock finds a running tuner whatever its language; the titles find one that holds no
+    // lock. Its title is the program's own string 102 or, when a language module lies beside
+    // the program, that module's (looked at whatever the locale, for the running tuner may
+    // have been started under another one).
+    bool running = !m_instanceLock.Acquire();
+    if (!running) {
+        QStringList titles{tunerres::OwnString(IDS_VIDEO_TITLE)};
+        if (const auto translated =
+                langmodule::PeekString(QCoreApplication::applicationDirPath(), IDS_VIDEO_TITLE))
+            titles << *translated;
+        for (const QString& title : titles)
+            running = running || FindWindowA(nullptr, title.toUtf8().constData()) != 0;
+    }
+    if (running) {
         MessageBox(nullptr, tunerres::OwnString(IDS_ALREADY_RUN),
                    tunerres::OwnString(IDS_ALREADY_RUN_CAPTION), MB_OK | MB_ICONSTOP);
         return false;
@@ -69,6 +83,8 @@ bool CTunerApp::CheckColourDepth(int bits) {
 }
 
 void CTunerApp::LoadLanguageModule() {
+    // Message boxes from here on take their buttons' texts from the module in use.
+    SetMessageBoxTextLookup(&langmodule::Text);
     if (tunerres::IsKoreanLocale())
         return;
     tunerres::LoadLanguageResources(QCoreApplication::applicationDirPath());

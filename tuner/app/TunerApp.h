@@ -7,6 +7,7 @@
 // Thread: the user-interface thread, with the QApplication already constructed.
 
 #include "platform/base/Win32Types.h"
+#include "tuner/app/InstanceLock.h"
 
 class CVideoWnd;
 class CPanelWnd;
@@ -28,7 +29,9 @@ public:
     int ExitInstance();
 
     // The single-instance and colour-depth checks, with their message boxes. True when
-    // start-up may go on.
+    // start-up may go on. A running tuner is the holder of the display's InstanceLock, or
+    // failing that a window titled with string 102, the program's own or its language
+    // module's; once the checks pass this application holds the lock for its run.
     bool CheckStartup();
     // The colour-depth part of CheckStartup for a screen of `bits` bits per pixel: below 8
     // refused, 8 to 15 asked, 16 and more accepted.
@@ -40,4 +43,5 @@ public:
     CVideoWnd* m_pVideoWnd = nullptr;
     CPanelWnd* m_pPanelWnd = nullptr;
     QWidget* m_pMainWnd = nullptr; // the video window once shown
+    InstanceLock m_instanceLock;
 };

@@ -1,55 +1,64 @@
 #pragma once
 
 // The capture engine's message texts, shown through ShowError (printf-style; %x is the
-// status in lower-case hex). The capture report's texts are strings 154 and 155 of the
-// resources (CaptureReport.h).
+// status in lower-case hex). Each is a text of the tuner's resources by its number (the
+// built-in Korean in tuner/resources/StringTable.h), so a language module replaces it; the
+// reference reads the current text at each use. The capture report's texts are strings 154
+// and 155 of the resources (CaptureReport.h).
+
+#include "common/TextNumbers.h"
+#include "tuner/resources/TunerResources.h"
 
 namespace enginetext {
 
 // Building the upstream graph.
-constexpr const char* kNoBuilder = "그래프빌더를 초기화할 수 없음";
-constexpr const char* kNoVideoFilter = "에러 %x: 비디오 필터생성 할 수 없음.";
-constexpr const char* kNoFilterGraph = "필터그래프 생성 할 수 없음.";
-constexpr const char* kGraphRefused = "빌더로 그래프를 전달 할 수 없음";
-constexpr const char* kVideoNotAdded = "에러 %x: 비디오 캡처필터를 필터그래프로 추가할 수 없음";
-constexpr const char* kNoVideoConfig = "에러 %x: 비디오 캡처를 찾을 수 없음 :IAMStreamConfig";
-constexpr const char* kNoAudioFilter = "오디오 캡처필터를 생성할 수 없음.";
-constexpr const char* kAudioNotAdded = "에러 %x: 오디오캡처를 필터그래프로 추가 할 수없음.";
-constexpr const char* kNoAudioConfig = "오디오 캡처장치를 찾을 수 없음:IAMStreamConfig";
+inline const char* const& kNoBuilder = tunerres::StringRef(textnum::kEngineNoBuilder);
+inline const char* const& kNoVideoFilter = tunerres::StringRef(textnum::kEngineNoVideoFilter);
+inline const char* const& kNoFilterGraph = tunerres::StringRef(textnum::kEngineNoFilterGraph);
+inline const char* const& kGraphRefused = tunerres::StringRef(textnum::kEngineGraphRefused);
+inline const char* const& kVideoNotAdded = tunerres::StringRef(textnum::kEngineVideoNotAdded);
+inline const char* const& kNoVideoConfig = tunerres::StringRef(textnum::kEngineNoVideoConfig);
+inline const char* const& kNoAudioFilter = tunerres::StringRef(textnum::kEngineNoAudioFilter);
+inline const char* const& kAudioNotAdded = tunerres::StringRef(textnum::kEngineAudioNotAdded);
+inline const char* const& kNoAudioConfig = tunerres::StringRef(textnum::kEngineNoAudioConfig);
 
 // Preview.
-constexpr const char* kPreviewNotRendered = "이 그래프는 미리보기 할 수 없음!";
-constexpr const char* kPreviewNoRenderer = "이 그래프는 정상적으로 미리보기를 실행 할 수 없음.";
-constexpr const char* kPreviewFrameRate = "%x: 미리보기를 위한 프레임율을 설정할 수없음";
-constexpr const char* kPreviewNotRun = "에러 %x: 미리보기 그래프를 실행할 수 없음.";
-constexpr const char* kPreviewNotStopped = "에러 %x: 미리보기 그래프를 멈출 수 없음";
+inline const char* const& kPreviewNotRendered =
+    tunerres::StringRef(textnum::kEnginePreviewNotRendered);
+inline const char* const& kPreviewNoRenderer =
+    tunerres::StringRef(textnum::kEnginePreviewNoRenderer);
+inline const char* const& kPreviewFrameRate = tunerres::StringRef(textnum::kEnginePreviewFrameRate);
+inline const char* const& kPreviewNotRun = tunerres::StringRef(textnum::kEnginePreviewNotRun);
+inline const char* const& kPreviewNotStopped =
+    tunerres::StringRef(textnum::kEnginePreviewNotStopped);
 
 // Capture.
-constexpr const char* kNoFileName = "파일명 이 설정이 안되어있습니다.";
-constexpr const char* kNoAviWriter = "캡처 파일을 설정 할 수없습니다.";
-constexpr const char* kMasterStream = "SetMasterStream 실패!";
-constexpr const char* kVideoNotRendered = "비디오 캡처 스트림을 렌더링 할 수없습니다.";
-constexpr const char* kCapturePreviewNotRendered =
-    "비디오 미리보기 스트림을 렌더링 할 수 없습니다.";
-constexpr const char* kAudioNotRendered = "오디오 캡처 스트림을 렌더링 할 수없습니다.";
-constexpr const char* kCaptureNoRenderer = "이 그래프는 미리보기 할 수없습니다.";
-constexpr const char* kCaptureFrameRate = "캡처 프레임 레이트를 설정 할 수없습니다.";
-constexpr const char* kNoMediaControl = "에러 %x: IMediaControl 인터페이스를 구할 수 없습니다.";
-constexpr const char* kGraphNotStarted = "에러 %x: 그래프를 시작할 수 없습니다.";
-constexpr const char* kGraphNotRun = "에러 %x: 그래프를 실행할 수 없습니다.";
-constexpr const char* kGraphNotStopped = "에러 %x: 그래프를 멈출 수 없습니다.";
+inline const char* const& kNoFileName = tunerres::StringRef(textnum::kEngineNoFileName);
+inline const char* const& kNoAviWriter = tunerres::StringRef(textnum::kEngineNoAviWriter);
+inline const char* const& kMasterStream = tunerres::StringRef(textnum::kEngineMasterStream);
+inline const char* const& kVideoNotRendered = tunerres::StringRef(textnum::kEngineVideoNotRendered);
+inline const char* const& kCapturePreviewNotRendered =
+    tunerres::StringRef(textnum::kEngineCapturePreviewNotRendered);
+inline const char* const& kAudioNotRendered = tunerres::StringRef(textnum::kEngineAudioNotRendered);
+inline const char* const& kCaptureNoRenderer =
+    tunerres::StringRef(textnum::kEngineCaptureNoRenderer);
+inline const char* const& kCaptureFrameRate = tunerres::StringRef(textnum::kEngineCaptureFrameRate);
+inline const char* const& kNoMediaControl = tunerres::StringRef(textnum::kEngineNoMediaControl);
+inline const char* const& kGraphNotStarted = tunerres::StringRef(textnum::kEngineGraphNotStarted);
+inline const char* const& kGraphNotRun = tunerres::StringRef(textnum::kEngineGraphNotRun);
+inline const char* const& kGraphNotStopped = tunerres::StringRef(textnum::kEngineGraphNotStopped);
 // A path that does not fit the 259 characters of the capture file name. It is refused rather
 // than cut, so a capture never lands in a file of another name.
-constexpr const char* kPathTooLong = "캡처 파일 이름이 너무 깁니다 (%d자, 최대 259자).";
+inline const char* const& kPathTooLong = tunerres::StringRef(textnum::kEnginePathTooLong);
 
 // Picture adjustments.
-constexpr const char* kNoProcAmp = "에러 %x: IAMVideoProcAmp객체 인터페이스를 얻을 수 없음";
+inline const char* const& kNoProcAmp = tunerres::StringRef(textnum::kEngineNoProcAmp);
 
 // A capture that its file could not take on: what happened (the full disk, or the failed
 // write with its status), then where the file is and what it holds.
-constexpr const char* kCaptureDiskFull = "디스크 공간이 부족하여 캡처를 멈췄습니다.";
-constexpr const char* kCaptureWriteFailed = "에러 %x: 캡처 파일에 쓸 수 없어 캡처를 멈췄습니다.";
-constexpr const char* kCaptureKept =
-    "%s\n지금까지 캡처한 동영상은 다음 파일에 있습니다:\n%s\n캡처: %d 프레임, 놓침: %d 프레임";
+inline const char* const& kCaptureDiskFull = tunerres::StringRef(textnum::kEngineCaptureDiskFull);
+inline const char* const& kCaptureWriteFailed =
+    tunerres::StringRef(textnum::kEngineCaptureWriteFailed);
+inline const char* const& kCaptureKept = tunerres::StringRef(textnum::kEngineCaptureKept);
 
 } // namespace enginetext

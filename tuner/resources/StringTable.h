@@ -1,8 +1,11 @@
 #pragma once
 
-// The tuner's own string table, addressed by number as the windows and dialogs use it.
-// A language module may replace any entry by the same number. Line breaks are part of texts.
+// The tuner's own texts, addressed by number as the windows and dialogs use it: the string
+// table (101 .. 159), the texts with numbers of our own (20001 ..) and the hand-built dialogs'
+// texts by the dialog rule (common/TextNumbers.h). A language module may replace any entry by
+// the same number. Line breaks are part of texts.
 
+#include "common/TextNumbers.h"
 #include "platform/base/Win32Types.h"
 
 namespace tunerres {
@@ -72,6 +75,74 @@ inline constexpr StringEntry kStringTable[] = {
     {158, "컴포지트와 S-비디오 입력에는 튜너가 없어 채널을 검색할 수 없습니다.\n"
           "공중파나 케이블 입력으로 바꾼 뒤 검색하십시오."},
     {159, "검색 끝 (찾은 채널 %d개)"},
+
+    // The capture engine's error boxes (printf-style; %x is the status in lower-case hex).
+    {textnum::kEngineNoBuilder, "그래프빌더를 초기화할 수 없음"},
+    {textnum::kEngineNoVideoFilter, "에러 %x: 비디오 필터생성 할 수 없음."},
+    {textnum::kEngineNoFilterGraph, "필터그래프 생성 할 수 없음."},
+    {textnum::kEngineGraphRefused, "빌더로 그래프를 전달 할 수 없음"},
+    {textnum::kEngineVideoNotAdded, "에러 %x: 비디오 캡처필터를 필터그래프로 추가할 수 없음"},
+    {textnum::kEngineNoVideoConfig, "에러 %x: 비디오 캡처를 찾을 수 없음 :IAMStreamConfig"},
+    {textnum::kEngineNoAudioFilter, "오디오 캡처필터를 생성할 수 없음."},
+    {textnum::kEngineAudioNotAdded, "에러 %x: 오디오캡처를 필터그래프로 추가 할 수없음."},
+    {textnum::kEngineNoAudioConfig, "오디오 캡처장치를 찾을 수 없음:IAMStreamConfig"},
+    {textnum::kEnginePreviewNotRendered, "이 그래프는 미리보기 할 수 없음!"},
+    {textnum::kEnginePreviewNoRenderer, "이 그래프는 정상적으로 미리보기를 실행 할 수 없음."},
+    {textnum::kEnginePreviewFrameRate, "%x: 미리보기를 위한 프레임율을 설정할 수없음"},
+    {textnum::kEnginePreviewNotRun, "에러 %x: 미리보기 그래프를 실행할 수 없음."},
+    {textnum::kEnginePreviewNotStopped, "에러 %x: 미리보기 그래프를 멈출 수 없음"},
+    {textnum::kEngineNoFileName, "파일명 이 설정이 안되어있습니다."},
+    {textnum::kEngineNoAviWriter, "캡처 파일을 설정 할 수없습니다."},
+    {textnum::kEngineMasterStream, "SetMasterStream 실패!"},
+    {textnum::kEngineVideoNotRendered, "비디오 캡처 스트림을 렌더링 할 수없습니다."},
+    {textnum::kEngineCapturePreviewNotRendered, "비디오 미리보기 스트림을 렌더링 할 수 없습니다."},
+    {textnum::kEngineAudioNotRendered, "오디오 캡처 스트림을 렌더링 할 수없습니다."},
+    {textnum::kEngineCaptureNoRenderer, "이 그래프는 미리보기 할 수없습니다."},
+    {textnum::kEngineCaptureFrameRate, "캡처 프레임 레이트를 설정 할 수없습니다."},
+    {textnum::kEngineNoMediaControl, "에러 %x: IMediaControl 인터페이스를 구할 수 없습니다."},
+    {textnum::kEngineGraphNotStarted, "에러 %x: 그래프를 시작할 수 없습니다."},
+    {textnum::kEngineGraphNotRun, "에러 %x: 그래프를 실행할 수 없습니다."},
+    {textnum::kEngineGraphNotStopped, "에러 %x: 그래프를 멈출 수 없습니다."},
+    {textnum::kEnginePathTooLong, "캡처 파일 이름이 너무 깁니다 (%d자, 최대 259자)."},
+    {textnum::kEngineNoProcAmp, "에러 %x: IAMVideoProcAmp객체 인터페이스를 얻을 수 없음"},
+    {textnum::kEngineCaptureDiskFull, "디스크 공간이 부족하여 캡처를 멈췄습니다."},
+    {textnum::kEngineCaptureWriteFailed, "에러 %x: 캡처 파일에 쓸 수 없어 캡처를 멈췄습니다."},
+    {textnum::kEngineCaptureKept, "%s\n지금까지 캡처한 동영상은 다음 파일에 있습니다:\n%s\n"
+                                  "캡처: %d 프레임, 놓침: %d 프레임"},
+
+    // The configuration sheet's buttons.
+    {textnum::kSheetOk, "확인"},
+    {textnum::kSheetCancel, "취소"},
+    {textnum::kSheetApply, "적용"},
+
+    // The capture settings dialog: a seconds field that is not an unsigned number (the
+    // message the class library gives), and the file dialog's filter.
+    {textnum::kNotUnsigned, "부호 없는 정수를 입력하십시오."},
+    {textnum::kAviFilter, "AVI Files (*.avi)"},
+
+    // The About dialog (100): caption, the product line, the second line, OK.
+    {textnum::DialogCaption(100), "VondraTuner 정보"},
+    {textnum::DialogControl(100, -1, 1), "VondraTuner for Win2000 버전 1.0"},
+    {textnum::DialogControl(100, -1, 2), "X11 데스크톱용 TV 수신 프로그램"},
+    {textnum::DialogControl(100, 1, 3), "확인"},
+
+    // The capture settings dialog (102), its controls in creation order: 1 start, 2 cancel,
+    // group, 1000 file, 1001 file button, group, 1002 seconds, 1003 spin, group, 1007 limit
+    // box, 1011 free space, "MB".
+    {textnum::DialogCaption(102), "캡처설정"},
+    {textnum::DialogControl(102, 1, 0), "캡처 시작"},
+    {textnum::DialogControl(102, 2, 1), "취소"},
+    {textnum::DialogControl(102, -1, 2), "캡처 파일"},
+    {textnum::DialogControl(102, 1001, 4), "파일명설정"},
+    {textnum::DialogControl(102, -1, 5), "캡처 시간 제한 설정(초)"},
+    {textnum::DialogControl(102, -1, 8), "사용 가능한 하드 디스크 용량"},
+    {textnum::DialogControl(102, 1007, 9), "캡처 시간 제한 사용"},
+    {textnum::DialogControl(102, -1, 11), "MB"},
+
+    // The capture progress dialog (138): 1 stop, group, 1010 state, 1012 elapsed time.
+    {textnum::DialogCaption(138), "캡처상황"},
+    {textnum::DialogControl(138, 1, 0), "캡처종료"},
+    {textnum::DialogControl(138, 1010, 2), "캡처 진행 중..."},
 };
 
 } // namespace tunerres

@@ -1,24 +1,29 @@
 #include "tuner/resources/TunerResources.h"
 
+#include "common/LanguageModule.h"
 #include "tuner/resources/StringTable.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QResource>
+#include <QByteArray>
 
-#include <cstdlib>
-#include <cstring>
+#include <map>
 
 namespace tunerres {
 namespace {
 
-constexpr const char* kModuleFile = "LangDll.rcc";
-constexpr const char* kModuleRoot = "/langdll";
+// The texts handed out by StringRef: the bytes and the pointer the caller's reference reads.
+struct Slot {
+    QByteArray bytes;
+    const char* text = "";
+};
 
-bool g_moduleLoaded = false;
+std::map<UINT, Slot>& Slots() {
+    static std::map<UINT, Slot> table; // nodes never move, so references stay valid
+    return table;
+}
 
-QString ModuleEntry(const char* kind, UINT id) {
-    return QStringLiteral(":%1/%2/%3").arg(QLatin1String(kModuleRoot), QLatin1String(kind)).arg(id);
+void Fill(UINT id, Slot& slot) {
+    slot.bytes = LoadString(id).toUtf8();
+    slot.text = slot.bytes.constData();
 }
 
 } // namespace
@@ -31,48 +36,43 @@ QString OwnString(UINT id) {
 }
 
 QString LoadString(UINT id) {
-    if (g_moduleLoaded) {
-        QFile file(ModuleEntry("string", id));
-        if (file.open(QIODevice::ReadOnly))
-            return QString::fromUtf8(file.readAll());
-    }
-    return OwnString(id);
+    return langmodule::Text(id, OwnString(id));
+}
+
+QString Text(UINT number, const QString& builtIn) {
+    return langmodule::Text(number, builtIn);
+}
+
+const char* const& StringRef(UINT id) {
+    auto [it, added] = Slots().try_emplace(id);
+    if (added)
+        Fill(id, it->second);
+    return it->second.text;
 }
 
 QImage LoadBitmap(UINT id) {
-    if (g_moduleLoaded) {
-        QImage image(ModuleEntry("bitmap", id));
-        if (!image.isNull())
-            return image;
-    }
+    QImage image = langmodule::ModuleBitmap(id);
+    if (!image.isNull())
+        return image;
     return QImage(QStringLiteral(":/bitmaps/%1.png").arg(id));
 }
 
 bool IsKoreanLocale() {
-    const char* language = nullptr;
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) {
-            language = value;
-            break;
-        }
-    }
-    return language && std::strncmp(language, "ko", 2) == 0 &&
-           (language[2] == '\0' || language[2] == '_' || language[2] == '.' || language[2] == '@');
+    return langmodule::IsKoreanLocale();
 }
 
 bool LoadLanguageResources(const QString& folder) {
-    if (g_moduleLoaded)
+    if (langmodule::Loaded())
         return true;
-    const QString path = folder + QLatin1Char('/') + QLatin1String(kModuleFile);
-    if (!QFileInfo(path).isFile())
+    if (!langmodule::Load(folder))
         return false;
-    g_moduleLoaded = QResource::registerResource(path, QLatin1String(kModuleRoot));
-    return g_moduleLoaded;
+    for (auto& [id, slot] : Slots())
+        Fill(id, slot);
+    return true;
 }
 
 bool LanguageModuleLoaded() {
-    return g_moduleLoaded;
+    return langmodule::Loaded();
 }
 
 } // namespace tunerres

@@ -1,5 +1,8 @@
 #include "tuner/settings/ConfigSheet.h"
 
+#include "common/TextNumbers.h"
+#include "tuner/resources/TunerResources.h"
+
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -78,12 +81,13 @@ BOOL CConfigSheet::OnInitDialog() {
     if (!(m_psh.dwFlags & PSH_NOAPPLYNOW))
         standard |= QDialogButtonBox::Apply;
     m_buttons->setStandardButtons(standard);
-    m_buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("확인"));
+    m_buttons->button(QDialogButtonBox::Ok)->setText(tunerres::LoadString(textnum::kSheetOk));
     m_buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    m_buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("취소"));
+    m_buttons->button(QDialogButtonBox::Cancel)
+        ->setText(tunerres::LoadString(textnum::kSheetCancel));
     if (QPushButton* apply = m_buttons->button(QDialogButtonBox::Apply)) {
         // No page ever reports a change, so Apply never becomes usable.
-        apply->setText(QStringLiteral("적용"));
+        apply->setText(tunerres::LoadString(textnum::kSheetApply));
         apply->setEnabled(false);
     }
     connect(m_buttons, &QDialogButtonBox::accepted, this, &CConfigSheet::accept);

@@ -1,8 +1,10 @@
 #include "tuner/settings/PropertyPage.h"
 
+#include "common/TextNumbers.h"
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/WindowMessage.h"
 #include "tuner/resources/DialogTemplates.h"
+#include "tuner/resources/TunerResources.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,8 +20,8 @@ using tunerres::ControlKind;
 
 namespace {
 
-QWidget* MakeControl(const tunerres::DialogControl& c, QWidget* parent) {
-    const QString text = QString::fromUtf8(c.text);
+// `text`: the control's text from the current resource module (dialog rule, common/TextNumbers.h).
+QWidget* MakeControl(const tunerres::DialogControl& c, const QString& text, QWidget* parent) {
     switch (c.kind) {
     case ControlKind::GroupBox:
         return new QGroupBox(text, parent);
@@ -80,14 +82,18 @@ CPropertyPage::CPropertyPage(UINT templateId) : m_templateId(templateId) {
 CPropertyPage::~CPropertyPage() = default;
 
 void CPropertyPage::CreateControls(const tunerres::DialogTemplate& dialog) {
-    m_caption = QString::fromUtf8(dialog.caption);
+    m_caption =
+        tunerres::Text(textnum::DialogCaption(dialog.id), QString::fromUtf8(dialog.caption));
     QFont font(QString::fromUtf8(dialog.fontFace), dialog.pointSize);
     font.setStyleHint(QFont::SansSerif);
     setFont(font);
     const DialogUnits du(this->font());
     setFixedSize(du.X(dialog.cx), du.Y(dialog.cy));
+    int creationIndex = 0;
     for (const tunerres::DialogControl& c : dialog.controls) {
-        QWidget* w = MakeControl(c, this);
+        const QString text = tunerres::Text(
+            textnum::DialogControl(dialog.id, c.id, creationIndex++), QString::fromUtf8(c.text));
+        QWidget* w = MakeControl(c, text, this);
         if (!w)
             continue;
         QRect r = du.Rect(c.x, c.y, c.cx, c.cy);

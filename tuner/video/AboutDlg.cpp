@@ -1,5 +1,6 @@
 #include "tuner/video/AboutDlg.h"
 
+#include "common/TextNumbers.h"
 #include "platform/ui/DialogUnits.h"
 #include "tuner/video/DialogFont.h"
 #include "tuner/video/VideoResources.h"
@@ -13,13 +14,18 @@ namespace {
 constexpr int kWidth = 176;
 constexpr int kHeight = 222;
 constexpr int kPictureId = 140;
-constexpr const char* kProductLine = "VondraTuner for Win2000 버전 1.0";
-constexpr const char* kSecondLine = "X11 데스크톱용 TV 수신 프로그램";
+
+// The dialog's texts by the dialog rule (controls in creation order: the picture, the product
+// line, the second line, 1 OK).
+constexpr UINT kDialog = textnum::kAboutDialog;
+QString ControlText(int id, int creationIndex) {
+    return videores::String(static_cast<int>(textnum::DialogControl(kDialog, id, creationIndex)));
+}
 
 } // namespace
 
 CAboutDlg::CAboutDlg() : QDialog(nullptr) {
-    setWindowTitle(QStringLiteral("VondraTuner 정보"));
+    setWindowTitle(videores::String(static_cast<int>(textnum::DialogCaption(kDialog))));
     setFont(dialogfont::Font());
     const DialogUnits du(font());
     setFixedSize(du.X(kWidth), du.Y(kHeight));
@@ -36,14 +42,14 @@ CAboutDlg::CAboutDlg() : QDialog(nullptr) {
     m_picture->setPixmap(bitmap.scaled(m_picture->contentsRect().size(), Qt::KeepAspectRatio,
                                        Qt::SmoothTransformation));
 
-    auto* product = new QLabel(QString::fromUtf8(kProductLine), this);
+    auto* product = new QLabel(ControlText(-1, 1), this);
     product->move(du.X(34), du.Y(160));
     product->adjustSize();
-    auto* second = new QLabel(QString::fromUtf8(kSecondLine), this);
+    auto* second = new QLabel(ControlText(-1, 2), this);
     second->move(du.X(35), du.Y(174));
     second->adjustSize();
 
-    auto* ok = new QPushButton(QStringLiteral("확인"), this);
+    auto* ok = new QPushButton(ControlText(1, 3), this);
     ok->setDefault(true);
     ok->setGeometry(du.Rect(63, 187, 50, 28));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

@@ -1,11 +1,13 @@
 #include "tuner/video/CaptureSetupDlg.h"
 
 #include "platform/ui/DialogUnits.h"
+#include "common/TextNumbers.h"
 #include "platform/ui/MessageBox.h"
 #include "tuner/video/CaptureFileSetting.h"
 #include "tuner/video/DialogFont.h"
 #include "tuner/video/FreeSpace.h"
 #include "tuner/video/UpDownCtrl.h"
+#include "tuner/video/VideoResources.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -42,8 +44,12 @@ constexpr Placed kUseLimit{11, 113, 74, 10};
 constexpr Placed kFreeSpace{130, 82, 47, 15};
 constexpr Placed kMb{182, 84, 18, 16};
 
-// The class library's message for a field that must hold an unsigned number.
-constexpr const char* kNotUnsigned = "부호 없는 정수를 입력하십시오.";
+// The dialog's texts by the dialog rule: a control by its id, or one without an id (-1) by its
+// place in the creation order, the order of the table above and of the code below.
+constexpr UINT kDialog = textnum::kCaptureSetupDialog;
+QString ControlText(int id, int creationIndex) {
+    return videores::String(static_cast<int>(textnum::DialogControl(kDialog, id, creationIndex)));
+}
 
 void Place(QWidget* w, const DialogUnits& du, const Placed& p) {
     w->setGeometry(du.Rect(p.x, p.y, p.cx, p.cy));
@@ -70,20 +76,20 @@ bool ParseUnsigned(const QString& text, DWORD* value) {
 
 CCaptureSetupDlg::CCaptureSetupDlg(QWidget* parent)
     : QDialog(parent), m_fileName(capturefile::DefaultPath()) {
-    setWindowTitle(QStringLiteral("캡처설정"));
+    setWindowTitle(videores::String(static_cast<int>(textnum::DialogCaption(kDialog))));
     setFont(dialogfont::Font());
     const DialogUnits du(font());
     setFixedSize(du.X(kWidth), du.Y(kHeight));
 
-    Place(new QGroupBox(QStringLiteral("캡처 파일"), this), du, kFileGroup);
-    Place(new QGroupBox(QStringLiteral("캡처 시간 제한 설정(초)"), this), du, kLimitGroup);
-    Place(new QGroupBox(QStringLiteral("사용 가능한 하드 디스크 용량"), this), du, kSpaceGroup);
+    Place(new QGroupBox(ControlText(-1, 2), this), du, kFileGroup);
+    Place(new QGroupBox(ControlText(-1, 5), this), du, kLimitGroup);
+    Place(new QGroupBox(ControlText(-1, 8), this), du, kSpaceGroup);
 
     m_fileEdit = new QLineEdit(this);
     m_fileEdit->setEnabled(false); // only the file button changes it
     Place(m_fileEdit, du, kFileEdit);
 
-    m_browse = new QPushButton(QStringLiteral("파일명설정"), this);
+    m_browse = new QPushButton(ControlText(IDC_BROWSE, 4), this);
     m_browse->setAutoDefault(false);
     Place(m_browse, du, kBrowse);
 
@@ -101,15 +107,15 @@ CCaptureSetupDlg::CCaptureSetupDlg(QWidget* parent)
     m_freeSpace = new QLabel(this);
     m_freeSpace->setAlignment(Qt::AlignRight | Qt::AlignTop);
     Place(m_freeSpace, du, kFreeSpace);
-    Place(new QLabel(QStringLiteral("MB"), this), du, kMb);
+    Place(new QLabel(ControlText(-1, 11), this), du, kMb);
 
-    m_useLimitBox = new QCheckBox(QStringLiteral("캡처 시간 제한 사용"), this);
+    m_useLimitBox = new QCheckBox(ControlText(IDC_USELIMIT, 9), this);
     Place(m_useLimitBox, du, kUseLimit);
 
-    m_start = new QPushButton(QStringLiteral("캡처 시작"), this);
+    m_start = new QPushButton(ControlText(1, 0), this);
     m_start->setDefault(true);
     Place(m_start, du, kStart);
-    m_cancel = new QPushButton(QStringLiteral("취소"), this);
+    m_cancel = new QPushButton(ControlText(2, 1), this);
     m_cancel->setAutoDefault(false);
     Place(m_cancel, du, kCancel);
 
@@ -178,7 +184,7 @@ bool CCaptureSetupDlg::UpdateData(bool saveAndValidate) {
     m_fileName = m_fileEdit->text();
     DWORD seconds = 0;
     if (!ParseUnsigned(m_secondsEdit->text(), &seconds)) {
-        MessageBox(this, QString::fromUtf8(kNotUnsigned), windowTitle(),
+        MessageBox(this, videores::String(static_cast<int>(textnum::kNotUnsigned)), windowTitle(),
                    MB_OK | MB_ICONEXCLAMATION);
         if (m_secondsEdit->isEnabled())
             m_secondsEdit->setFocus();
@@ -199,7 +205,7 @@ void CCaptureSetupDlg::OnBrowse() {
     QFileDialog dlg(this);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setNameFilter(QStringLiteral("AVI Files (*.avi)"));
+    dlg.setNameFilter(videores::String(static_cast<int>(textnum::kAviFilter)));
     dlg.setOption(QFileDialog::DontUseNativeDialog); // the overwrite prompt stays on
     dlg.selectFile(m_fileName);
     if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) {

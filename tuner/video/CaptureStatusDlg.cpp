@@ -1,5 +1,6 @@
 #include "tuner/video/CaptureStatusDlg.h"
 
+#include "common/TextNumbers.h"
 #include "platform/base/VirtualKeys.h"
 #include "platform/ui/DialogUnits.h"
 #include "platform/ui/KeyEvents.h"
@@ -7,6 +8,7 @@
 #include "tuner/video/CaptureFileSetting.h"
 #include "tuner/video/DialogFont.h"
 #include "tuner/video/FreeSpace.h"
+#include "tuner/video/VideoResources.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -19,24 +21,31 @@ constexpr int kWidth = 140;
 constexpr int kHeight = 117;
 constexpr UINT kTickMs = 1000;
 
+// The dialog's texts by the dialog rule (controls in creation order: 1 stop, the group, 1010
+// the state, 1012 the elapsed time).
+constexpr UINT kDialog = textnum::kCaptureStatusDialog;
+QString ControlText(int id, int creationIndex) {
+    return videores::String(static_cast<int>(textnum::DialogControl(kDialog, id, creationIndex)));
+}
+
 } // namespace
 
 CCaptureStatusDlg::CCaptureStatusDlg(QWidget* parent)
     : QDialog(parent), m_timers(new WindowTimers([this](UINT id) { OnTimer(id); }, this)) {
-    setWindowTitle(QStringLiteral("캡처상황"));
+    setWindowTitle(videores::String(static_cast<int>(textnum::DialogCaption(kDialog))));
     setFont(dialogfont::Font());
     const DialogUnits du(font());
     setFixedSize(du.X(kWidth), du.Y(kHeight));
 
     auto* group = new QGroupBox(this);
     group->setGeometry(du.Rect(7, 7, 126, 103));
-    auto* state = new QLabel(QStringLiteral("캡처 진행 중..."), this);
+    auto* state = new QLabel(ControlText(1010, 2), this);
     state->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     state->setGeometry(du.Rect(11, 23, 120, 18));
     m_elapsed = new QLabel(m_elapsedText, this);
     m_elapsed->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_elapsed->setGeometry(du.Rect(9, 50, 120, 18));
-    m_stop = new QPushButton(QStringLiteral("캡처종료"), this);
+    m_stop = new QPushButton(ControlText(1, 0), this);
     m_stop->setDefault(true);
     m_stop->setGeometry(du.Rect(48, 78, 41, 28));
     connect(m_stop, &QPushButton::clicked, this, &CCaptureStatusDlg::OnStop);

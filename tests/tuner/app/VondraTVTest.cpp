@@ -32,6 +32,9 @@ using testsupport::WaitUntil;
 
 const char* kVideoTitle = "Vondra Tuner( WIN2000 )";
 const char* kPanelTitle = "판넬 윈도";
+// The titles the English module of the build gives the two windows.
+const char* kEnglishVideoTitle = "Vondra Tuner";
+const char* kEnglishPanelTitle = "Control Panel";
 const char* kPosition = "SoftWare\\QuelMar\\VondraTuner\\Position";
 
 struct Geometry {
@@ -432,15 +435,66 @@ TEST_F(VondraTVTest, LanguageModuleFromTheProgramsFolderOnlyOffKorean) {
         tuner->Signal(SIGTERM);
         EXPECT_EQ(tuner->Wait(30s), 0);
     }
-    // The installed program, started from a folder holding a module, keeps its own texts.
+    // The built program, started from a folder holding another module, takes the English
+    // module beside it.
     setenv("LANG", "en_US.UTF-8", 1);
     const std::filesystem::path here = std::filesystem::current_path();
     std::filesystem::current_path(folder + "/src");
     auto tuner = Start();
     std::filesystem::current_path(here);
-    ASSERT_NE(WaitForWindow(kVideoTitle), 0u) << tuner->Stderr();
+    ASSERT_NE(WaitForWindow(kEnglishVideoTitle), 0u) << tuner->Stderr();
     tuner->Signal(SIGTERM);
     EXPECT_EQ(tuner->Wait(30s), 0);
+}
+
+// A second start is refused whatever language either start shows: the running tuner holds the
+// display's lock. The last case has the first tuner beside a module that titles it "Tuner A",
+// a title the second start's checks of titles cannot know, so only the lock refuses it.
+TEST_F(VondraTVTest, SecondStartRefusedWhicheverLanguageEitherUses) {
+    namespace fs = std::filesystem;
+    const std::string other = m_config.Root() + "/other";
+    fs::create_directories(other + "/src/string");
+    fs::copy_file(testsupport::BinDir() + "/VondraTV", other + "/VondraTV");
+    std::ofstream(other + "/src/string/102") << "Tuner A";
+    std::ofstream(other + "/src/LangDll.qrc")
+        << "<RCC><qresource prefix=\"/\"><file>string/102</file></qresource></RCC>";
+    Subprocess rcc(
+        {VONDRA_RCC, "-binary", other + "/src/LangDll.qrc", "-o", other + "/LangDll.rcc"});
+    ASSERT_EQ(rcc.Wait(30s), 0);
+
+    struct Case {
+        const char* firstLang;
+        std::string firstProgram; // empty: the built one
+        const char* firstTitle;
+        const char* secondLang;
+    };
+    for (const Case& c : {Case{"en_US.UTF-8", {}, kEnglishVideoTitle, "ko_KR.UTF-8"},
+                          Case{"ko_KR.UTF-8", {}, kVideoTitle, "en_US.UTF-8"},
+                          Case{"en_US.UTF-8", other + "/VondraTV", "Tuner A", "ko_KR.UTF-8"}}) {
+        SCOPED_TRACE(std::string(c.firstTitle) + ", then " + c.secondLang);
+        testsupport::XvfbServer server(1024, 768, 24);
+        ASSERT_TRUE(server.Started());
+        setenv("LANG", c.firstLang, 1);
+        auto first = Start(c.firstProgram);
+        ASSERT_NE(WaitForWindow(c.firstTitle), 0u) << first->Stderr();
+        setenv("LANG", c.secondLang, 1);
+        auto second = Start();
+        // The refusal box always speaks the program's own texts.
+        const HWND box = WaitForWindow("Vondra Tuner Execute");
+        ASSERT_NE(box, 0u) << second->Stderr();
+        PressKeys(box, "Return");
+        EXPECT_EQ(second->Wait(30s), 0);
+        EXPECT_EQ(CountWindows(c.firstTitle), 1);
+        for (const char* title : {kVideoTitle, kEnglishVideoTitle, "Tuner A"}) {
+            if (title != std::string(c.firstTitle)) {
+                EXPECT_EQ(CountWindows(title), 0) << title;
+            }
+        }
+        EXPECT_EQ(CountWindows(kPanelTitle) + CountWindows(kEnglishPanelTitle), 1);
+        EXPECT_TRUE(first->Running());
+        first->Signal(SIGTERM);
+        EXPECT_EQ(first->Wait(30s), 0) << first->Stderr();
+    }
 }
 
 // The session ends while the tuner starts. Before the handler can exist (the program is still

@@ -1,7 +1,10 @@
 // Draws the control panel's skin: the face with every button up (130) and pressed (131), the
 // display's glyph sheet (132) and the cover (133). Every position comes from the panel's own
 // layout table, so the pictures always match the buttons and the display the panel draws.
-// Usage: draw_DrawPanelSkin [output folder]   (default: the current folder)
+// Usage: draw_DrawPanelSkin [--lang ko|en] [output folder]   (default: Korean, the current folder)
+//
+// The language names the picture controls on the display (the only words on it that are not
+// English in the Korean artwork): brightness, contrast, hue and saturation.
 //
 // The display on the face shows every segment, label and mark unlit; the glyph sheet holds the
 // lit ones on the same background, so a copied glyph sits seamlessly on the face.
@@ -80,8 +83,22 @@ void DrawLabel(QPainter& p, const QRect& r, const QString& text, bool lit, const
 const QString kInputLabels[5] = {QStringLiteral("TV"), QStringLiteral("CATV"),
                                  QStringLiteral("VIDEO"), QStringLiteral("S-VIDEO"),
                                  QStringLiteral("AUX")};
-const QString kAdjustmentNames[4] = {QStringLiteral("밝기"), QStringLiteral("명암"),
-                                     QStringLiteral("채도"), QStringLiteral("농도")};
+// The picture controls' names on the display, in the language drawn.
+struct AdjustmentNames {
+    QString names[4];
+    bool latin; // drawn in the display's Latin face, else in the Korean one
+};
+const AdjustmentNames kKoreanNames = {{QStringLiteral("밝기"), QStringLiteral("명암"),
+                                       QStringLiteral("채도"), QStringLiteral("농도")},
+                                      false};
+const AdjustmentNames kEnglishNames = {
+    {QStringLiteral("BRI"), QStringLiteral("CON"), QStringLiteral("HUE"), QStringLiteral("SAT")},
+    true};
+const AdjustmentNames* g_names = &kKoreanNames;
+
+QFont AdjustmentFont() {
+    return g_names->latin ? LatinFont(9, true) : KoreanFont(10);
+}
 
 void DrawVolumeBar(QPainter& p, int x, int y, bool lit) {
     p.fillRect(x, y, 10 * kVolumeStepWidth, kVolumeBarHeight, kLcdBack);
@@ -163,10 +180,9 @@ QImage DrawGlyphSheet() {
               small);
     DrawLabel(p, QRect(24, kOnTopMarkY, kMarkWidth, kLabelHeight), QStringLiteral("TOP"), false,
               small);
-    const QFont korean = KoreanFont(10);
     for (int a = 0; a < 4; ++a)
         DrawLabel(p, QRect(kAdjustmentNamePitch * a, kAdjustmentNameY, kMarkWidth, kLabelHeight),
-                  kAdjustmentNames[a], true, korean);
+                  g_names->names[a], true, AdjustmentFont());
     return img;
 }
 
@@ -238,7 +254,7 @@ QImage DrawFace(bool pressed) {
     p.fillRect(display, kLcdBack);
     DrawDisplayContents(p, false);
     DrawLabel(p, QRect(kAdjustmentNameAt.x, kAdjustmentNameAt.y, kMarkWidth, kLabelHeight),
-              kAdjustmentNames[0], false, KoreanFont(10));
+              g_names->names[0], false, AdjustmentFont());
     // Captions next to the buttons.
     p.setPen(kCaption);
     p.setFont(LatinFont(8, true));
@@ -286,7 +302,17 @@ QImage DrawCover() {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() >= 2 && args[0] == QStringLiteral("--lang")) {
+        if (args[1] == QStringLiteral("en")) {
+            g_names = &kEnglishNames;
+        } else if (args[1] != QStringLiteral("ko")) {
+            std::fprintf(stderr, "unknown language %s (ko or en)\n", qPrintable(args[1]));
+            return 1;
+        }
+        args = args.mid(2);
+    }
+    const QDir out(args.isEmpty() ? QStringLiteral(".") : args[0]);
     const bool ok = DrawFace(false).save(out.filePath(QStringLiteral("130.png"))) &&
                     DrawFace(true).save(out.filePath(QStringLiteral("131.png"))) &&
                     DrawGlyphSheet().save(out.filePath(QStringLiteral("132.png"))) &&

@@ -1,0 +1,127 @@
+#pragma once
+
+// The numbers by which both programs look up every text a user reads, in the built-in tables
+// and in the language module (LangDll.rcc, entry "string/<number>"). One module serves both
+// programs, so the ranges never overlap:
+//
+//   101 .. 159          the tuner's string table, as numbered there (tuner/resources/StringTable.h)
+//   20001 .. 20999      the tuner's texts that have no number of their own:
+//                         20001 .. 20099  the capture engine's error boxes
+//                         20101 .. 20109  the configuration sheet's buttons
+//                         20111 .. 20119  the capture settings dialog's messages and file filter
+//   29001 .. 29009      message box buttons (both programs)
+//   30001 .. 30099      Sigwake: its message boxes and the tray tip
+//   30100 .. 30999      Sigwake's tray menu 128: the item of command id c is 30100 + c - 32768;
+//                       the port submenu, which has no command id, is 30100
+//   1000000 .. 1389999  the tuner's dialogs, by the dialog rule below
+//
+// The dialog rule: dialog d (100 .. 138) and a control of id c (0 .. 8999) give
+// 10000 * d + c; its caption is 10000 * d + 0; a control whose id is -1 gives
+// 10000 * d + 9000 + i, where i is its place (from 0) in the dialog's creation order, the
+// order of the dialog's control list. A drop-down list's text holds its items, one per line.
+// The tuner's dialogs: 100 About, 102 capture settings, 129 channel page, 130 video page,
+// 131 audio page, 138 capture progress.
+//
+// A printf-style text (one with %d, %s, %x, ...) is taken from the module only when its
+// conversions, in order, are those of the built-in text; otherwise the built-in text is used.
+//
+// Bitmaps go by their own numbers: the tuner's 130 .. 140 as "bitmap/<number>".
+
+#include "platform/base/Win32Types.h"
+
+namespace textnum {
+
+// ---- The tuner's string table (only the numbers code names; the table holds them all).
+constexpr UINT kErrorCaption = 101;
+constexpr UINT kVideoTitle = 102;
+constexpr UINT kPanelTitle = 103;
+constexpr UINT kFirstTooltip = 109; // panel tooltips 109 .. 146
+constexpr UINT kSettingsCaption = 133;
+constexpr UINT kAlreadyRun = 147;
+constexpr UINT kAlreadyRunCaption = 148;
+constexpr UINT kTooFewColours = 149;
+constexpr UINT kColourCaption = 150;
+constexpr UINT kFewColoursWarning = 151;
+constexpr UINT kCaptureReport = 154;
+constexpr UINT kCaptureReportCaption = 155;
+
+// ---- The capture engine's error boxes.
+constexpr UINT kEngineNoBuilder = 20001;
+constexpr UINT kEngineNoVideoFilter = 20002;
+constexpr UINT kEngineNoFilterGraph = 20003;
+constexpr UINT kEngineGraphRefused = 20004;
+constexpr UINT kEngineVideoNotAdded = 20005;
+constexpr UINT kEngineNoVideoConfig = 20006;
+constexpr UINT kEngineNoAudioFilter = 20007;
+constexpr UINT kEngineAudioNotAdded = 20008;
+constexpr UINT kEngineNoAudioConfig = 20009;
+constexpr UINT kEnginePreviewNotRendered = 20010;
+constexpr UINT kEnginePreviewNoRenderer = 20011;
+constexpr UINT kEnginePreviewFrameRate = 20012;
+constexpr UINT kEnginePreviewNotRun = 20013;
+constexpr UINT kEnginePreviewNotStopped = 20014;
+constexpr UINT kEngineNoFileName = 20015;
+constexpr UINT kEngineNoAviWriter = 20016;
+constexpr UINT kEngineMasterStream = 20017;
+constexpr UINT kEngineVideoNotRendered = 20018;
+constexpr UINT kEngineCapturePreviewNotRendered = 20019;
+constexpr UINT kEngineAudioNotRendered = 20020;
+constexpr UINT kEngineCaptureNoRenderer = 20021;
+constexpr UINT kEngineCaptureFrameRate = 20022;
+constexpr UINT kEngineNoMediaControl = 20023;
+constexpr UINT kEngineGraphNotStarted = 20024;
+constexpr UINT kEngineGraphNotRun = 20025;
+constexpr UINT kEngineGraphNotStopped = 20026;
+constexpr UINT kEnginePathTooLong = 20027;
+constexpr UINT kEngineNoProcAmp = 20028;
+constexpr UINT kEngineCaptureDiskFull = 20029;
+constexpr UINT kEngineCaptureWriteFailed = 20030;
+constexpr UINT kEngineCaptureKept = 20031;
+
+// ---- The configuration sheet's buttons.
+constexpr UINT kSheetOk = 20101;
+constexpr UINT kSheetCancel = 20102;
+constexpr UINT kSheetApply = 20103;
+
+// ---- The capture settings dialog: the message for a seconds field that is not a number, and
+// the file dialog's filter.
+constexpr UINT kNotUnsigned = 20111;
+constexpr UINT kAviFilter = 20112;
+
+// ---- Message box buttons, both programs.
+constexpr UINT kButtonOk = 29001;
+constexpr UINT kButtonCancel = 29002;
+constexpr UINT kButtonYes = 29003;
+constexpr UINT kButtonNo = 29004;
+
+// ---- Sigwake.
+constexpr UINT kRemoteAppTitle = 30001; // caption of its message boxes
+constexpr UINT kRemoteTrayTip = 30002;  // the tip's first line
+constexpr UINT kRemoteAttached = 30003; // the tip's second line, after "COM1: "
+constexpr UINT kRemoteDetached = 30004;
+constexpr UINT kRemoteCannotRunTuner = 30005; // the tuner program cannot be started
+constexpr UINT kRemotePortInitFailed = 30006; // followed directly by the port name
+constexpr UINT kRemoteMenuPorts = 30100;      // the port submenu of tray menu 128
+constexpr UINT RemoteMenuText(UINT commandId) {
+    return kRemoteMenuPorts + commandId - 32768;
+}
+
+// ---- The dialog rule.
+constexpr UINT kDialogFactor = 10000;
+constexpr UINT kUnnamedControlBase = 9000;
+
+constexpr UINT DialogCaption(UINT dialog) {
+    return dialog * kDialogFactor;
+}
+// A control of `dialog`: by its id, or for id -1 by its place in the creation order.
+constexpr UINT DialogControl(UINT dialog, int id, int creationIndex) {
+    return dialog * kDialogFactor +
+           static_cast<UINT>(id >= 0 ? id : static_cast<int>(kUnnamedControlBase) + creationIndex);
+}
+
+// The tuner's hand-built dialogs (the pages' come from their templates).
+constexpr UINT kAboutDialog = 100;
+constexpr UINT kCaptureSetupDialog = 102;
+constexpr UINT kCaptureStatusDialog = 138;
+
+} // namespace textnum
