@@ -5,7 +5,9 @@
 #include "platform/base/VirtualKeys.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
+#include "common/SettingsKey.h"
 #include "platform/x11/WindowSearch.h"
+#include "remote/Autostart.h"
 #include "remote/CAboutDlg.h"
 #include "remote/ProgramStart.h"
 #include "remote/RemoteArtwork.h"
@@ -18,11 +20,24 @@
 #include <QSystemTrayIcon>
 
 #include <cerrno>
+#include <grp.h>
+#include <sys/stat.h>
 
 namespace {
 
 // Flags of a synthetic key-down as the receiver has always sent it; X ignores them.
 constexpr DWORD kKeyDownFlags = 0xE0;
+
+// The group whose members may open `devicePath`: the device's own group, else the usual
+// group of serial ports (also for a device of the superuser's group, which is no advice).
+QString GroupOf(const std::string& devicePath) {
+    struct stat st {};
+    if (stat(devicePath.c_str(), &st) == 0 && st.st_gid != 0) {
+        if (const group* g = getgrgid(st.st_gid); g != nullptr && g->gr_name != nullptr)
+            return QString::fromLocal8Bit(g->gr_name);
+    }
+    return QString::fromUtf8(kDefaultSerialGroup);
+}
 
 } // namespace
 
@@ -76,9 +91,12 @@ void CMainFrame::BuildMenu() {
     QMenu* ports = m_popupMenu->addMenu(QString::fromUtf8(kPortSubmenuText));
     for (const RemoteMenuItem& item : kPortItems)
         add(ports, item)->setCheckable(true);
+    add(m_popupMenu.get(), kStartWithDesktopItem)->setCheckable(true);
     m_popupMenu->addSeparator();
     add(m_popupMenu.get(), kQuitItem);
     connect(m_popupMenu.get(), &QMenu::aboutToShow, this, &CMainFrame::UpdatePortItems);
+    connect(m_popupMenu.get(), &QMenu::aboutToShow, this, &CMainFrame::UpdateStartItem);
+    UpdateStartItem();
 }
 
 QAction* CMainFrame::MenuAction(UINT id) const {
@@ -98,9 +116,28 @@ void CMainFrame::UpdatePortItems() {
         com2->setChecked(m_portIndex == 1);
 }
 
+void CMainFrame::UpdateStartItem() {
+    if (QAction* start = MenuAction(ID_START_WITH_DESKTOP))
+        start->setChecked(Autostart(m_programFolder).IsEnabled());
+}
+
+void CMainFrame::SetStartWithDesktop(bool start) {
+    const Autostart autostart(m_programFolder);
+    if (start)
+        autostart.Enable();
+    else
+        autostart.Disable();
+    // What the desktop will do is what the entry says, whatever the write achieved.
+    const bool enabled = autostart.IsEnabled();
+    settings::SettingsKey(settings::kRemoteKey)
+        .WriteNumber(settings::kStartWithDesktop, enabled ? 1 : 0);
+    UpdateStartItem();
+}
+
 LRESULT CMainFrame::OnTrayNotify(WPARAM, LPARAM mouseMessage) {
     if (mouseMessage == WM_LBUTTONDBLCLK || mouseMessage == WM_RBUTTONDOWN) {
         UpdatePortItems();
+        UpdateStartItem();
         m_popupMenu->popup(QCursor::pos());
     }
     return 1;
@@ -122,6 +159,9 @@ void CMainFrame::OnCommand(UINT id) {
     case ID_PORT_COM2:
         SwitchPort(1, settings::kPortNames[1]);
         break;
+    case ID_START_WITH_DESKTOP:
+        SetStartWithDesktop(!Autostart(m_programFolder).IsEnabled());
+        break;
     default:
         break;
     }
@@ -137,6 +177,7 @@ void CMainFrame::SwitchPort(int index, const char* portName) {
 
 void CMainFrame::OpenPort(const char* portName) {
     // A missing or busy port leaves the receiver without input, silently; the tip says so.
+    // A port this user may not open says so in a box (OnPortDenied).
     m_port->Open(portName, 9600, 0, 8, 0);
     UpdateTrayTip();
 }
@@ -224,6 +265,16 @@ LRESULT CMainFrame::Deliver(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void CMainFrame::ShowPortMessage(const std::string& text) {
     MessageBox(nullptr, QString::fromStdString(text), QString::fromUtf8(kAppTitle), MB_OK);
+}
+
+void CMainFrame::OnPortDenied(const std::string& devicePath) {
+    // Once per start: the reader keeps trying, and the fix needs a new login anyway.
+    if (m_deniedShown)
+        return;
+    m_deniedShown = true;
+    const QString text =
+        QString::fromUtf8(kPortDenied).arg(QString::fromStdString(devicePath), GroupOf(devicePath));
+    MessageBox(nullptr, text, QString::fromUtf8(kAppTitle), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CMainFrame::OnReceiverChanged() {
