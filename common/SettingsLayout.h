@@ -88,6 +88,11 @@ inline constexpr const char* kRmPort = "RmPort";
 inline constexpr LONG kRmPortBufferSize = 11;
 inline constexpr int kDefaultPortIndex = 0;
 
+// REG_DWORD of the product key, 1 when the user chose to start the receiver with the desktop
+// session, else 0. It records the tray menu's choice; the session's autostart entry is what
+// the desktop reads, and the menu's check follows that entry.
+inline constexpr const char* kStartWithDesktop = "StartWithDesktop";
+
 // Which device stands behind COM1 and COM2: REG_SZ values of this key holding device paths,
 // so a USB adapter or a pseudo-terminal can stand in for the serial port.
 inline constexpr const char* kPortsKey = "SOFTWARE\\Quelmar\\VondraTuner\\Ports";

@@ -101,6 +101,7 @@ constexpr UINT kRemoteAttached = 30003; // the tip's second line, after "COM1: "
 constexpr UINT kRemoteDetached = 30004;
 constexpr UINT kRemoteCannotRunTuner = 30005; // the tuner program cannot be started
 constexpr UINT kRemotePortInitFailed = 30006; // followed directly by the port name
+constexpr UINT kRemotePortDenied = 30007;     // the port may not be opened: device, group, group
 constexpr UINT kRemoteMenuPorts = 30100;      // the port submenu of tray menu 128
 constexpr UINT RemoteMenuText(UINT commandId) {
     return kRemoteMenuPorts + commandId - 32768;

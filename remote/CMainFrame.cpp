@@ -6,7 +6,9 @@
 #include "platform/base/VirtualKeys.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
+#include "common/SettingsKey.h"
 #include "platform/x11/WindowSearch.h"
+#include "remote/Autostart.h"
 #include "remote/CAboutDlg.h"
 #include "remote/ProgramStart.h"
 #include "remote/RemoteArtwork.h"
@@ -19,6 +21,8 @@
 #include <QSystemTrayIcon>
 
 #include <cerrno>
+#include <grp.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -35,6 +39,17 @@ QString RemoteString(UINT number) {
 
 QString MenuText(const RemoteMenuItem& item) {
     return langmodule::Text(textnum::RemoteMenuText(item.id), QString::fromUtf8(item.text));
+}
+
+// The group whose members may open `devicePath`: the device's own group, else the usual
+// group of serial ports (also for a device of the superuser's group, which is no advice).
+QString GroupOf(const std::string& devicePath) {
+    struct stat st {};
+    if (stat(devicePath.c_str(), &st) == 0 && st.st_gid != 0) {
+        if (const group* g = getgrgid(st.st_gid); g != nullptr && g->gr_name != nullptr)
+            return QString::fromLocal8Bit(g->gr_name);
+    }
+    return QString::fromUtf8(kDefaultSerialGroup);
 }
 
 } // namespace
@@ -89,9 +104,12 @@ void CMainFrame::BuildMenu() {
     QMenu* ports = m_popupMenu->addMenu(RemoteString(textnum::kRemoteMenuPorts));
     for (const RemoteMenuItem& item : kPortItems)
         add(ports, item)->setCheckable(true);
+    add(m_popupMenu.get(), kStartWithDesktopItem)->setCheckable(true);
     m_popupMenu->addSeparator();
     add(m_popupMenu.get(), kQuitItem);
     connect(m_popupMenu.get(), &QMenu::aboutToShow, this, &CMainFrame::UpdatePortItems);
+    connect(m_popupMenu.get(), &QMenu::aboutToShow, this, &CMainFrame::UpdateStartItem);
+    UpdateStartItem();
 }
 
 QAction* CMainFrame::MenuAction(UINT id) const {
@@ -111,9 +129,28 @@ void CMainFrame::UpdatePortItems() {
         com2->setChecked(m_portIndex == 1);
 }
 
+void CMainFrame::UpdateStartItem() {
+    if (QAction* start = MenuAction(ID_START_WITH_DESKTOP))
+        start->setChecked(Autostart(m_programFolder).IsEnabled());
+}
+
+void CMainFrame::SetStartWithDesktop(bool start) {
+    const Autostart autostart(m_programFolder);
+    if (start)
+        autostart.Enable();
+    else
+        autostart.Disable();
+    // What the desktop will do is what the entry says, whatever the write achieved.
+    const bool enabled = autostart.IsEnabled();
+    settings::SettingsKey(settings::kRemoteKey)
+        .WriteNumber(settings::kStartWithDesktop, enabled ? 1 : 0);
+    UpdateStartItem();
+}
+
 LRESULT CMainFrame::OnTrayNotify(WPARAM, LPARAM mouseMessage) {
     if (mouseMessage == WM_LBUTTONDBLCLK || mouseMessage == WM_RBUTTONDOWN) {
         UpdatePortItems();
+        UpdateStartItem();
         m_popupMenu->popup(QCursor::pos());
     }
     return 1;
@@ -135,6 +172,9 @@ void CMainFrame::OnCommand(UINT id) {
     case ID_PORT_COM2:
         SwitchPort(1, settings::kPortNames[1]);
         break;
+    case ID_START_WITH_DESKTOP:
+        SetStartWithDesktop(!Autostart(m_programFolder).IsEnabled());
+        break;
     default:
         break;
     }
@@ -150,6 +190,7 @@ void CMainFrame::SwitchPort(int index, const char* portName) {
 
 void CMainFrame::OpenPort(const char* portName) {
     // A missing or busy port leaves the receiver without input, silently; the tip says so.
+    // A port this user may not open says so in a box (OnPortDenied).
     m_port->Open(portName, 9600, 0, 8, 0);
     UpdateTrayTip();
 }
@@ -246,6 +287,18 @@ void CMainFrame::ShowPortMessage(const std::string& text) {
     if (shown.startsWith(builtIn))
         shown = RemoteString(textnum::kRemotePortInitFailed) + shown.mid(builtIn.size());
     MessageBox(nullptr, shown, RemoteString(textnum::kRemoteAppTitle), MB_OK);
+}
+
+void CMainFrame::OnPortDenied(const std::string& devicePath) {
+    // Once per start: the reader keeps trying, and the fix needs a new login anyway.
+    if (m_deniedShown)
+        return;
+    m_deniedShown = true;
+    const QByteArray group = GroupOf(devicePath).toLocal8Bit();
+    const QString text =
+        QString::asprintf(RemoteString(textnum::kRemotePortDenied).toUtf8().constData(),
+                          devicePath.c_str(), group.constData(), group.constData());
+    MessageBox(nullptr, text, RemoteString(textnum::kRemoteAppTitle), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CMainFrame::OnReceiverChanged() {

@@ -7,7 +7,11 @@
 //
 // The tray icon's tip says whether the receiver's device is attached to the chosen port; the
 // reader reopens a device that went away by itself, and tells the frame when it goes and
-// comes back.
+// comes back. A device this user may not open gives one box per start saying how to get
+// the right (the device's group), while the reader keeps trying.
+//
+// The menu's "start with the desktop" item writes or removes the session's autostart entry
+// (Autostart) and records the choice in the store; its check follows the entry.
 //
 // Thread: everything here runs on the user-interface thread; keys arrive from the reader
 // thread as WM_REMOTE_KEY, handed over through the event loop while the reader waits; the
@@ -44,8 +48,12 @@ public:
     void OnRemoteKey(WORD vk);
     void OnCommand(UINT id);
     void SwitchPort(int index, const char* portName);
-    // The menu-state updates: a check mark on the port in use.
+    // The menu-state updates: a check mark on the port in use, and on "start with the
+    // desktop" while the session's autostart entry exists.
     void UpdatePortItems();
+    void UpdateStartItem();
+    // Writes or removes the session's autostart entry and stores the choice.
+    void SetStartWithDesktop(bool start);
 
     int PortIndex() const { return m_portIndex; }
     CRemotePort* Port() const { return m_port.get(); }
@@ -67,6 +75,7 @@ private:
     LRESULT Deliver(UINT message, WPARAM wParam, LPARAM lParam) override;
     void ShowPortMessage(const std::string& text) override;
     void OnReceiverChanged() override;
+    void OnPortDenied(const std::string& devicePath) override;
 
     int OnCreate();
     void OnClose();
@@ -84,4 +93,5 @@ private:
     CallQueue m_readerCalls; // hand-overs from the reader, run on this thread
     std::string m_programFolder;
     bool m_exited = false;
+    bool m_deniedShown = false; // the permission box was shown in this run
 };

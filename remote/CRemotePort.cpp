@@ -50,8 +50,12 @@ BOOL CRemotePort::Open(const char* portName, DWORD baudRate, BYTE parity, BYTE b
     m_connected = 0;
     m_portName = portName != nullptr ? portName : "";
     m_devicePath = DevicePathOf(m_portName);
-    if (!m_hComm.Open(m_devicePath))
+    if (!m_hComm.Open(m_devicePath)) {
+        // The serial layer leaves errno as its open(2) of the device set it.
+        if (errno == EACCES)
+            TellDenied();
         return FALSE;
+    }
     m_hComm.Purge();
     m_settings = SerialSettings{};
     m_settings.baudRate = baudRate;
@@ -208,13 +212,21 @@ bool CRemotePort::ReadUntilGone(BYTE* buffer, DWORD size) {
 bool CRemotePort::ReopenWithBackOff() {
     m_hComm.CloseDevice();
     SetReceiverAttached(false);
+    bool deniedTold = false;
     for (int tries = 0; m_connected.load() == 1; ++tries) {
         // Only Close wakes this wait; the loop's condition then ends it.
         const int delay = tries < kQuickReopenTries ? kQuickReopenMs : kSlowReopenMs;
         if (m_hComm.Wait(delay) != SerialPort::WaitResult::TimedOut)
             continue;
-        if (!m_hComm.Reopen(m_devicePath))
+        if (!m_hComm.Reopen(m_devicePath)) {
+            // A device back under a mode this user may not open: said once, and the tries go
+            // on (its permissions may yet change).
+            const bool denied = errno == EACCES;
+            if (denied && !deniedTold)
+                TellDenied();
+            deniedTold = denied;
             continue;
+        }
         m_hComm.Purge();
         if (!m_hComm.Configure(m_settings)) {
             m_hComm.CloseDevice();
@@ -224,6 +236,12 @@ bool CRemotePort::ReopenWithBackOff() {
         return true;
     }
     return false;
+}
+
+void CRemotePort::TellDenied() {
+    // The call holds no pointer to this object.
+    RemotePortOwner* owner = m_ownerWnd;
+    owner->Queue([owner, path = m_devicePath] { owner->OnPortDenied(path); });
 }
 
 void CRemotePort::SetReceiverAttached(bool attached) {

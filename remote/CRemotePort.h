@@ -9,7 +9,8 @@
 // not end the reader: it closes the device and opens the same device path again on its own,
 // after a second, every second for ten tries, then every five seconds, without a message,
 // until the device is back or the port is closed. Each time the device goes or comes back the
-// owner is told (OnReceiverChanged) and reads IsReceiverAttached.
+// owner is told (OnReceiverChanged) and reads IsReceiverAttached. A device this user may not
+// open (EACCES), at Open or when reopening, is reported to the owner (OnPortDenied).
 //
 // Threads: Open, Close and the destructor run on the owner's (user-interface) thread, never
 // on the reader thread. The reader thread shares only m_connected, m_receiverAttached and the
@@ -86,6 +87,9 @@ private:
     // Records whether the device is open and tells the owner through its queue, without
     // waiting for it. Reader thread.
     void SetReceiverAttached(bool attached);
+    // Tells the owner, through its queue and without waiting, that the device refused this
+    // user (EACCES). Owner's thread in Open, reader thread while reopening.
+    void TellDenied();
 
     RemotePortOwner* const m_ownerWnd;
     SerialPort m_hComm;

@@ -27,4 +27,9 @@ public:
     // of when this runs). Queued by the reader thread, which does not wait for it; owner's
     // thread only.
     virtual void OnReceiverChanged() = 0;
+
+    // The port's device exists but this user may not open it (EACCES: not in the device's
+    // group). Queued by Open (on the owner's thread) and by the reader when a reopen is
+    // refused, once per refused streak; neither waits for it. Owner's thread only.
+    virtual void OnPortDenied(const std::string& devicePath) { (void)devicePath; }
 };

@@ -1,9 +1,11 @@
 #include "remote/CMainFrame.h"
 
+#include "common/SettingsLayout.h"
 #include "platform/base/VirtualKeys.h"
 #include "platform/store/Registry.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
+#include "remote/Autostart.h"
 #include "remote/CAboutDlg.h"
 #include "remote/RemoteArtwork.h"
 #include "remote/RemoteResources.h"
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -59,6 +62,18 @@ std::string StoredRmPort() {
     const LONG rc = RegQueryValueA(key, "RmPort", text, &size);
     RegCloseKey(key);
     return rc == ERROR_SUCCESS ? std::string(text) : "(none)";
+}
+
+// A REG_DWORD of the product key; ~0 when missing or of another type.
+DWORD StoredNumber(const char* name) {
+    HKEY key = nullptr;
+    if (RegCreateKeyA(HKEY_LOCAL_MACHINE, kProductKey, &key) != ERROR_SUCCESS)
+        return ~0u;
+    DWORD type = 0, value = 0, size = sizeof value;
+    const LONG rc =
+        RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS && type == REG_DWORD ? value : ~0u;
 }
 
 void PumpEvents() {
@@ -245,12 +260,167 @@ TEST_F(MainFrameTest, UnpluggedReceiverComesBackByItselfAndTheTipSaysSo) {
     SendMessage(&frame, WM_CLOSE, 0, 0);
 }
 
+TEST_F(MainFrameTest, APortThisUserMayNotOpenGivesOneBoxPerStartAndTheReaderKeepsTrying) {
+    remotetest::PermissionsObeyed obeyed; // held while the reader threads start
+    ASSERT_TRUE(obeyed.Ok());
+    const std::string link = m_config.Root() + "/ttyRemote";
+    ASSERT_TRUE(remotetest::PointLinkAt(link, m_com1.SlavePath()));
+    ASSERT_TRUE(remotetest::PointPortAt("COM1", link));
+    ASSERT_EQ(chmod(m_com2.SlavePath().c_str(), 0), 0);
+    remotetest::KeyRecorder recorder;
+    ASSERT_TRUE(recorder.Ok());
+    const auto boxesShown = [&](std::size_t count) {
+        return testsupport::WaitUntil(
+            [&] {
+                PumpEvents();
+                return m_boxes.size() == count;
+            },
+            20s);
+    };
+    {
+        CMainFrame frame(m_programFolder);
+        ASSERT_TRUE(frame.Create());
+        ASSERT_TRUE(m_com1.Write({0x72}));
+        ASSERT_EQ(recorder.Collect(2, 20s, PumpEvents),
+                  (std::vector<RecordedKey>{{true, XK_Down, 0}, {false, XK_Down, 0}}));
+
+        // The receiver comes back as a device this user may not open: one box says how to
+        // get the right, and the reader goes on trying.
+        testsupport::PtyPair refused;
+        ASSERT_TRUE(refused.Ok());
+        ASSERT_EQ(chmod(refused.SlavePath().c_str(), 0), 0);
+        ASSERT_TRUE(remotetest::PointLinkAt(link, refused.SlavePath()));
+        m_com1.CloseMaster();
+        ASSERT_TRUE(boxesShown(1));
+        const QString text = m_boxes[0].text;
+        EXPECT_TRUE(text.contains(QString::fromStdString(link))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("권한이 없습니다"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("sudo adduser $USER "))) << text.toStdString();
+        EXPECT_EQ(m_boxes[0].caption, "Sigwake");
+        EXPECT_EQ(m_boxes[0].type, MB_OK | MB_ICONEXCLAMATION);
+        ASSERT_EQ(chmod(refused.SlavePath().c_str(), 0620), 0);
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [&] {
+                PumpEvents();
+                return frame.Port()->IsReceiverAttached();
+            },
+            20s));
+        ASSERT_TRUE(refused.Write({0x75}));
+        EXPECT_EQ(recorder.Collect(2, 20s, PumpEvents),
+                  (std::vector<RecordedKey>{{true, XK_Up, 0}, {false, XK_Up, 0}}));
+
+        // Another refused port in the same run: no second box.
+        frame.MenuAction(ID_PORT_COM2)->trigger();
+        PumpEvents();
+        EXPECT_FALSE(frame.Port()->IsConnected());
+        EXPECT_EQ(frame.TrayIcon()->toolTip(),
+                  "Vondra Tuner Remote Control\nCOM2: 수신기 연결 안 됨");
+        EXPECT_EQ(m_boxes.size(), 1u);
+        SendMessage(&frame, WM_CLOSE, 0, 0);
+    }
+    // The next start, on the refused port from the outset, says it again.
+    CMainFrame next(m_programFolder);
+    ASSERT_TRUE(next.Create());
+    EXPECT_TRUE(boxesShown(2));
+    EXPECT_TRUE(m_boxes[1].text.contains(QString::fromStdString(m_com2.SlavePath())));
+}
+
+TEST_F(MainFrameTest, StartWithTheDesktopWritesAndRemovesTheSessionsAutostartEntry) {
+    const std::string installedEntry = "[Desktop Entry]\nType=Application\nName=Sigwake\n"
+                                       "Exec=Sigwake\nX-Installed=yes\n";
+    const struct {
+        const char* name;
+        bool xdgConfigHome; // else ~/.config
+        bool installed;     // the installed entry lies where the install puts it
+        const char* folder; // the program's folder below the test's root
+    } cases[] = {
+        {"installed", true, true, "usr/libexec/vondra"},
+        {"build folder, a space in its path", true, false, "my build/bin"},
+        {"no XDG_CONFIG_HOME", false, false, "bin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempConfig config;
+        const std::string folder = config.Root() + "/" + c.folder;
+        std::filesystem::create_directories(folder);
+        const std::string home = config.Root() + "/home";
+        const char* oldHome = std::getenv("HOME");
+        const std::string savedHome = oldHome != nullptr ? oldHome : "";
+        if (!c.xdgConfigHome) {
+            unsetenv("XDG_CONFIG_HOME");
+            setenv("HOME", home.c_str(), 1);
+        }
+        const std::string entry = (c.xdgConfigHome ? config.ConfigHome() : home + "/.config") +
+                                  "/autostart/sigwake.desktop";
+        EXPECT_EQ(Autostart::EntryPath(), entry);
+        ASSERT_TRUE(remotetest::PointPortAt("COM1", m_com1.SlavePath()));
+        if (c.installed) {
+            // Where the install puts it, relative to the programs' folder.
+            const std::string installed = Autostart(folder).TemplatePath();
+            EXPECT_EQ(installed, config.Root() + "/usr/share/vondra/sigwake-autostart.desktop");
+            std::filesystem::create_directories(std::filesystem::path(installed).parent_path());
+            std::ofstream(installed) << installedEntry;
+        }
+        const auto entryText = [&] {
+            std::ifstream in(entry);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+
+        CMainFrame frame(folder);
+        ASSERT_TRUE(frame.Create());
+        QAction* item = frame.MenuAction(ID_START_WITH_DESKTOP);
+        ASSERT_NE(item, nullptr);
+        EXPECT_FALSE(item->isChecked());
+        item->trigger();
+        ASSERT_TRUE(std::filesystem::exists(entry));
+        EXPECT_TRUE(item->isChecked());
+        EXPECT_EQ(StoredNumber(settings::kStartWithDesktop), 1u);
+        if (c.installed) {
+            EXPECT_EQ(entryText(), installedEntry);
+        } else {
+            // Starts this very program; a valid entry even with a space in the path.
+            EXPECT_NE(
+                entryText().find("\nExec=" + std::string(std::strchr(c.folder, ' ') ? "\"" : "") +
+                                 folder + "/Sigwake"),
+                std::string::npos)
+                << entryText();
+            testsupport::Subprocess validate({"/usr/bin/desktop-file-validate", entry});
+            EXPECT_EQ(validate.Wait(20s), 0) << validate.Stdout() << validate.Stderr();
+        }
+
+        item->trigger();
+        EXPECT_FALSE(std::filesystem::exists(entry));
+        EXPECT_FALSE(item->isChecked());
+        EXPECT_EQ(StoredNumber(settings::kStartWithDesktop), 0u);
+        SendMessage(&frame, WM_CLOSE, 0, 0);
+
+        // The check follows the entry at the next start, and when the menu opens.
+        std::filesystem::create_directories(std::filesystem::path(entry).parent_path());
+        std::ofstream(entry) << installedEntry;
+        CMainFrame next(folder);
+        ASSERT_TRUE(next.Create());
+        EXPECT_TRUE(next.MenuAction(ID_START_WITH_DESKTOP)->isChecked());
+        std::filesystem::remove(entry);
+        SendMessage(&next, WM_TRAY_NOTIFY, IDR_MAINFRAME, WM_RBUTTONDOWN);
+        EXPECT_FALSE(next.MenuAction(ID_START_WITH_DESKTOP)->isChecked());
+        next.PopupMenu()->hide();
+        SendMessage(&next, WM_CLOSE, 0, 0);
+
+        if (!c.xdgConfigHome) {
+            if (oldHome != nullptr)
+                setenv("HOME", savedHome.c_str(), 1);
+            else
+                unsetenv("HOME");
+        }
+    }
+}
+
 TEST_F(MainFrameTest, TrayMenuItemsAndWhatOpensIt) {
     CMainFrame frame(m_programFolder);
     ASSERT_TRUE(frame.Create());
     EXPECT_EQ(frame.TrayIcon()->toolTip(), "Vondra Tuner Remote Control\nCOM1: 수신기 연결됨");
     const QList<QAction*> items = frame.PopupMenu()->actions();
-    ASSERT_EQ(items.size(), 4);
+    ASSERT_EQ(items.size(), 5);
     EXPECT_EQ(items[0]->text(), "프로그램 버전 보기\t");
     EXPECT_EQ(items[0]->data().toUInt(), ID_SHOW_VERSION);
     ASSERT_NE(items[1]->menu(), nullptr);
@@ -261,9 +431,12 @@ TEST_F(MainFrameTest, TrayMenuItemsAndWhatOpensIt) {
     EXPECT_EQ(ports[0]->data().toUInt(), ID_PORT_COM1);
     EXPECT_EQ(ports[1]->text(), "COM2");
     EXPECT_EQ(ports[1]->data().toUInt(), ID_PORT_COM2);
-    EXPECT_TRUE(items[2]->isSeparator());
-    EXPECT_EQ(items[3]->text(), "끝내기\t");
-    EXPECT_EQ(items[3]->data().toUInt(), ID_QUIT);
+    EXPECT_EQ(items[2]->text(), "바탕화면과 함께 시작");
+    EXPECT_EQ(items[2]->data().toUInt(), ID_START_WITH_DESKTOP);
+    EXPECT_TRUE(items[2]->isCheckable());
+    EXPECT_TRUE(items[3]->isSeparator());
+    EXPECT_EQ(items[4]->text(), "끝내기\t");
+    EXPECT_EQ(items[4]->data().toUInt(), ID_QUIT);
 
     const struct {
         LPARAM mouse;

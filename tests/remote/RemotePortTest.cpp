@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <termios.h>
 
 #include <deque>
@@ -36,6 +37,7 @@ public:
     }
     void ShowPortMessage(const std::string& text) override { messages.push_back(text); }
     void OnReceiverChanged() override { ++receiverChanges; }
+    void OnPortDenied(const std::string& devicePath) override { denied.push_back(devicePath); }
 
     std::size_t Queued() {
         std::lock_guard lock(m_mutex);
@@ -62,6 +64,7 @@ public:
 
     std::vector<WORD> keys; // test thread only
     std::vector<std::string> messages;
+    std::vector<std::string> denied;
     int receiverChanges = 0;
 
 private:
@@ -148,7 +151,54 @@ TEST_F(RemotePortTest, MissingPortFailsQuietly) {
     EXPECT_FALSE(port.Open("COM9", 9600, 0, 8, 0));
     m_owner.Pump();
     EXPECT_TRUE(m_owner.messages.empty());
+    EXPECT_TRUE(m_owner.denied.empty()); // missing is not forbidden
     port.Close();
+}
+
+TEST_F(RemotePortTest, ADeviceThisUserMayNotOpenIsReportedAtOpenAndWhileReopening) {
+    remotetest::PermissionsObeyed obeyed; // held while the reader thread starts
+    ASSERT_TRUE(obeyed.Ok());
+    const std::string link = m_config.Root() + "/ttyRemote";
+    ASSERT_TRUE(remotetest::PointPortAt("COM1", link));
+
+    // At Open: refused, reported with the device's name, and no reader.
+    ASSERT_TRUE(remotetest::PointLinkAt(link, m_pty.SlavePath()));
+    ASSERT_EQ(chmod(m_pty.SlavePath().c_str(), 0), 0);
+    CRemotePort port(&m_owner);
+    EXPECT_FALSE(port.Open("COM1", 9600, 0, 8, 0));
+    EXPECT_FALSE(port.IsReaderRunning());
+    m_owner.Pump();
+    EXPECT_EQ(m_owner.denied, std::vector<std::string>{link});
+
+    // While reopening: the device comes back under a mode this user may not open. It is
+    // reported, and the reader keeps trying until the mode allows it.
+    PtyPair first, refused;
+    ASSERT_TRUE(first.Ok() && refused.Ok());
+    ASSERT_TRUE(remotetest::PointLinkAt(link, first.SlavePath()));
+    ASSERT_TRUE(port.Open("COM1", 9600, 0, 8, 0));
+    ASSERT_TRUE(first.Write({0x7D}));
+    ASSERT_TRUE(m_owner.PumpUntilKeys(1)); // the reader is in its loop
+    ASSERT_EQ(chmod(refused.SlavePath().c_str(), 0), 0);
+    ASSERT_TRUE(remotetest::PointLinkAt(link, refused.SlavePath()));
+    first.CloseMaster();
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            m_owner.Pump();
+            return m_owner.denied.size() == 2;
+        },
+        20s));
+    EXPECT_EQ(m_owner.denied[1], link);
+    EXPECT_FALSE(port.IsReceiverAttached());
+    EXPECT_TRUE(port.IsReaderRunning());
+    ASSERT_EQ(chmod(refused.SlavePath().c_str(), 0620), 0);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return port.IsReceiverAttached(); }, 20s));
+    ASSERT_TRUE(refused.Write({0x16}));
+    ASSERT_TRUE(m_owner.PumpUntilKeys(2));
+    EXPECT_EQ(m_owner.keys, (std::vector<WORD>{VK_PRIOR, VK_NUMPAD1}));
+    port.Close();
+    m_owner.Pump();
+    EXPECT_EQ(m_owner.denied.size(), 2u);
+    EXPECT_TRUE(m_owner.messages.empty()); // the reader's own box is for other failures
 }
 
 TEST_F(RemotePortTest, CloseWhileBlockedAndReopenPurgesOldBytes) {

@@ -6,6 +6,9 @@
 
 #include "platform/store/Registry.h"
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -33,5 +36,46 @@ inline bool PointLinkAt(const std::string& link, const std::string& target) {
     return ::symlink(target.c_str(), fresh.c_str()) == 0 &&
            std::rename(fresh.c_str(), link.c_str()) == 0;
 }
+
+// While it lives, the calling thread, and every thread it starts meanwhile, obeys file
+// permissions even as the superuser: the capabilities that override them leave its effective
+// set (they stay permitted and come back at the end). A device of mode 000 then refuses to
+// open with EACCES, as a serial port refuses a user outside its group. A user other than the
+// superuser obeys them anyway.
+class PermissionsObeyed {
+public:
+    PermissionsObeyed() {
+        if (Get(m_saved)) {
+            Data dropped = m_saved;
+            const unsigned mask = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+            dropped.caps[0].effective &= ~mask;
+            m_ok = Set(dropped);
+        }
+    }
+    ~PermissionsObeyed() {
+        if (m_ok)
+            Set(m_saved);
+    }
+    PermissionsObeyed(const PermissionsObeyed&) = delete;
+    PermissionsObeyed& operator=(const PermissionsObeyed&) = delete;
+
+    bool Ok() const { return m_ok; }
+
+private:
+    struct Data {
+        __user_cap_data_struct caps[_LINUX_CAPABILITY_U32S_3] = {};
+    };
+    static bool Get(Data& data) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        return ::syscall(SYS_capget, &header, data.caps) == 0;
+    }
+    static bool Set(const Data& data) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        return ::syscall(SYS_capset, &header, data.caps) == 0;
+    }
+
+    Data m_saved;
+    bool m_ok = false;
+};
 
 } // namespace remotetest
