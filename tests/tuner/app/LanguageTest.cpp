@@ -222,10 +222,11 @@ TEST(LanguageModuleTest, ZTextsByNumberReachEveryPlaceThatShowsThem) {
     CMainFrame frame(config.Root());
     ASSERT_TRUE(frame.Create());
     const QList<QAction*> items = frame.PopupMenu()->actions();
-    ASSERT_EQ(items.size(), 4);
+    ASSERT_EQ(items.size(), 5); // about, ports, start with the desktop, separator, quit
     EXPECT_EQ(items[0]->text(), "About Sigwake\t");
     EXPECT_EQ(items[1]->text(), "Serial Port");
-    EXPECT_EQ(items[3]->text(), QString::fromUtf8("끝내기\t"));
+    EXPECT_EQ(items[2]->text(), QString::fromUtf8("바탕화면과 함께 시작"));
+    EXPECT_EQ(items[4]->text(), QString::fromUtf8("끝내기\t"));
     EXPECT_EQ(frame.TrayIcon()->toolTip(), "Remote\nCOM1: not connected");
     frame.close();
 }
