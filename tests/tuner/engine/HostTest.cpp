@@ -132,13 +132,18 @@ TEST_F(Host, PreviewCaptureBoxesAndScanReachTheWindowThroughTheHost) {
     log->clear();
     ASSERT_TRUE(e.StartScan(0x77, 0));
     RunScan(e);
-    ASSERT_FALSE(log->empty());
+    // The end is queued by the worker as it finishes: it may come after Scanning() turns false.
     const std::string to = "send " + std::to_string(0x77) + " ";
+    const std::string ended = to + std::to_string(WM_SCAN_ENDED) + " 0 0";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::find(log->begin(), log->end(), ended) == log->end() &&
+           std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const auto found = std::count_if(log->begin(), log->end(), [&](const std::string& line) {
         return line.rfind(to + std::to_string(WM_TUNER_COMMAND) + " ", 0) == 0;
     });
     EXPECT_EQ(found, 2);
-    EXPECT_EQ(log->back(), to + std::to_string(WM_SCAN_ENDED) + " 0 0");
+    EXPECT_EQ(log->back(), ended);
 }
 
 TEST_F(Host, WithoutAHostTheEngineWorksAndReachesNoWindow) {
