@@ -1,12 +1,12 @@
 #include "tuner/engine/CaptureEngine.h"
 
 #include "common/SettingsLayout.h"
+#include "common/TunerCommand.h"
 #include "platform/store/Registry.h"
 #include "tuner/engine/CrossbarRouter.h"
 #include "tuner/engine/EngineTexts.h"
 #include "tuner/engine/ProcAmpScaling.h"
 #include "tuner/engine/ScanWorker.h"
-#include "tuner/video/TunerCommand.h"
 
 #include <cstdio>
 #include <cstring>
@@ -87,8 +87,8 @@ struct CCaptureEngine::ScanJob {
     ScanJob& operator=(const ScanJob&) = delete;
 };
 
-CCaptureEngine::CCaptureEngine(QWidget* videoWnd, DeviceSet devices)
-    : CCaptureGraph(videoWnd, std::move(devices)) {
+CCaptureEngine::CCaptureEngine(std::unique_ptr<EngineHost> host, DeviceSet devices)
+    : CCaptureGraph(std::move(host), std::move(devices)) {
     m_source = kSourceComposite;
 }
 
@@ -216,7 +216,7 @@ bool CCaptureEngine::StartScan(HWND target, int band) {
     std::shared_ptr<ScanJob> job;
     if (m_pBuilder != nullptr && m_pVideoCap != nullptr)
         job = std::make_shared<ScanJob>(m_pBuilder, m_pVideoCap);
-    m_scan = std::make_unique<ScanWorker>([job](ScanWorker& worker) {
+    m_scan = std::make_unique<ScanWorker>(ReportSender(), [job](ScanWorker& worker) {
         worker.EndWith(g_scanTarget, WM_SCAN_ENDED);
         ScanThreadProc(job.get(), worker);
     });

@@ -6,12 +6,13 @@
 //
 // Thread: every operation runs on the user-interface thread, except the channel-scan worker,
 // which holds references of its own and reports to its target window with a synchronous
-// WM_TUNER_COMMAND / TC_CHANNEL_FOUND send.
+// WM_TUNER_COMMAND / TC_CHANNEL_FOUND send through the host's sender.
 //
-// What the engine does to the video window (the handle given at construction):
+// What the engine does to the video window (through the host given at construction,
+// tuner/engine/EngineHost.h):
 //  - the live picture is a child of it (IVideoWindow owner and message drain);
-//  - during a time-limited capture, timer 1 ticks every 33 ms: the window receives a
-//    WindowMessageEvent WM_TIMER with wParam 1 (platform/ui/WindowMessage.h);
+//  - during a time-limited capture, timer 1 ticks every 33 ms: the window receives WM_TIMER
+//    with wParam 1;
 //  - the engine's error boxes are owned by it.
 
 #include "tuner/engine/CaptureGraph.h"
@@ -19,7 +20,6 @@
 #include <atomic>
 #include <memory>
 
-class QWidget;
 class ScanWorker;
 
 // The running scan, shared by the user-interface thread (writes) and the worker (reads).
@@ -31,10 +31,10 @@ extern std::atomic<HWND> g_scanTarget;
 
 class CCaptureEngine : public CCaptureGraph {
 public:
-    // The system's capture devices: the real ones, then the virtual TV card.
-    explicit CCaptureEngine(QWidget* videoWnd);
-    // The devices of `devices` instead (tests pass the fake driver's set).
-    CCaptureEngine(QWidget* videoWnd, DeviceSet devices);
+    // The engine of the video window `host` stands for (null: an engine without a window) on
+    // the capture devices of `devices`: the program passes the machine's, tests the fake
+    // driver's or the virtual card's.
+    CCaptureEngine(std::unique_ptr<EngineHost> host, DeviceSet devices);
     ~CCaptureEngine() override;
 
     CCaptureEngine(const CCaptureEngine&) = delete;

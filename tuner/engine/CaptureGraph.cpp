@@ -2,7 +2,6 @@
 
 #include "tuner/engine/CrossbarRouter.h"
 #include "tuner/engine/EngineTexts.h"
-#include "tuner/engine/EngineWindow.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -78,10 +77,10 @@ IPin* FindAnalogVideoInput(IBaseFilter* filter) {
 
 } // namespace
 
-CCaptureGraph::CCaptureGraph(QWidget* videoWnd, DeviceSet devices)
-    : m_devices(std::move(devices)), m_window(std::make_unique<EngineWindow>(videoWnd)) {
+CCaptureGraph::CCaptureGraph(std::unique_ptr<EngineHost> host, DeviceSet devices)
+    : m_devices(std::move(devices)), m_host(std::move(host)) {
     m_devices.CoInitialize(nullptr);
-    m_hVideoWnd = m_window->Handle();
+    m_hVideoWnd = m_host ? m_host->Handle() : 0;
 }
 
 CCaptureGraph::~CCaptureGraph() {
@@ -235,6 +234,7 @@ int CCaptureGraph::ShowError(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    m_window->ShowError(text);
+    if (m_host)
+        m_host->ShowError(text);
     return 0;
 }

@@ -9,13 +9,12 @@
 
 #include "platform/media/api/DeviceInterfaces.h"
 #include "platform/media/api/DeviceSet.h"
+#include "tuner/engine/EngineHost.h"
 
 #include <functional>
 #include <memory>
 
-class QWidget;
 class CCrossbarRouter;
-class EngineWindow;
 
 class CCaptureGraph {
 public:
@@ -92,12 +91,15 @@ public:
     int NotDropped() const { return m_notDropped; }
 
 protected:
-    CCaptureGraph(QWidget* videoWnd, DeviceSet devices);
+    // `host` stands for the video window; null for an engine without one.
+    CCaptureGraph(std::unique_ptr<EngineHost> host, DeviceSet devices);
 
     // The system device enumerator of this engine's device set.
     HRESULT CreateDeviceEnumerator(ICreateDevEnum** devEnum);
     // The media objects' factory and the thread's media initialisation.
     DeviceSet& Devices() { return m_devices; }
+    // How window messages of a scan reach their window; empty without a host.
+    MessageSender ReportSender() const { return m_host ? m_host->Sender() : MessageSender(); }
 
     IFileSinkFilter* m_pSink = nullptr;
     IConfigAviMux* m_pAviMux = nullptr;
@@ -153,6 +155,6 @@ private:
     // cannot count them) and the clock time the count last moved.
     long long m_limitFrames = 0;
     DWORD m_lastFrameAt = 0;
-    HRESULT m_captureFailure = S_OK;        // of the current or last capture
-    std::unique_ptr<EngineWindow> m_window; // the window behind m_hVideoWnd
+    HRESULT m_captureFailure = S_OK;    // of the current or last capture
+    std::unique_ptr<EngineHost> m_host; // the window behind m_hVideoWnd; may be null
 };

@@ -7,7 +7,6 @@
 #include "platform/base/TimeGetTime.h"
 #include "tuner/engine/CaptureReport.h"
 #include "tuner/engine/EngineTexts.h"
-#include "tuner/engine/EngineWindow.h"
 
 #include <cstdio>
 #include <cstring>
@@ -102,7 +101,7 @@ void CCaptureGraph::AttachRenderer(bool drainMessages) {
     if (drainMessages)
         m_pVideoWindow->put_MessageDrain(static_cast<OAHWND>(m_hVideoWnd));
     m_pVideoWindow->put_WindowStyle(kRendererStyle);
-    const RECT client = m_window->ClientRect();
+    const RECT client = m_host ? m_host->ClientRect() : RECT{};
     m_pVideoWindow->SetWindowPosition(kProvisionalLeft, kProvisionalTop, client.right,
                                       client.bottom);
     m_pVideoWindow->put_Visible(OATRUE);
@@ -147,7 +146,8 @@ bool CCaptureGraph::StopPreview() {
     if (FAILED(hr))
         return ShowError(kPreviewNotStopped, hr);
     m_previewing = FALSE;
-    m_window->Invalidate();
+    if (m_host)
+        m_host->Invalidate();
     return true;
 }
 
@@ -352,7 +352,8 @@ bool CCaptureGraph::StopCaptureGraph() {
         return ShowError(kGraphNotStopped, hr);
     ReadGraphEvents(); // a failure reported while the capture ran
     m_capturing = FALSE;
-    m_window->Invalidate();
+    if (m_host)
+        m_host->Invalidate();
     ReadFrameCounts();
     return true;
 }
@@ -378,7 +379,8 @@ bool CCaptureGraph::StartCapture(const char* path, bool timeLimited, int seconds
         m_captureStart = Now();
         m_timeLimitMs = static_cast<DWORD>(seconds) * kMsPerSecond;
         frameTime = CaptureFrameTime();
-        m_window->SetTimer(kTimerId, kTimerPeriodMs);
+        if (m_host)
+            m_host->SetTimer(kTimerId, kTimerPeriodMs);
     }
     if (RunCaptureGraph()) {
         if (m_timeLimited) {
@@ -396,7 +398,8 @@ bool CCaptureGraph::StartCapture(const char* path, bool timeLimited, int seconds
     // The capture cannot start: bring the picture back instead of leaving the window dark
     // until some later capture succeeds.
     if (m_timeLimited) {
-        m_window->KillTimer(kTimerId);
+        if (m_host)
+            m_host->KillTimer(kTimerId);
         m_timeLimited = FALSE;
     }
     if (BuildPreviewGraph())
@@ -442,8 +445,8 @@ REFERENCE_TIME CCaptureGraph::CaptureFrameTime() {
 }
 
 bool CCaptureGraph::StopCapture() {
-    if (m_timeLimited)
-        m_window->KillTimer(kTimerId);
+    if (m_timeLimited && m_host)
+        m_host->KillTimer(kTimerId);
     if (!StopCaptureGraph())
         return false;
     BuildPreviewGraph();
@@ -468,7 +471,8 @@ bool CCaptureGraph::SetCaptureFile(const char* path) {
 }
 
 void CCaptureGraph::ShowCaptureReport() {
-    m_window->ShowReport(capturereport::Text(m_notDropped, m_dropped), capturereport::Caption());
+    if (m_host)
+        m_host->ShowReport(capturereport::Text(m_notDropped, m_dropped), capturereport::Caption());
 }
 
 bool CCaptureGraph::ReadGraphEvents() {

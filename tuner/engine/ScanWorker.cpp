@@ -1,7 +1,5 @@
 #include "tuner/engine/ScanWorker.h"
 
-#include "platform/ui/WindowMessage.h"
-
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
@@ -11,9 +9,11 @@
 #include <mutex>
 
 // Shared by the worker, the engine and the queued deliveries, which may run after the
-// worker object is gone. All fields are guarded by `lock`.
+// worker object is gone. All fields but `send` are guarded by `lock`.
 struct ScanWorker::Mailbox {
     enum class State { Empty, Waiting, Delivering };
+
+    const MessageSender send; // set before the worker starts, never changed; not under `lock`
 
     std::mutex lock;
     std::condition_variable changed;
@@ -26,6 +26,8 @@ struct ScanWorker::Mailbox {
     HWND endTarget = 0; // EndWith's message, handed over once `finished` is set
     UINT endMessage = 0;
 
+    explicit Mailbox(MessageSender sender) : send(std::move(sender)) {}
+
     // User-interface thread: hands the waiting report to its window, once.
     void Deliver() {
         std::unique_lock guard(lock);
@@ -37,7 +39,7 @@ struct ScanWorker::Mailbox {
         const WPARAM w = wParam;
         const LPARAM l = lParam;
         guard.unlock();
-        SendMessage(to, msg, w, l);
+        send(to, msg, w, l);
         guard.lock();
         state = State::Empty;
         changed.notify_all();
@@ -58,8 +60,8 @@ private:
     std::function<void()> m_deliver;
 };
 
-ScanWorker::ScanWorker(std::function<void(ScanWorker&)> body)
-    : m_mailbox(std::make_shared<Mailbox>()) {
+ScanWorker::ScanWorker(MessageSender send, std::function<void(ScanWorker&)> body)
+    : m_mailbox(std::make_shared<Mailbox>(std::move(send))) {
     if (QCoreApplication::instance() != nullptr) {
         m_deliverer =
             std::make_unique<ScanDeliverer>([mailbox = m_mailbox] { mailbox->Deliver(); });
@@ -74,10 +76,11 @@ ScanWorker::ScanWorker(std::function<void(ScanWorker&)> body)
         guard.unlock();
         // Queued on the application, not the deliverer: the worker object may be gone when it
         // is handled (a Join does not wait for it).
-        if (target != 0 && QCoreApplication::instance() != nullptr)
+        if (target != 0 && mailbox->send && QCoreApplication::instance() != nullptr)
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [target, message] { SendMessage(target, message, 0, 0); }, Qt::QueuedConnection);
+                [send = mailbox->send, target, message] { send(target, message, 0, 0); },
+                Qt::QueuedConnection);
     });
 }
 
@@ -116,8 +119,10 @@ void ScanWorker::EndWith(HWND target, UINT message) {
 }
 
 void ScanWorker::Report(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!m_mailbox->send)
+        return; // nowhere to deliver
     if (m_deliverer == nullptr || m_deliverer->thread() == QThread::currentThread()) {
-        SendMessage(target, message, wParam, lParam); // no other thread to wait for
+        m_mailbox->send(target, message, wParam, lParam); // no other thread to wait for
         return;
     }
     Mailbox* box = m_mailbox.get();

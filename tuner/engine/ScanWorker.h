@@ -3,11 +3,14 @@
 // The thread of a channel scan, and the synchronous delivery of its reports.
 //
 // A report is sent like a window message from the worker: the worker waits until the target
-// has handled it on the user-interface thread. Join() (user-interface thread) waits for the
-// worker to end and meanwhile delivers the reports the worker is waiting on, and nothing else,
-// so an engine being destroyed neither deadlocks with its worker nor re-enters the event loop.
+// has handled it on the user-interface thread, where the worker's sender (EngineHost.h) hands
+// it over. Without a sender the reports go nowhere and the worker does not wait. Join()
+// (user-interface thread) waits for the worker to end and meanwhile delivers the reports the worker
+// is waiting on, and nothing else, so an engine being destroyed neither deadlocks with its worker
+// nor re-enters the event loop.
 
 #include "platform/base/Win32Types.h"
+#include "tuner/engine/EngineHost.h"
 
 #include <functional>
 #include <memory>
@@ -34,8 +37,9 @@ constexpr LPARAM ScanRange(LONG lowest, LONG highest) {
 
 class ScanWorker {
 public:
-    // Starts `body` on a new thread at once. `body` reports through Report().
-    explicit ScanWorker(std::function<void(ScanWorker&)> body);
+    // Starts `body` on a new thread at once. `body` reports through Report(); `send` delivers
+    // the reports on the user-interface thread (empty: they go nowhere).
+    ScanWorker(MessageSender send, std::function<void(ScanWorker&)> body);
     // Joins (see Join).
     ~ScanWorker();
 

@@ -3,11 +3,11 @@
 
 #include "tuner/panel/PanelWnd.h"
 
+#include "common/TunerCommand.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowTimers.h"
 #include "tuner/panel/CoverWnd.h"
 #include "tuner/panel/PanelLayout.h"
-#include "tuner/video/TunerCommand.h"
 
 #include <QCoreApplication>
 

@@ -1,5 +1,6 @@
 #include "tuner/panel/PanelWnd.h"
 
+#include "common/TunerCommand.h"
 #include "platform/base/VirtualKeys.h"
 #include "platform/ui/KeyEvents.h"
 #include "platform/ui/WindowMessage.h"
@@ -8,7 +9,6 @@
 #include "tuner/panel/KeyMap.h"
 #include "tuner/panel/PanelLayout.h"
 #include "tuner/panel/PanelResources.h"
-#include "tuner/video/TunerCommand.h"
 
 #include <QBitmap>
 #include <QCloseEvent>

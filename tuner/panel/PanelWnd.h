@@ -31,8 +31,9 @@ class WindowTimers;
 class CPanelWnd : public QWidget {
 public:
     // The program's panel: the machine's mixer device (ALSA's default control device), if
-    // there is one, and the About dialog for the logo button. (Target vondra_panel; the rest
-    // of the class is in vondra_panel_core, which knows no video window classes.)
+    // there is one, and the About dialog for the logo button. Defined with the program
+    // (tuner/app, target vondra_tuner_app), which links the video window's folder; the rest of
+    // the class knows no video window classes.
     CPanelWnd();
     // Uses `mixerDevice` as mixer device 0; null means a machine without a mixer device. The
     // logo button shows nothing until SetAboutBox is called.

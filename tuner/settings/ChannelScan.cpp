@@ -5,10 +5,10 @@
 
 #include "common/SettingsKey.h"
 #include "common/SettingsLayout.h"
+#include "common/TunerCommand.h"
 #include "platform/ui/WindowMessage.h"
 #include "tuner/engine/ScanWorker.h"
 #include "tuner/resources/TunerResources.h"
-#include "tuner/video/TunerCommand.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -2,8 +2,8 @@
 
 #include "common/SettingsKey.h"
 #include "common/SettingsLayout.h"
+#include "common/TunerCommand.h"
 #include "tuner/engine/ScanWorker.h"
-#include "tuner/video/TunerCommand.h"
 
 #include <QListWidget>
 #include <QProgressBar>

@@ -2,8 +2,8 @@
 
 #include "common/SettingsKey.h"
 #include "common/SettingsLayout.h"
+#include "common/TunerCommand.h"
 #include "platform/ui/WindowMessage.h"
-#include "tuner/video/TunerCommand.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "tuner/video/ScanRelay.h"
 
+#include "common/TunerCommand.h"
 #include "platform/ui/WindowMessage.h"
 #include "tuner/engine/ScanWorker.h"
-#include "tuner/video/TunerCommand.h"
 
 #include <QGuiApplication>
 #include <QPointer>

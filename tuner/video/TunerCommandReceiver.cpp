@@ -1,7 +1,7 @@
 #include "tuner/video/TunerCommandReceiver.h"
 
+#include "common/TunerCommand.h"
 #include "platform/ui/WindowMessage.h"
-#include "tuner/video/TunerCommand.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

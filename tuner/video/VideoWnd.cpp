@@ -2,6 +2,7 @@
 
 #include "common/SettingsKey.h"
 #include "common/SettingsLayout.h"
+#include "common/TunerCommand.h"
 #include "platform/mixer/MixerSystem.h"
 #include "platform/ui/KeyEvents.h"
 #include "platform/ui/MessageBox.h"
@@ -15,7 +16,7 @@
 #include "tuner/video/BezelTiles.h"
 #include "tuner/video/CaptureSetupDlg.h"
 #include "tuner/video/CaptureStatusDlg.h"
-#include "tuner/video/TunerCommand.h"
+#include "tuner/video/EngineWindow.h"
 #include "tuner/video/ScanRelay.h"
 #include "tuner/video/TunerCommandReceiver.h"
 #include "tuner/video/VideoResources.h"
@@ -102,7 +103,7 @@ BOOL CVideoWnd::Create(const QString& title, const RECT& rect, QWidget* /*parent
 
     // The creation sequence.
     m_frameDC = videores::Bitmap(134).convertToFormat(QImage::Format_RGB32);
-    m_engine = m_makeEngine(this);
+    m_engine = m_makeEngine(std::make_unique<EngineWindow>(this));
     m_engine->ReadProfile();
     m_engine->Start();
     LoadVideoSettings();

@@ -22,14 +22,17 @@
 
 class CCaptureEngine;
 class CCaptureStatusDlg;
+class EngineHost;
 class MixerDevice;
 class TunerCommandReceiver;
 class WindowTimers;
 
 class CVideoWnd : public QWidget {
 public:
-    // Builds the engine for this window; called once, during Create.
-    using EngineFactory = std::function<std::unique_ptr<CCaptureEngine>(QWidget* videoWnd)>;
+    // Builds the engine for this window over `host`, the engine's host on this window; called
+    // once, during Create.
+    using EngineFactory =
+        std::function<std::unique_ptr<CCaptureEngine>(std::unique_ptr<EngineHost> host)>;
 
     // The window on the machine's capture devices (the engine's default device set).
     CVideoWnd();

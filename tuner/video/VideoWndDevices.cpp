@@ -1,10 +1,15 @@
-// The video window on the machine's own capture devices. Kept apart from the rest of the
-// window so that programs and tests that pass their own engine do not pull in the desktop
-// device set and its on-screen renderers.
+// The video window on the machine's own capture devices, with the picture painted into
+// widgets. Kept apart from the rest of the window so that tests that pass their own engine
+// do not pull in the machine's drivers and their on-screen renderers.
 
 #include "tuner/video/VideoWnd.h"
 
+#include "platform/media/drivers/DriverTable.h"
+#include "platform/media/render/WidgetVideoHost.h"
 #include "tuner/engine/CaptureEngine.h"
 
 CVideoWnd::CVideoWnd()
-    : CVideoWnd([](QWidget* wnd) { return std::make_unique<CCaptureEngine>(wnd); }) {}
+    : CVideoWnd([](std::unique_ptr<EngineHost> host) {
+          return std::make_unique<CCaptureEngine>(
+              std::move(host), SystemDeviceSet(std::make_shared<WidgetVideoHost>()));
+      }) {}

@@ -3,12 +3,12 @@
 // warning answered, the placement stored at exit and used by the next start, and the session
 // ending (SIGTERM) at any moment of the start or while a box is open.
 
+#include "common/TunerCommand.h"
 #include "platform/store/Registry.h"
 #include "platform/x11/WindowSearch.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/XvfbServer.h"
-#include "tuner/video/TunerCommand.h"
 
 #include <gtest/gtest.h>
 

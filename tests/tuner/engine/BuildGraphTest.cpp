@@ -102,7 +102,7 @@ private:
 TEST_F(EngineFixture, NoDeviceEnumeratorForTheAudioDevicesReleasesTheGraphSilently) {
     fake.AddStandardCard();
     engine = std::make_unique<TestEngine>(
-        nullptr, DeviceSet(std::make_shared<SecondEnumeratorFails>(fake.Set())));
+        WindowlessHost(), DeviceSet(std::make_shared<SecondEnumeratorFails>(fake.Set())));
     engine->m_captureAudio = TRUE;
     EXPECT_FALSE(engine->BuildGraph());
     EXPECT_TRUE(boxes.empty());

@@ -1,6 +1,7 @@
 // The engine on the virtual TV card: real GStreamer graphs, frames looked at through a
 // headless renderer surface, recordings judged by ffprobe.
 
+#include "common/TunerCommand.h"
 #include "platform/media/filters/HeadlessSurface.h"
 #include "platform/media/drivers/virtual/VirtualCard.h"
 #include "platform/media/drivers/virtual/VirtualCardTables.h"
@@ -9,7 +10,7 @@
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempConfig.h"
 #include "tuner/engine/CaptureEngine.h"
-#include "tuner/video/TunerCommand.h"
+#include "tuner/video/EngineWindow.h"
 #include "platform/media/builder/SystemBackend.h"
 
 #include <QCoreApplication>
@@ -93,7 +94,8 @@ protected:
         });
         host = std::make_shared<TestHost>();
         driver = std::make_shared<VirtualCardDriver>();
-        engine = std::make_unique<CCaptureEngine>(nullptr, DriverDeviceSet({driver}, host));
+        engine = std::make_unique<CCaptureEngine>(std::make_unique<EngineWindow>(nullptr),
+                                                  DriverDeviceSet({driver}, host));
         engine->ReadProfile();
         engine->Start();
     }

@@ -1,9 +1,12 @@
 // The engine as the program makes it (the machine's devices, pictures painted into widgets):
 // the live preview of the virtual TV card appears inside the video window.
 
+#include "platform/media/drivers/DriverTable.h"
+#include "platform/media/render/WidgetVideoHost.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/support/TempConfig.h"
 #include "tuner/engine/CaptureEngine.h"
+#include "tuner/video/EngineWindow.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -37,7 +40,8 @@ TEST(DesktopPreview, LivePictureOfTheVirtualCardInsideTheVideoWindow) {
         window.resize(400, 300);
         window.setStyleSheet("background: black");
         window.show();
-        CCaptureEngine engine(&window);
+        CCaptureEngine engine(std::make_unique<EngineWindow>(&window),
+                              SystemDeviceSet(std::make_shared<WidgetVideoHost>()));
         engine.ReadProfile();
         engine.Start();
         ASSERT_TRUE(engine.Previewing());

@@ -1,10 +1,13 @@
 #pragma once
 
 // The engine over the recording fake driver, with every message box recorded instead of shown.
+// Its host is the video window's, without a window: boxes without owner, as the program shows
+// them before its window exists.
 
 #include "tests/support/media/FakeDeviceSet.h"
 #include "platform/ui/MessageBox.h"
 #include "tuner/engine/CaptureEngine.h"
+#include "tuner/video/EngineWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -50,9 +53,13 @@ protected:
 
     // The engine over the fake, profile values as ReadProfile sets them (device 0, audio on).
     TestEngine& MakeEngine() {
-        engine = std::make_unique<TestEngine>(nullptr, fake.Set());
+        engine = std::make_unique<TestEngine>(WindowlessHost(), fake.Set());
         engine->m_captureAudio = TRUE;
         return *engine;
+    }
+
+    static std::unique_ptr<EngineHost> WindowlessHost() {
+        return std::make_unique<EngineWindow>(nullptr);
     }
 
     std::vector<std::string> Texts() const {

@@ -3,8 +3,8 @@
 
 #include "tests/tuner/engine/EngineFixture.h"
 
+#include "common/TunerCommand.h"
 #include "platform/ui/WindowMessage.h"
-#include "tuner/video/TunerCommand.h"
 
 #include <QCoreApplication>
 #include <QWidget>

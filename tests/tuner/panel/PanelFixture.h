@@ -3,13 +3,13 @@
 // A panel on a fresh store and an in-memory sound card, wired to a window that stands in for
 // the video window and records every message the panel sends it.
 
+#include "common/TunerCommand.h"
 #include "platform/mixer/MemoryMixerDevice.h"
 #include "platform/store/Registry.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/support/StoredValues.h"
 #include "tests/support/TempConfig.h"
 #include "tuner/panel/PanelWnd.h"
-#include "tuner/video/TunerCommand.h"
 
 #include <QCoreApplication>
 #include <QTest>

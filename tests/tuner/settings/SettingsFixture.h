@@ -7,6 +7,7 @@
 // picks: the recording fake card, or the system's virtual TV card.
 
 #include "common/SettingsLayout.h"
+#include "common/TunerCommand.h"
 #include "platform/media/api/DeviceSet.h"
 #include "platform/mixer/MemoryMixerDevice.h"
 #include "platform/store/Registry.h"
@@ -18,7 +19,6 @@
 #include "tuner/panel/PanelLayout.h"
 #include "tuner/panel/PanelWnd.h"
 #include "tuner/settings/ConfigSheet.h"
-#include "tuner/video/TunerCommand.h"
 #include "tuner/video/VideoWnd.h"
 
 #include <QAbstractButton>
@@ -130,8 +130,9 @@ protected:
 
     // The two windows over `devices`, linked as the application links them.
     void MakeWindows(DeviceSet devices) {
-        video = std::make_unique<CVideoWnd>(
-            [devices](QWidget* wnd) { return std::make_unique<CCaptureEngine>(wnd, devices); });
+        video = std::make_unique<CVideoWnd>([devices](std::unique_ptr<EngineHost> host) {
+            return std::make_unique<CCaptureEngine>(std::move(host), devices);
+        });
         video->Create(QStringLiteral("Vondra Tuner( WIN2000 )"), RECT{10, 200, 330, 440});
         video->SetMixerDevices({sound});
         panel = std::make_unique<CPanelWnd>(sound);

@@ -2,6 +2,7 @@
 // a time-limited capture started as the panel starts it ends by itself, answers the panel
 // once, and leaves an AVI file that ffprobe reads.
 
+#include "common/TunerCommand.h"
 #include "platform/media/api/DeviceSet.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
@@ -10,7 +11,6 @@
 #include "tests/support/TempConfig.h"
 #include "tuner/engine/CaptureEngine.h"
 #include "tuner/video/CaptureSetupDlg.h"
-#include "tuner/video/TunerCommand.h"
 #include "tuner/video/VideoWnd.h"
 #include "platform/media/drivers/DriverTable.h"
 
@@ -59,8 +59,9 @@ TEST(VideoWndCard, TimeLimitedCaptureWritesAnAviAndAnswersThePanelOnce) {
     });
     CountingPanel panel;
     {
-        CVideoWnd window(
-            [](QWidget* wnd) { return std::make_unique<CCaptureEngine>(wnd, SystemDeviceSet()); });
+        CVideoWnd window([](std::unique_ptr<EngineHost> host) {
+            return std::make_unique<CCaptureEngine>(std::move(host), SystemDeviceSet());
+        });
         window.Create(QStringLiteral("Vondra Tuner( WIN2000 )"), RECT{0, 0, 320, 240});
         window.SetPanelWnd(HwndOf(&panel));
         ASSERT_TRUE(window.Engine()->Previewing());
@@ -139,8 +140,7 @@ protected:
             boxes.push_back(call);
             return IDOK;
         });
-        window = std::make_unique<CVideoWnd>(
-            [](QWidget* wnd) { return std::make_unique<CCaptureEngine>(wnd); });
+        window = std::make_unique<CVideoWnd>();
         window->Create(QStringLiteral("Vondra Tuner( WIN2000 )"), RECT{0, 0, 320, 240});
         window->SetPanelWnd(HwndOf(&panel));
     }

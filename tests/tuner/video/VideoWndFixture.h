@@ -3,12 +3,12 @@
 // The video window over the engine on the recording fake driver, a panel stand-in that records
 // what the window sends it, message boxes recorded and answered, and a private settings store.
 
+#include "common/TunerCommand.h"
 #include "tests/support/media/FakeDeviceSet.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/support/TempConfig.h"
 #include "tuner/engine/CaptureEngine.h"
-#include "tuner/video/TunerCommand.h"
 #include "tuner/video/VideoWnd.h"
 
 #include <QApplication>
@@ -82,8 +82,9 @@ protected:
 
     // Creates the window at 300 x 200 over the fake card and connects the panel stand-in.
     CVideoWnd& MakeWindow(int w = 300, int h = 200) {
-        window = std::make_unique<CVideoWnd>(
-            [this](QWidget* wnd) { return std::make_unique<CCaptureEngine>(wnd, fake.Set()); });
+        window = std::make_unique<CVideoWnd>([this](std::unique_ptr<EngineHost> host) {
+            return std::make_unique<CCaptureEngine>(std::move(host), fake.Set());
+        });
         window->Create(QStringLiteral("Vondra Tuner( WIN2000 )"), RECT{10, 10, 10 + w, 10 + h});
         window->SetPanelWnd(HwndOf(&panel));
         return *window;

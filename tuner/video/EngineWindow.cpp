@@ -1,4 +1,4 @@
-#include "tuner/engine/EngineWindow.h"
+#include "tuner/video/EngineWindow.h"
 
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
@@ -53,4 +53,10 @@ void EngineWindow::KillTimer(UINT id) {
 
 bool EngineWindow::TimerActive(UINT id) const {
     return m_timers->IsActive(id);
+}
+
+MessageSender EngineWindow::Sender() const {
+    return [](HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
+        SendMessage(target, message, wParam, lParam);
+    };
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+// The capture engine's host on a widget: what the engine does to the video window, in one
+// place. The video window hands one to each engine it makes; tests make one without a window
+// (null) to see the engine's boxes as the program shows them.
+//
+// Thread: user-interface thread. The widget may be absent (no handle, boxes without owner,
+// nothing repainted, timer ticks go nowhere) and may be destroyed before the host: the host
+// then acts as without a widget, except that Handle() keeps the handle it had.
+
+#include "tuner/engine/EngineHost.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class WindowTimers;
+
+class EngineWindow : public EngineHost {
+public:
+    explicit EngineWindow(QWidget* window);
+    ~EngineWindow() override;
+
+    HWND Handle() const override { return m_handle; }
+    RECT ClientRect() const override;
+    void ShowError(const char* text) override;
+    void ShowReport(const QString& text, const QString& caption) override;
+    void Invalidate() override;
+    // Ticks arrive as WindowMessageEvent WM_TIMER (platform/ui/WindowMessage.h).
+    void SetTimer(UINT id, UINT milliseconds) override;
+    void KillTimer(UINT id) override;
+    bool TimerActive(UINT id) const override;
+    // Synchronous WindowMessageEvents to this process's windows, by handle; with or without a
+    // widget of its own.
+    MessageSender Sender() const override;
+
+private:
+    QPointer<QWidget> m_window;
+    HWND m_handle = 0;
+    std::unique_ptr<WindowTimers> m_timers;
+};
