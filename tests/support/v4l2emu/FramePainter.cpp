@@ -1,0 +1,122 @@
+#include "FramePainter.h"
+
+#include "V4l2Emu.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace v4l2emu {
+
+namespace {
+
+static_assert(kWidth % 2 == 0 && kBoxStep % 2 == 0 && kDigitLeft % 2 == 0 && kDigitScale % 2 == 0,
+              "YUYV pairs must not be split");
+
+// 3x5 digit glyphs, one row a byte, bit 2 the leftmost column.
+constexpr uint8_t kGlyphs[10][5] = {
+    {7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7}, {5, 5, 7, 1, 1},
+    {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1}, {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7},
+};
+
+uint8_t Clip(double v) {
+    return static_cast<uint8_t>(std::clamp<long>(std::lround(v), 0, 255));
+}
+
+Yuv Adjust(Yuv c, const ProcAmp& amp) {
+    const double u = c.u - 128.0, v = c.v - 128.0;
+    const double cs = std::cos(amp.hue), sn = std::sin(amp.hue);
+    return {Clip((c.y - 16.0) * amp.contrast + 16.0 + amp.brightness),
+            Clip((u * cs - v * sn) * amp.saturation + 128.0),
+            Clip((u * sn + v * cs) * amp.saturation + 128.0)};
+}
+
+// Two pixels of one colour in YUYV byte order (Y0 U Y1 V), as a little-endian word.
+uint32_t Pair(Yuv c) {
+    return uint32_t(c.y) | uint32_t(c.u) << 8 | uint32_t(c.y) << 16 | uint32_t(c.v) << 24;
+}
+
+} // namespace
+
+FramePainter::FramePainter() {
+    m_barsRow.fill(0);
+}
+
+void FramePainter::Prepare(const ProcAmp& amp) {
+    if (m_prepared && amp == m_amp)
+        return;
+    m_amp = amp;
+    m_prepared = true;
+    for (unsigned x = 0; x < kWidth; x += 2) {
+        const unsigned bar = std::min(x / kBarWidth, 6u);
+        m_barsRow[x / 2] = Pair(Adjust(kBars[bar], amp));
+    }
+    m_bandPair = Pair(Adjust(kBlack, amp));
+    m_inkPair = Pair(Adjust(kWhite, amp));
+}
+
+void FramePainter::FillRect(uint8_t* dst, unsigned x, unsigned y, unsigned w, unsigned h,
+                            uint32_t pair) {
+    for (unsigned row = y; row < y + h && row < kHeight; ++row) {
+        auto* line = reinterpret_cast<uint32_t*>(dst + row * kBytesPerLine);
+        std::fill(line + x / 2, line + std::min(x + w, kWidth) / 2, pair);
+    }
+}
+
+void FramePainter::PaintDigits(uint8_t* dst, unsigned khz) {
+    const std::string text = std::to_string(khz);
+    unsigned left = kDigitLeft;
+    for (char ch : text) {
+        const uint8_t* glyph = kGlyphs[ch - '0'];
+        for (unsigned gy = 0; gy < 5; ++gy)
+            for (unsigned gx = 0; gx < 3; ++gx)
+                if (glyph[gy] & (4u >> gx))
+                    FillRect(dst, left + gx * kDigitScale, kDigitTop + gy * kDigitScale,
+                             kDigitScale, kDigitScale, m_inkPair);
+        left += 4 * kDigitScale;
+    }
+}
+
+void FramePainter::PaintBars(uint8_t* dst, const FrameSpec& spec) {
+    Prepare(spec.amp);
+    for (unsigned row = 0; row < kBarsHeight; ++row)
+        std::memcpy(dst + row * kBytesPerLine, m_barsRow.data(), kBytesPerLine);
+    FillRect(dst, 0, kBarsHeight, kWidth, kHeight - kBarsHeight, m_bandPair);
+    if (spec.picture == Picture::Station)
+        PaintDigits(dst, spec.stationKHz);
+    const unsigned travel = kWidth - kBoxSize;
+    const unsigned boxLeft = (spec.sequence * kBoxStep) % travel;
+    FillRect(dst, boxLeft, kBoxTop, kBoxSize, kBoxSize, m_inkPair);
+}
+
+void FramePainter::PaintSnow(uint8_t* dst) {
+    // xorshift64: two random lumas per word, chroma held at neutral.
+    auto* words = reinterpret_cast<uint32_t*>(dst);
+    uint64_t s = m_noise;
+    for (unsigned i = 0; i < kSizeImage / 4; i += 2) {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        words[i] = (uint32_t(s) & 0x00ff00ffu) | 0x80008000u;
+        words[i + 1] = (uint32_t(s >> 32) & 0x00ff00ffu) | 0x80008000u;
+    }
+    m_noise = s;
+}
+
+void FramePainter::Paint(uint8_t* dst, const FrameSpec& spec) {
+    switch (spec.picture) {
+    case Picture::Station:
+    case Picture::Camera:
+        PaintBars(dst, spec);
+        return;
+    case Picture::Snow:
+        PaintSnow(dst);
+        return;
+    case Picture::Black:
+        FillRect(dst, 0, 0, kWidth, kHeight, Pair(kBlack));
+        return;
+    }
+}
+
+} // namespace v4l2emu
