@@ -12,8 +12,20 @@ constexpr LONG kFirstAudioType = 0x1000;
 
 V4l2Crossbar::V4l2Crossbar(std::shared_ptr<V4l2Card> card)
     : BaseFilter(u"V4L2 Crossbar"), m_card(std::move(card)) {
-    for (const auto& in : m_card->Inputs())
-        AddPin(Wide(in.name) + u" In", PINDIR_INPUT, nullptr);
+    const auto& inputs = m_card->Inputs();
+    std::vector<bool> placed(inputs.size(), false);
+    for (const LONG type : {PhysConn_Video_SVideo, PhysConn_Video_Tuner, PhysConn_Video_Composite})
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            if (!placed[i] && inputs[i].type == type) {
+                m_order.push_back(i);
+                placed[i] = true;
+                break;
+            }
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        if (!placed[i])
+            m_order.push_back(i);
+    for (const std::size_t i : m_order)
+        AddPin(Wide(inputs[i].name) + u" In", PINDIR_INPUT, nullptr);
     for (const auto& a : m_card->Audios())
         AddPin(u"Audio " + Wide(a.name) + u" In", PINDIR_INPUT, nullptr);
     AddPin(u"Video Decoder Out", PINDIR_OUTPUT, nullptr);
@@ -23,7 +35,7 @@ V4l2Crossbar::V4l2Crossbar(std::shared_ptr<V4l2Card> card)
 
 LONG V4l2Crossbar::TunerVideoInput() const {
     for (LONG i = 0; i < VideoInputCount(); ++i)
-        if (m_card->Inputs()[i].type == PhysConn_Video_Tuner)
+        if (VideoInput(i).type == PhysConn_Video_Tuner)
             return i;
     return -1;
 }
@@ -35,7 +47,7 @@ LONG V4l2Crossbar::TunerAudioInput() const {
 
 LONG V4l2Crossbar::InputType(LONG index) const {
     if (index < VideoInputCount())
-        return m_card->Inputs()[index].type;
+        return VideoInput(index).type;
     return m_card->Audios()[index - VideoInputCount()].type;
 }
 
@@ -49,7 +61,7 @@ LONG V4l2Crossbar::AudioPinOf(std::uint32_t audio) const {
 
 LONG V4l2Crossbar::RelatedOfInput(LONG index) const {
     if (index < VideoInputCount()) {
-        const std::uint32_t set = m_card->Inputs()[index].audios;
+        const std::uint32_t set = VideoInput(index).audios;
         for (std::uint32_t bit = 0; bit < 32; ++bit)
             if (set & (1u << bit))
                 if (const LONG pin = AudioPinOf(bit); pin >= 0)
@@ -58,7 +70,7 @@ LONG V4l2Crossbar::RelatedOfInput(LONG index) const {
     }
     const std::uint32_t audio = m_card->Audios()[index - VideoInputCount()].index;
     for (LONG i = 0; i < VideoInputCount(); ++i)
-        if (m_card->Inputs()[i].audios & (1u << audio))
+        if (VideoInput(i).audios & (1u << audio))
             return i;
     return -1;
 }
@@ -84,7 +96,7 @@ HRESULT V4l2Crossbar::Route(LONG out, LONG in) {
     if (CanRoute(out, in) != S_OK)
         return E_INVALIDARG;
     if (out == 0)
-        return m_card->SelectInput(m_card->Inputs()[in].index);
+        return m_card->SelectInput(VideoInput(in).index);
     return m_card->SelectAudio(m_card->Audios()[in - VideoInputCount()].index);
 }
 
@@ -101,7 +113,7 @@ HRESULT V4l2Crossbar::get_IsRoutedTo(LONG out, LONG* in) {
             return hr;
         if (hr == S_OK)
             for (LONG i = 0; i < VideoInputCount(); ++i)
-                if (m_card->Inputs()[i].index == current)
+                if (VideoInput(i).index == current)
                     *in = i;
         return S_OK;
     }

@@ -1,7 +1,9 @@
 #pragma once
 
-// A V4L2 device's input switch as a crossbar. Inputs: one video pin per analogue input in the
-// device's order (tuner, composite or S-video), then one sound pin per audio input
+// A V4L2 device's input switch as a crossbar. Inputs: one video pin per analogue input, laid
+// out as capture cards' crossbars are and as the engine's sources address them: the first
+// S-video input, the first tuner, the first composite input, then the rest in the device's
+// order; then one sound pin per audio input
 // (VIDIOC_ENUMAUDIO; tuner sound when a tuner input carries it, else line). A video pin's
 // related pin is the sound of its input's audio set; a sound pin's the first input it goes
 // with. Outputs: the video decoder (feeding the capture filter) and, when the device has audio
@@ -39,10 +41,13 @@ public:
     void RemoveElements() override {}
 
 private:
+    // The device's input behind video pin `index`.
+    const V4l2Card::Input& VideoInput(LONG index) const { return m_card->Inputs()[m_order[index]]; }
     LONG InputType(LONG index) const;
     LONG RelatedOfInput(LONG index) const;
     // The sound pin of audio input `audio`, -1 when the device has no such input.
     LONG AudioPinOf(std::uint32_t audio) const;
 
     std::shared_ptr<V4l2Card> m_card;
+    std::vector<std::size_t> m_order; // video pin -> index into the card's inputs
 };
