@@ -189,7 +189,8 @@ TEST(V4l2Discovery, SoundPairsByTheCommonParentDevice) {
 }
 
 TEST(V4l2Emulated, DevicesAreNamedByTheirCardAndUnopenablePathsSkipped) {
-    V4l2Driver driver({{EmuPath(), "/dev/vondra-no-such-video", EmuPath()}});
+    // A path that does not open, and a character device that is no V4L2 device, are left out.
+    V4l2Driver driver({{EmuPath(), "/dev/vondra-no-such-video", "/dev/null", EmuPath()}});
     std::vector<std::u16string> names;
     for (const auto& d : driver.Devices(CLSID_VideoInputDeviceCategory))
         names.push_back(d.name);
@@ -366,4 +367,38 @@ TEST(V4l2Emulated, ProcAmpIsTheFamilysControls) {
     LONG min, max, step, def, caps;
     EXPECT_EQ(amp->GetRange(VideoProcAmp_Sharpness, &min, &max, &step, &def, &caps),
               E_PROP_ID_UNSUPPORTED);
+}
+
+// The capture pin's format is the card's (640x480 packed 4:2:2 at 29.97 frames per second);
+// only the frame time can change.
+TEST(V4l2Emulated, StreamConfigIsTheCardsFormatWithTheAskedFrameTime) {
+    V4l2Driver driver({{EmuPath()}});
+    ComPtr<IBaseFilter> filter = MakeFilter(driver);
+    ASSERT_TRUE(filter);
+    ComPtr<IAMStreamConfig> config;
+    ASSERT_EQ(
+        SearchInterface(&PIN_CATEGORY_CAPTURE, filter.Get(), IID_IAMStreamConfig, config.PutVoid()),
+        S_OK);
+    AM_MEDIA_TYPE* mt = nullptr;
+    ASSERT_EQ(config->GetFormat(&mt), S_OK);
+    ASSERT_TRUE(mt->formattype == FORMAT_VideoInfo);
+    EXPECT_TRUE(mt->subtype == MEDIASUBTYPE_YUY2);
+    auto* vih = reinterpret_cast<VIDEOINFOHEADER*>(mt->pbFormat);
+    EXPECT_EQ(vih->bmiHeader.biWidth, 640);
+    EXPECT_EQ(vih->bmiHeader.biHeight, 480);
+    EXPECT_EQ(vih->bmiHeader.biBitCount, 16);
+    EXPECT_EQ(vih->bmiHeader.biSizeImage, 640u * 480u * 2u);
+    EXPECT_EQ(vih->AvgTimePerFrame, 333667); // 1001/30000 s
+
+    vih->AvgTimePerFrame = 667111; // 14.99 frames per second
+    EXPECT_EQ(config->SetFormat(mt), S_OK);
+    vih->bmiHeader.biWidth = 320;
+    vih->bmiHeader.biHeight = 240;
+    EXPECT_EQ(config->SetFormat(mt), VFW_E_INVALIDMEDIATYPE);
+    DeleteMediaType(mt);
+    ASSERT_EQ(config->GetFormat(&mt), S_OK);
+    vih = reinterpret_cast<VIDEOINFOHEADER*>(mt->pbFormat);
+    EXPECT_EQ(vih->AvgTimePerFrame, 667111);
+    EXPECT_EQ(vih->bmiHeader.biWidth, 640);
+    DeleteMediaType(mt);
 }
