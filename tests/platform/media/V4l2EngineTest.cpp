@@ -136,6 +136,16 @@ QImage NextFrame(HeadlessSurface* surface, int frames = 5) {
     return surface->LatestFrame();
 }
 
+// Records `seconds` and waits until the limit is reached and the capture stopped.
+void RecordFor(CCaptureEngine& engine, const std::string& path, int seconds) {
+    ASSERT_TRUE(engine.StartCapture(path.c_str(), true, seconds));
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!engine.LimitReached() && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    ASSERT_TRUE(engine.LimitReached());
+    ASSERT_TRUE(engine.StopCapture());
+}
+
 class V4l2Engine : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -272,6 +282,23 @@ TEST_F(V4l2Engine, RecordingWhilePreviewingWritesMjpegAndPcm) {
     EXPECT_EQ(sound, "pcm_s16le\n");
     // The report counts the frames in the file.
     EXPECT_EQ(engine->NotDropped(), std::lround(seconds * num / den)) << video;
+}
+
+// A second recording after the first builds its tee afresh, and the preview comes back after
+// each: the tee leaves the graph with the recording.
+TEST_F(V4l2Engine, RecordingsRepeatAndThePreviewComesBack) {
+    ASSERT_TRUE(engine->Previewing());
+    for (const char* name : {"first.avi", "second.avi"}) {
+        const std::string path = config.VideosDir() + "/" + name;
+        RecordFor(*engine, path, 1);
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        ASSERT_TRUE(engine->Previewing());
+        EXPECT_FALSE(Frame(5).isNull()) << "the preview after " << name;
+        const std::string streams = Output("ffprobe -v error -show_entries stream=codec_name "
+                                           "-of csv=p=0 '" +
+                                           path + "'");
+        EXPECT_EQ(streams, "mjpeg\npcm_s16le\n") << name;
+    }
 }
 
 } // namespace
