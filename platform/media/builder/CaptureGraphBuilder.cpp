@@ -56,19 +56,21 @@ bool FeedsSmartTee(StreamPin& pin) {
 
 ComPtr<IPin> CaptureGraphBuilder::InsertSmartTee(IGraphBuilder* graph, IPin* capture) {
     ComPtr<IPin> old;
-    if (capture->ConnectedTo(old.Put()) != S_OK)
-        return nullptr;
+    capture->ConnectedTo(old.Put());
     auto tee = ComPtr<SmartTee>::Attach(SmartTee::Create());
     IBaseFilter* teeFilter = static_cast<IBaseFilter*>(tee.Get());
     if (FAILED(graph->AddFilter(teeFilter, u"Smart Tee")))
         return nullptr;
-    graph->Disconnect(capture);
-    graph->Disconnect(old.Get());
+    if (old) {
+        graph->Disconnect(capture);
+        graph->Disconnect(old.Get());
+    }
     if (FAILED(graph->ConnectDirect(capture, tee->InputPin(), nullptr)) ||
-        FAILED(graph->ConnectDirect(tee->CapturePin(), old.Get(), nullptr))) {
+        (old && FAILED(graph->ConnectDirect(tee->CapturePin(), old.Get(), nullptr)))) {
         // Back as it was.
         graph->RemoveFilter(teeFilter);
-        graph->ConnectDirect(capture, old.Get(), nullptr);
+        if (old)
+            graph->ConnectDirect(capture, old.Get(), nullptr);
         return nullptr;
     }
     return ComPtr<IPin>(tee->PreviewPin());
@@ -168,13 +170,14 @@ HRESULT CaptureGraphBuilder::RenderStream(const GUID* pCategory, IUnknown* pSour
     if (!pin)
         return E_FAIL;
     ComPtr<IPin> busy;
-    if (pin->ConnectedTo(busy.Put()) == S_OK) {
-        // A capture pin that already feeds the recording previews through a smart tee.
-        if (result != VFW_S_NOPREVIEWPIN)
-            return VFW_E_ALREADY_CONNECTED;
+    if (result == VFW_S_NOPREVIEWPIN) {
+        // A capture pin previews through a smart tee: its preview branch deinterlaces, and it
+        // splits the stream when the pin already feeds a recording.
         pin = InsertSmartTee(graph.Get(), pin.Get());
         if (!pin)
             return VFW_E_CANNOT_RENDER;
+    } else if (pin->ConnectedTo(busy.Put()) == S_OK) {
+        return VFW_E_ALREADY_CONNECTED;
     }
 
     if (pfCompressor) {
