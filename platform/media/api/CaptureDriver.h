@@ -3,10 +3,14 @@
 // One source of capture devices behind the system device enumerator. The system device set
 // asks each driver in turn; a driver lists its devices in a stable order.
 //
-// Drivers today: the virtual TV card (VirtualCardDriver). A V4L2 driver plugs in here the
-// same way: its filters derive from StreamFilter (platform/media/graph/StreamFilter.h) so the
-// filter graph can stream them, and offer IAMCrossbar / IAMTVTuner / IAMVideoProcAmp /
-// IAMStreamConfig shaped from the device's inputs, tuner and controls.
+// Drivers: V4L2 analogue cards (V4l2Driver, platform/media/drivers/v4l2) and the virtual TV
+// card (VirtualCardDriver), in that order (platform/media/drivers/DriverTable.h). A driver's
+// filters derive from StreamFilter (platform/media/graph/StreamFilter.h) so the filter graph
+// can stream them, and offer IAMCrossbar / IAMTVTuner / IAMVideoProcAmp / IAMStreamConfig
+// shaped from the device's inputs, tuner and controls. Crossbars lay their video inputs out
+// as S-video, tuner, composite, then any others: the engine's sources address them by
+// position. A device with only a capture pin gets its preview from the capture graph builder
+// (a smart tee while it records).
 
 #include "platform/media/api/FilterInterfaces.h"
 

@@ -7,6 +7,7 @@
 #include "platform/media/graph/StreamPin.h"
 #include "platform/media/filters/VideoRenderer.h"
 #include "platform/media/api/VideoWindowHost.h"
+#include "platform/media/builder/SmartTee.h"
 
 namespace {
 
@@ -40,7 +41,40 @@ std::vector<ComPtr<IPin>> OutputPins(IBaseFilter* filter) {
     return out;
 }
 
+// Whether `pin` feeds a smart tee of the builder.
+bool FeedsSmartTee(StreamPin& pin) {
+    std::lock_guard lock(TopologyMutex());
+    StreamPin* partner = pin.Partner();
+    PIN_INFO info;
+    if (!partner || partner->QueryPinInfo(&info) != S_OK)
+        return false;
+    auto filter = ComPtr<IBaseFilter>::Attach(info.pFilter);
+    return dynamic_cast<SmartTee*>(filter.Get()) != nullptr;
+}
+
 } // namespace
+
+ComPtr<IPin> CaptureGraphBuilder::InsertSmartTee(IGraphBuilder* graph, IPin* capture) {
+    ComPtr<IPin> old;
+    capture->ConnectedTo(old.Put());
+    auto tee = ComPtr<SmartTee>::Attach(SmartTee::Create());
+    IBaseFilter* teeFilter = static_cast<IBaseFilter*>(tee.Get());
+    if (FAILED(graph->AddFilter(teeFilter, u"Smart Tee")))
+        return nullptr;
+    if (old) {
+        graph->Disconnect(capture);
+        graph->Disconnect(old.Get());
+    }
+    if (FAILED(graph->ConnectDirect(capture, tee->InputPin(), nullptr)) ||
+        (old && FAILED(graph->ConnectDirect(tee->CapturePin(), old.Get(), nullptr)))) {
+        // Back as it was.
+        graph->RemoveFilter(teeFilter);
+        if (old)
+            graph->ConnectDirect(capture, old.Get(), nullptr);
+        return nullptr;
+    }
+    return ComPtr<IPin>(tee->PreviewPin());
+}
 
 CaptureGraphBuilder::CaptureGraphBuilder(std::shared_ptr<VideoWindowHost> host)
     : m_host(std::move(host)) {}
@@ -136,8 +170,15 @@ HRESULT CaptureGraphBuilder::RenderStream(const GUID* pCategory, IUnknown* pSour
     if (!pin)
         return E_FAIL;
     ComPtr<IPin> busy;
-    if (pin->ConnectedTo(busy.Put()) == S_OK)
+    if (result == VFW_S_NOPREVIEWPIN) {
+        // A capture pin previews through a smart tee: its preview branch deinterlaces, and it
+        // splits the stream when the pin already feeds a recording.
+        pin = InsertSmartTee(graph.Get(), pin.Get());
+        if (!pin)
+            return VFW_E_CANNOT_RENDER;
+    } else if (pin->ConnectedTo(busy.Put()) == S_OK) {
         return VFW_E_ALREADY_CONNECTED;
+    }
 
     if (pfCompressor) {
         ComPtr<IPin> in = FreePin(pfCompressor, PINDIR_INPUT);
@@ -195,11 +236,22 @@ HRESULT CaptureGraphBuilder::ControlStream(const GUID* pCategory, IBaseFilter* p
                 filters.push_back(f);
         }
     }
+    // The smart tees behind the given filter answer for its pins too.
+    if (pFilter)
+        for (auto& pin : OutputPins(pFilter))
+            if (auto* s = dynamic_cast<StreamPin*>(pin.Get()); s && FeedsSmartTee(*s)) {
+                std::lock_guard lock(TopologyMutex());
+                PIN_INFO info;
+                if (s->Partner() && s->Partner()->QueryPinInfo(&info) == S_OK)
+                    filters.push_back(ComPtr<IBaseFilter>::Attach(info.pFilter));
+            }
     int reached = 0;
     for (auto& f : filters)
         for (auto& pin : OutputPins(f.Get()))
-            if (auto* s = dynamic_cast<StreamPin*>(pin.Get());
-                s && s->HasCategory(*pCategory) && s->Has(StreamPin::kStreamControl)) {
+            if (auto* s = dynamic_cast<StreamPin*>(pin.Get()); s && s->HasCategory(*pCategory) &&
+                                                               s->Has(StreamPin::kStreamControl) &&
+                                                               !FeedsSmartTee(*s)) {
+                // A pin feeding a smart tee stays open: the tee's outputs carry its control.
                 s->SetStreamOpen(open, stop);
                 ++reached;
             }

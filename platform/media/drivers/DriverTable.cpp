@@ -1,11 +1,15 @@
 #include "platform/media/drivers/DriverTable.h"
 
 #include "platform/media/builder/SystemBackend.h"
+#include "platform/media/drivers/v4l2/V4l2Driver.h"
 #include "platform/media/drivers/virtual/VirtualCard.h"
 #include "platform/store/Registry.h"
 
+#include <algorithm>
+
 std::vector<std::shared_ptr<CaptureDriver>> MachineDrivers() {
     std::vector<std::shared_ptr<CaptureDriver>> drivers;
+    drivers.push_back(std::make_shared<V4l2Driver>(StoredV4l2Paths()));
     if (!VirtualCardHidden())
         drivers.push_back(std::make_shared<VirtualCardDriver>());
     return drivers;
@@ -14,16 +18,37 @@ std::vector<std::shared_ptr<CaptureDriver>> MachineDrivers() {
 bool VirtualCardHidden() {
     // Only looked at, never created: a machine that never hid the card has no such key.
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Vondra\\Devices", 0, KEY_ALL_ACCESS, &key) !=
-        ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDevicesKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
         return false;
     DWORD type = 0;
     DWORD value = 1;
     DWORD size = sizeof(value);
-    const LONG rc = RegQueryValueExA(key, "VirtualCard", nullptr, &type,
+    const LONG rc = RegQueryValueExA(key, kVirtualCardValue, nullptr, &type,
                                      reinterpret_cast<BYTE*>(&value), &size);
     RegCloseKey(key);
     return rc == ERROR_SUCCESS && type == REG_DWORD && size == sizeof(value) && value == 0;
+}
+
+std::optional<std::vector<std::string>> StoredV4l2Paths() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDevicesKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    DWORD type = 0;
+    DWORD size = 0;
+    std::optional<std::vector<std::string>> paths;
+    if (RegQueryValueExA(key, kV4l2PathsValue, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        type == REG_SZ) {
+        std::string text(size, '\0');
+        if (RegQueryValueExA(key, kV4l2PathsValue, nullptr, &type,
+                             reinterpret_cast<BYTE*>(text.data()), &size) == ERROR_SUCCESS) {
+            text.resize(std::min<std::size_t>(size, text.size()));
+            while (!text.empty() && text.back() == '\0')
+                text.pop_back();
+            paths = SplitPaths(text);
+        }
+    }
+    RegCloseKey(key);
+    return paths;
 }
 
 DeviceSet SystemDeviceSet(std::shared_ptr<VideoWindowHost> host) {

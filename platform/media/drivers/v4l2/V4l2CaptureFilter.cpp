@@ -1,0 +1,247 @@
+#include "platform/media/drivers/v4l2/V4l2CaptureFilter.h"
+
+#include "platform/media/graph/VideoFormat.h"
+#include "platform/media/drivers/v4l2/V4l2Crossbar.h"
+#include "platform/media/drivers/v4l2/V4l2Tuner.h"
+
+#include <linux/videodev2.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Frame times a recording may ask for: 1 to 60 frames per second.
+constexpr REFERENCE_TIME kShortestFrameTime = UNITS / 60;
+constexpr REFERENCE_TIME kLongestFrameTime = UNITS;
+
+struct FrameDelivery {
+    StreamPin* pin;
+    REFERENCE_TIME frameTime;
+};
+
+GstPadProbeReturn DeliverFrame(GstPad* pad, GstPadProbeInfo*, gpointer data) {
+    const auto* delivery = static_cast<const FrameDelivery*>(data);
+    return DeliverThrough(*delivery->pin, pad, delivery->frameTime);
+}
+
+void CountOverrun(GstElement*, gpointer pin) {
+    static_cast<StreamPin*>(pin)->CountDropped();
+}
+
+// The GStreamer name of a V4L2 pixel format; null for one we leave to negotiation.
+const char* RawFormatOf(std::uint32_t pixelFormat) {
+    switch (pixelFormat) {
+    case V4L2_PIX_FMT_YUYV:
+        return "YUY2";
+    case V4L2_PIX_FMT_UYVY:
+        return "UYVY";
+    case V4L2_PIX_FMT_YUV420:
+        return "I420";
+    case V4L2_PIX_FMT_GREY:
+        return "GRAY8";
+    case V4L2_PIX_FMT_RGB24:
+        return "RGB";
+    case V4L2_PIX_FMT_BGR24:
+        return "BGR";
+    default:
+        return nullptr;
+    }
+}
+
+// Whether two frame times are the same rate (within rounding of the 100 ns units).
+bool SameRate(REFERENCE_TIME a, REFERENCE_TIME b) {
+    const REFERENCE_TIME d = a > b ? a - b : b - a;
+    return d * 1000 <= a; // 0.1 %
+}
+
+} // namespace
+
+IBaseFilter* V4l2CaptureFilter::Create(std::shared_ptr<V4l2Card> card, std::u16string name) {
+    return static_cast<IBaseFilter*>(new V4l2CaptureFilter(std::move(card), std::move(name)));
+}
+
+V4l2CaptureFilter::V4l2CaptureFilter(std::shared_ptr<V4l2Card> card, std::u16string name)
+    : BaseFilter(std::move(name)), m_card(std::move(card)) {
+    m_videoIn = AddPin(u"Analog Video In", PINDIR_INPUT, &PIN_CATEGORY_ANALOGVIDEOIN);
+    m_capture = AddPin(u"Capture", PINDIR_OUTPUT, &PIN_CATEGORY_CAPTURE,
+                       StreamPin::kStreamConfig | StreamPin::kStreamControl);
+    m_crossbar = ComPtr<V4l2Crossbar>::Attach(new V4l2Crossbar(m_card));
+    m_crossbar->OutputPin(0)->Connect(m_videoIn, nullptr);
+    if (m_card->HasTuner()) {
+        m_tuner = ComPtr<V4l2Tuner>::Attach(new V4l2Tuner(m_card));
+        if (const LONG video = m_crossbar->TunerVideoInput(); video >= 0)
+            m_tuner->VideoPin()->Connect(m_crossbar->InputPin(video), nullptr);
+        if (const LONG audio = m_crossbar->TunerAudioInput(); audio >= 0)
+            m_tuner->AudioPin()->Connect(m_crossbar->InputPin(audio), nullptr);
+    }
+}
+
+V4l2CaptureFilter::~V4l2CaptureFilter() = default;
+
+HRESULT V4l2CaptureFilter::GetRange(LONG Property, LONG* pMin, LONG* pMax, LONG* pSteppingDelta,
+                                    LONG* pDefault, LONG* pCapsFlags) {
+    const V4l2Card::Control c = m_card->ProcAmp(Property);
+    if (!c.id)
+        return E_PROP_ID_UNSUPPORTED;
+    if (!pMin || !pMax || !pSteppingDelta || !pDefault || !pCapsFlags)
+        return E_POINTER;
+    *pMin = c.min;
+    *pMax = c.max;
+    *pSteppingDelta = c.step;
+    *pDefault = c.def;
+    *pCapsFlags = VideoProcAmp_Flags_Manual;
+    return S_OK;
+}
+
+HRESULT V4l2CaptureFilter::Set(LONG Property, LONG lValue, LONG Flags) {
+    const V4l2Card::Control c = m_card->ProcAmp(Property);
+    if (!c.id)
+        return E_PROP_ID_UNSUPPORTED;
+    if (Flags != VideoProcAmp_Flags_Manual || lValue < c.min || lValue > c.max)
+        return E_INVALIDARG;
+    return m_card->SetControl(c.id, lValue);
+}
+
+HRESULT V4l2CaptureFilter::Get(LONG Property, LONG* lValue, LONG* Flags) {
+    const V4l2Card::Control c = m_card->ProcAmp(Property);
+    if (!c.id)
+        return E_PROP_ID_UNSUPPORTED;
+    if (!lValue || !Flags)
+        return E_POINTER;
+    *Flags = VideoProcAmp_Flags_Manual;
+    return m_card->GetControl(c.id, lValue);
+}
+
+HRESULT V4l2CaptureFilter::PinFormat(const StreamPin& pin, AM_MEDIA_TYPE* mt) {
+    if (&pin == m_videoIn) {
+        *mt = AM_MEDIA_TYPE();
+        mt->majortype = MEDIATYPE_AnalogVideo;
+        mt->formattype = FORMAT_None;
+        return S_OK;
+    }
+    const V4l2Card::Format f = m_card->CaptureFormat();
+    const LONG width = static_cast<LONG>(f.width);
+    const LONG height = static_cast<LONG>(f.height);
+    const HRESULT hr = MakeVideoType(width, height, m_card->FrameTime(), mt);
+    if (hr != S_OK || f.pixelFormat != V4L2_PIX_FMT_YUYV)
+        return hr;
+    // Packed 4:2:2 as the device delivers it.
+    mt->subtype = MEDIASUBTYPE_YUY2;
+    mt->lSampleSize = static_cast<ULONG>(width * height * 2);
+    auto* vih = reinterpret_cast<VIDEOINFOHEADER*>(mt->pbFormat);
+    vih->bmiHeader.biBitCount = 16;
+    vih->bmiHeader.biCompression = MEDIASUBTYPE_YUY2.Data1;
+    vih->bmiHeader.biSizeImage = mt->lSampleSize;
+    vih->dwBitRate =
+        static_cast<DWORD>(double(mt->lSampleSize) * 8 * UNITS / double(vih->AvgTimePerFrame));
+    return S_OK;
+}
+
+HRESULT V4l2CaptureFilter::SetPinFormat(StreamPin& pin, const AM_MEDIA_TYPE& mt) {
+    if (&pin != m_capture)
+        return E_NOTIMPL;
+    if (m_source)
+        return VFW_E_NOT_STOPPED;
+    if (!(mt.majortype == MEDIATYPE_Video) || !(mt.formattype == FORMAT_VideoInfo) ||
+        !mt.pbFormat || mt.cbFormat < sizeof(VIDEOINFOHEADER))
+        return VFW_E_INVALIDMEDIATYPE;
+    VIDEOINFOHEADER vih;
+    std::memcpy(&vih, mt.pbFormat, sizeof vih);
+    const V4l2Card::Format f = m_card->CaptureFormat();
+    const LONG height =
+        vih.bmiHeader.biHeight < 0 ? -vih.bmiHeader.biHeight : vih.bmiHeader.biHeight;
+    // The picture size is the device's; only the frame time is ours to choose.
+    if (vih.bmiHeader.biWidth != static_cast<LONG>(f.width) ||
+        height != static_cast<LONG>(f.height) || vih.AvgTimePerFrame < kShortestFrameTime ||
+        vih.AvgTimePerFrame > kLongestFrameTime)
+        return VFW_E_INVALIDMEDIATYPE;
+    m_card->SetFrameTime(vih.AvgTimePerFrame);
+    return S_OK;
+}
+
+HRESULT V4l2CaptureFilter::AcceptInput(StreamPin& pin, const AM_MEDIA_TYPE& mt) {
+    return &pin == m_videoIn && mt.majortype == MEDIATYPE_AnalogVideo ? S_OK
+                                                                      : VFW_E_INVALIDMEDIATYPE;
+}
+
+void V4l2CaptureFilter::PinStreamControl(StreamPin&, bool open) {
+    if (m_valve)
+        g_object_set(m_valve, "drop", open ? FALSE : TRUE, nullptr);
+}
+
+HRESULT V4l2CaptureFilter::AddElements(GstBin* bin) {
+    std::lock_guard lock(TopologyMutex());
+    if (!m_capture->Connected())
+        return S_OK;
+    if (m_card->Gone())
+        return STATUS_DEVICE_GONE;
+    const V4l2Card::Format f = m_card->CaptureFormat();
+    const REFERENCE_TIME asked = m_card->FrameTime();
+    // The device's own period when it cannot give the asked one; videorate makes up the rest.
+    const V4l2Card::Period period = m_card->ApplyFrameTime(asked);
+    const bool rate = !SameRate(period.FrameTime(), asked);
+
+    GstElement* source = gst_element_factory_make("v4l2src", nullptr);
+    GstElement* caps = gst_element_factory_make("capsfilter", nullptr);
+    GstElement* queue = gst_element_factory_make("queue", nullptr);
+    GstElement* valve = gst_element_factory_make("valve", nullptr);
+    GstElement* videorate = rate ? gst_element_factory_make("videorate", nullptr) : nullptr;
+    GstElement* rateCaps = rate ? gst_element_factory_make("capsfilter", nullptr) : nullptr;
+    if (!source || !caps || !queue || !valve || (rate && (!videorate || !rateCaps)))
+        return VFW_E_CANNOT_RENDER;
+    g_object_set(source, "device", m_card->Path().c_str(), nullptr);
+    GstCaps* deviceCaps = gst_caps_new_simple(
+        "video/x-raw", "width", G_TYPE_INT, static_cast<int>(f.width), "height", G_TYPE_INT,
+        static_cast<int>(f.height), "framerate", GST_TYPE_FRACTION,
+        static_cast<int>(period.denominator), static_cast<int>(period.numerator), nullptr);
+    if (const char* format = RawFormatOf(f.pixelFormat))
+        gst_caps_set_simple(deviceCaps, "format", G_TYPE_STRING, format, nullptr);
+    g_object_set(caps, "caps", deviceCaps, nullptr);
+    gst_caps_unref(deviceCaps);
+    // A late consumer loses the oldest frames, never stalls the device.
+    g_object_set(queue, "leaky", 2, "max-size-buffers", 64u, "max-size-bytes", 0u, "max-size-time",
+                 guint64(0), nullptr);
+    gst_util_set_object_arg(G_OBJECT(valve), "drop-mode", "forward-sticky-events");
+    g_object_set(valve, "drop", m_capture->StreamOpen() ? FALSE : TRUE, nullptr);
+    gst_bin_add_many(bin, source, caps, queue, valve, nullptr);
+    bool linked = gst_element_link(source, caps);
+    if (rate) {
+        int num = 0, den = 1;
+        FrameRateOf(asked, &num, &den);
+        GstCaps* wanted =
+            gst_caps_new_simple("video/x-raw", "framerate", GST_TYPE_FRACTION, num, den, nullptr);
+        g_object_set(rateCaps, "caps", wanted, nullptr);
+        gst_caps_unref(wanted);
+        gst_bin_add_many(bin, videorate, rateCaps, nullptr);
+        linked = linked && gst_element_link_many(caps, videorate, rateCaps, queue, nullptr);
+    } else {
+        linked = linked && gst_element_link(caps, queue);
+    }
+    if (!linked || !gst_element_link(queue, valve))
+        return VFW_E_CANNOT_CONNECT;
+    m_capture->ResetCounters();
+    g_signal_connect(queue, "overrun", G_CALLBACK(CountOverrun), m_capture);
+    GstPad* src = gst_element_get_static_pad(valve, "src");
+    gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, DeliverFrame,
+                      new FrameDelivery{m_capture, asked},
+                      [](gpointer data) { delete static_cast<FrameDelivery*>(data); });
+    gst_object_unref(src);
+    m_source = source;
+    m_valve = valve;
+    return S_OK;
+}
+
+GstPad* V4l2CaptureFilter::PadOf(StreamPin* pin) {
+    if (pin != m_capture || !m_valve)
+        return nullptr;
+    GstPad* pad = gst_element_get_static_pad(m_valve, "src");
+    gst_object_unref(pad); // the element keeps its pad
+    return pad;
+}
+
+void V4l2CaptureFilter::RemoveElements() {
+    std::lock_guard lock(TopologyMutex());
+    m_source = nullptr;
+    m_valve = nullptr;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// A V4L2 device's video capture filter. Pins: "Analog Video In" (fed by the device's
+// crossbar, which is fed by its tuner) and "Capture" (stream configuration, stream control).
+// The device has no preview pin: the capture graph builder previews from the capture pin, or
+// through a smart tee when the pin also feeds a recording; the tee keeps the frame counters.
+// Offers the picture adjustments of the device's controls.
+//
+// Streaming: v4l2src on the device path -> caps (the device's format and period) -> [videorate
+// -> caps, when the device cannot deliver the asked frame time itself] -> queue -> valve; the
+// valve is the pin's stream control. The crossbar, tuner and proc amp work on the card's own
+// control descriptor, beside v4l2src's.
+
+#include "platform/media/graph/StreamFilter.h"
+#include "platform/media/drivers/v4l2/V4l2Card.h"
+
+class V4l2Crossbar;
+class V4l2Tuner;
+
+class V4l2CaptureFilter : public BaseFilter<IAMVideoProcAmp> {
+public:
+    // A new filter with its crossbar (and tuner, when the device has one) attached, referenced.
+    static IBaseFilter* Create(std::shared_ptr<V4l2Card> card, std::u16string name);
+
+    const std::shared_ptr<V4l2Card>& Card() const { return m_card; }
+
+    HRESULT GetRange(LONG Property, LONG* pMin, LONG* pMax, LONG* pSteppingDelta, LONG* pDefault,
+                     LONG* pCapsFlags) override;
+    HRESULT Set(LONG Property, LONG lValue, LONG Flags) override;
+    HRESULT Get(LONG Property, LONG* lValue, LONG* Flags) override;
+
+    HRESULT PinFormat(const StreamPin& pin, AM_MEDIA_TYPE* mt) override;
+    HRESULT SetPinFormat(StreamPin& pin, const AM_MEDIA_TYPE& mt) override;
+    HRESULT AcceptInput(StreamPin& pin, const AM_MEDIA_TYPE& mt) override;
+    void PinStreamControl(StreamPin& pin, bool open) override;
+
+    HRESULT AddElements(GstBin* bin) override;
+    GstPad* PadOf(StreamPin* pin) override;
+    void RemoveElements() override;
+
+private:
+    V4l2CaptureFilter(std::shared_ptr<V4l2Card> card, std::u16string name);
+    ~V4l2CaptureFilter() override;
+
+    std::shared_ptr<V4l2Card> m_card;
+    ComPtr<V4l2Crossbar> m_crossbar;
+    ComPtr<V4l2Tuner> m_tuner;
+    StreamPin* m_videoIn;
+    StreamPin* m_capture;
+    // Elements of the running graph (owned by the pipeline).
+    GstElement* m_source = nullptr;
+    GstElement* m_valve = nullptr;
+};

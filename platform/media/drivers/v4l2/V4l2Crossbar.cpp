@@ -1,0 +1,153 @@
+#include "platform/media/drivers/v4l2/V4l2Crossbar.h"
+
+namespace {
+
+std::u16string Wide(const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+}
+
+constexpr LONG kFirstAudioType = 0x1000;
+
+} // namespace
+
+V4l2Crossbar::V4l2Crossbar(std::shared_ptr<V4l2Card> card)
+    : BaseFilter(u"V4L2 Crossbar"), m_card(std::move(card)) {
+    const auto& inputs = m_card->Inputs();
+    std::vector<bool> placed(inputs.size(), false);
+    for (const LONG type : {PhysConn_Video_SVideo, PhysConn_Video_Tuner, PhysConn_Video_Composite})
+        for (std::size_t i = 0; i < inputs.size(); ++i)
+            if (!placed[i] && inputs[i].type == type) {
+                m_order.push_back(i);
+                placed[i] = true;
+                break;
+            }
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        if (!placed[i])
+            m_order.push_back(i);
+    for (const std::size_t i : m_order)
+        AddPin(Wide(inputs[i].name) + u" In", PINDIR_INPUT, nullptr);
+    for (const auto& a : m_card->Audios())
+        AddPin(u"Audio " + Wide(a.name) + u" In", PINDIR_INPUT, nullptr);
+    AddPin(u"Video Decoder Out", PINDIR_OUTPUT, nullptr);
+    if (!m_card->Audios().empty())
+        AddPin(u"Audio Decoder Out", PINDIR_OUTPUT, nullptr);
+}
+
+LONG V4l2Crossbar::TunerVideoInput() const {
+    for (LONG i = 0; i < VideoInputCount(); ++i)
+        if (VideoInput(i).type == PhysConn_Video_Tuner)
+            return i;
+    return -1;
+}
+
+LONG V4l2Crossbar::TunerAudioInput() const {
+    const LONG video = TunerVideoInput();
+    return video < 0 ? -1 : RelatedOfInput(video);
+}
+
+LONG V4l2Crossbar::InputType(LONG index) const {
+    if (index < VideoInputCount())
+        return VideoInput(index).type;
+    return m_card->Audios()[index - VideoInputCount()].type;
+}
+
+LONG V4l2Crossbar::AudioPinOf(std::uint32_t audio) const {
+    const auto& audios = m_card->Audios();
+    for (std::size_t k = 0; k < audios.size(); ++k)
+        if (audios[k].index == audio)
+            return VideoInputCount() + static_cast<LONG>(k);
+    return -1;
+}
+
+LONG V4l2Crossbar::RelatedOfInput(LONG index) const {
+    if (index < VideoInputCount()) {
+        const std::uint32_t set = VideoInput(index).audios;
+        for (std::uint32_t bit = 0; bit < 32; ++bit)
+            if (set & (1u << bit))
+                if (const LONG pin = AudioPinOf(bit); pin >= 0)
+                    return pin;
+        return -1;
+    }
+    const std::uint32_t audio = m_card->Audios()[index - VideoInputCount()].index;
+    for (LONG i = 0; i < VideoInputCount(); ++i)
+        if (VideoInput(i).audios & (1u << audio))
+            return i;
+    return -1;
+}
+
+HRESULT V4l2Crossbar::get_PinCounts(LONG* OutputPinCount, LONG* InputPinCount) {
+    if (!OutputPinCount || !InputPinCount)
+        return E_POINTER;
+    *OutputPinCount = OutputCount();
+    *InputPinCount = InputCount();
+    return S_OK;
+}
+
+HRESULT V4l2Crossbar::CanRoute(LONG out, LONG in) {
+    if (out < 0 || out >= OutputCount() || in < 0 || in >= InputCount())
+        return E_INVALIDARG;
+    const bool audioIn = InputType(in) >= kFirstAudioType;
+    return audioIn == (out == 1) ? S_OK : S_FALSE;
+}
+
+HRESULT V4l2Crossbar::Route(LONG out, LONG in) {
+    if (in == -1 && out >= 0 && out < OutputCount())
+        return S_OK; // the device always decodes one of its inputs
+    if (CanRoute(out, in) != S_OK)
+        return E_INVALIDARG;
+    if (out == 0)
+        return m_card->SelectInput(VideoInput(in).index);
+    return m_card->SelectAudio(m_card->Audios()[in - VideoInputCount()].index);
+}
+
+HRESULT V4l2Crossbar::get_IsRoutedTo(LONG out, LONG* in) {
+    if (!in)
+        return E_POINTER;
+    if (out < 0 || out >= OutputCount())
+        return E_INVALIDARG;
+    *in = -1;
+    std::uint32_t current = 0;
+    if (out == 0) {
+        const HRESULT hr = m_card->CurrentInput(&current);
+        if (hr == STATUS_DEVICE_GONE)
+            return hr;
+        if (hr == S_OK)
+            for (LONG i = 0; i < VideoInputCount(); ++i)
+                if (VideoInput(i).index == current)
+                    *in = i;
+        return S_OK;
+    }
+    // An input without sound answers G_AUDIO with EINVAL: nothing is routed then.
+    const HRESULT hr = m_card->CurrentAudio(&current);
+    if (hr == STATUS_DEVICE_GONE)
+        return hr;
+    if (hr == S_OK)
+        *in = AudioPinOf(current);
+    return S_OK;
+}
+
+HRESULT V4l2Crossbar::get_CrossbarPinInfo(BOOL IsInputPin, LONG PinIndex, LONG* PinIndexRelated,
+                                          LONG* PhysicalType) {
+    if (!PinIndexRelated || !PhysicalType)
+        return E_POINTER;
+    if (PinIndex < 0 || PinIndex >= (IsInputPin ? InputCount() : OutputCount()))
+        return E_INVALIDARG;
+    if (IsInputPin) {
+        *PinIndexRelated = RelatedOfInput(PinIndex);
+        *PhysicalType = InputType(PinIndex);
+    } else {
+        *PinIndexRelated = OutputCount() == 2 ? 1 - PinIndex : -1;
+        *PhysicalType = PinIndex == 0 ? PhysConn_Video_VideoDecoder : PhysConn_Audio_AudioDecoder;
+    }
+    return S_OK;
+}
+
+HRESULT V4l2Crossbar::PinFormat(const StreamPin& pin, AM_MEDIA_TYPE* mt) {
+    *mt = AM_MEDIA_TYPE();
+    bool audio = OutputCount() == 2 && &pin == OutputPin(1);
+    for (LONG i = VideoInputCount(); i < InputCount(); ++i)
+        audio = audio || &pin == InputPin(i);
+    mt->majortype = audio ? MEDIATYPE_AnalogAudio : MEDIATYPE_AnalogVideo;
+    mt->formattype = FORMAT_None;
+    return S_OK;
+}
