@@ -18,8 +18,10 @@ function(vondra_test name)
     if(T_X11)
         list(APPEND labels x11)
     endif()
-    set(props TIMEOUT ${T_TIMEOUT}
-        ENVIRONMENT "VONDRA_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QT_QPA_PLATFORM=offscreen;VONDRA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    # One variable only: gtest_discover_tests splits a list value at its semicolons, so a
+    # second NAME=VALUE here would be lost. Binaries with a QApplication choose the offscreen
+    # platform themselves (tests/support/QtTestMain.cpp).
+    set(props TIMEOUT ${T_TIMEOUT} ENVIRONMENT "VONDRA_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
     if(labels)
         list(APPEND props LABELS "${labels}")
     endif()

@@ -14,7 +14,7 @@
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
 #include "tuner/engine/CaptureEngine.h"
-#include "tuner/video/TunerCommand.h"
+#include "common/TunerCommand.h"
 
 #include <V4l2Emu.h>
 

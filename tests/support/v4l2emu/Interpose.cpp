@@ -54,7 +54,7 @@ public:
         return *registry;
     }
 
-    bool IsDevicePath(const char* path) const { return path && m_config.path == path; }
+    bool IsDevicePath(const char* path) { return path && Config().path == path; }
     bool IsUeventPath(const char* path) const { return path && m_ueventPath == path; }
     const std::string& Uevent() const { return m_uevent; }
 
@@ -68,7 +68,7 @@ public:
     EmuCard& Card() {
         std::lock_guard lock(m_mutex);
         if (!m_card)
-            m_card = new EmuCard(m_config);
+            m_card = new EmuCard(Config());
         return *m_card;
     }
 
@@ -98,7 +98,7 @@ public:
     }
 
 private:
-    Registry() : m_config(v4l2emu::EmuConfig::FromEnvironment()) {
+    Registry() {
         m_ueventPath = "/sys/dev/char/" + std::to_string(v4l2emu::kMajor) + ":" +
                        std::to_string(v4l2emu::kMinor) + "/uevent";
         m_uevent = "MAJOR=" + std::to_string(v4l2emu::kMajor) +
@@ -106,7 +106,24 @@ private:
                    std::to_string(v4l2emu::kMinor) + "\n";
     }
 
-    const v4l2emu::EmuConfig m_config;
+    // The configuration, read from the environment once the C library has set it up. A
+    // sanitizer's start-up runs before the C library's own and reaches these calls while
+    // `environ` is still null; what it sees then is the defaults, and the next call reads again.
+    const v4l2emu::EmuConfig& Config() {
+        if (!m_configRead.load(std::memory_order_acquire)) {
+            std::lock_guard lock(m_configMutex);
+            if (!m_configRead.load(std::memory_order_relaxed)) {
+                m_config = v4l2emu::EmuConfig::FromEnvironment();
+                if (environ != nullptr)
+                    m_configRead.store(true, std::memory_order_release);
+            }
+        }
+        return m_config;
+    }
+
+    std::atomic<bool> m_configRead{false};
+    std::mutex m_configMutex;
+    v4l2emu::EmuConfig m_config; // written only until m_configRead is set
     std::string m_ueventPath, m_uevent;
     std::atomic<int> m_count{0}; // entries in m_fds, read without the mutex on the fast path
     std::mutex m_mutex;
