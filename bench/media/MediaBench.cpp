@@ -1,7 +1,9 @@
 // media_bench: CPU cost of previewing the virtual TV card (640 x 480, 14.99 frames per second)
-// into the renderer widget, and of recording on top of it, against the bare gst-launch-1.0
-// pipeline doing the same work (same source, overlay and balance into ximagesink; the same
-// plus tee, jpegenc and avimux for recording), all in one run on one private Xvfb.
+// through the renderer, window-sized (640 x 480) and maximised (the whole 1024 x 768 screen,
+// scaled in software as Xvfb has no XVideo), and of recording on top of the window-sized
+// preview, against the bare gst-launch-1.0 pipeline doing the same work (same source, overlay
+// and balance, scaled to the same size, into ximagesink; the same plus tee, jpegenc and avimux
+// for recording), all in one run on one private Xvfb.
 //
 // CPU is user + system time of the process doing the work, over the same steady window after
 // a warm-up. Prints one line per figure. Usage: media_bench [preview seconds] [record seconds]
@@ -53,9 +55,11 @@ void Pump(int ms) {
 }
 
 // CPU seconds per second of our own graph, preview only or with a recording to `file`.
-double OurCost(int seconds, const std::string& file, long* captured, long* dropped) {
+double OurCost(int seconds, int width, int height, const std::string& file, long* captured,
+               long* dropped) {
     QWidget owner;
-    owner.setGeometry(0, 0, 640, 480);
+    owner.setWindowFlag(Qt::FramelessWindowHint);
+    owner.setGeometry(0, 0, width, height);
     owner.show();
     DeviceSet devices = DriverDeviceSet({std::make_shared<VirtualCardDriver>()},
                                         std::make_shared<WidgetVideoHost>());
@@ -102,7 +106,7 @@ double OurCost(int seconds, const std::string& file, long* captured, long* dropp
     builder->FindInterface(&PIN_CATEGORY_PREVIEW, video.Get(), IID_IVideoWindow, window.PutVoid());
     window->put_Owner(static_cast<OAHWND>(HwndOf(&owner)));
     window->put_WindowStyle(WS_CHILD);
-    window->SetWindowPosition(0, 0, 640, 480);
+    window->SetWindowPosition(0, 0, width, height);
     window->put_Visible(OATRUE);
     ComPtr<IMediaControl> control;
     graph.As(control);
@@ -171,29 +175,45 @@ int main(int argc, char** argv) {
     const std::string folder = "/tmp/media_bench_" + std::to_string(getpid());
     std::system(("mkdir -p " + folder).c_str());
 
-    const std::string source =
-        "videotestsrc is-live=true pattern=smpte horizontal-speed=2 ! "
-        "video/x-raw,format=I420,width=640,height=480,framerate=10000000/667111 ! "
-        "timeoverlay text=\"CH 4\" font-desc=\"Sans Bold 36\" shaded-background=true "
-        "valignment=top halignment=right ! videobalance ! tee name=t "
-        "t. ! queue leaky=downstream max-size-buffers=8 ! videoconvert ! ximagesink sync=false ";
+    auto source = [](int width, int height) {
+        return "videotestsrc is-live=true pattern=smpte horizontal-speed=2 ! "
+               "video/x-raw,format=I420,width=640,height=480,framerate=10000000/667111 ! "
+               "timeoverlay text=\"CH 4\" font-desc=\"Sans Bold 36\" shaded-background=true "
+               "valignment=top halignment=right ! videobalance ! tee name=t "
+               "t. ! queue leaky=downstream max-size-buffers=8 ! videoconvertscale ! "
+               "video/x-raw,pixel-aspect-ratio=1/1,width=" +
+               std::to_string(width) + ",height=" + std::to_string(height) +
+               " ! ximagesink sync=false handle-events=false pixel-aspect-ratio=1/1 ";
+    };
     const std::string record =
         "t. ! queue ! jpegenc ! avimux name=m ! filesink sync=false location=" + folder +
         "/bare.avi audiotestsrc is-live=true wave=sine freq=440 volume=0.3 ! "
         "audio/x-raw,format=S16LE,rate=44100,channels=2 ! queue ! m.";
 
-    const double bare = BareCost(previewSeconds, source);
-    const double ours = OurCost(previewSeconds, "", nullptr, nullptr);
-    const double bareRecording = BareCost(recordSeconds, source + record);
-    long captured = 0, dropped = 0;
+    const double bare = BareCost(previewSeconds, source(640, 480));
+    const double ours = OurCost(previewSeconds, 640, 480, "", nullptr, nullptr);
+    const double bareMax = BareCost(previewSeconds, source(1024, 768));
+    const double oursMax = OurCost(previewSeconds, 1024, 768, "", nullptr, nullptr);
+    double bareRecording = 0, oursRecording = 0;
+    long captured = 0, dropped = 0, written = 0;
     const std::string file = folder + "/ours.avi";
-    const double oursRecording = OurCost(recordSeconds, file, &captured, &dropped);
-    const long written = FramesInFile(file);
+    if (recordSeconds > 0) {
+        bareRecording = BareCost(recordSeconds, source(640, 480) + record);
+        oursRecording = OurCost(recordSeconds, 640, 480, file, &captured, &dropped);
+        written = FramesInFile(file);
+    }
 
     const double bareAdded = bareRecording - bare;
     const double oursAdded = oursRecording - ours;
     std::printf("preview, bare gst-launch-1.0 : %.3f CPU s/s\n", bare);
     std::printf("preview, media layer         : %.3f CPU s/s (%.2f x bare)\n", ours, ours / bare);
+    std::printf("maximised, bare              : %.3f CPU s/s\n", bareMax);
+    std::printf("maximised, media layer       : %.3f CPU s/s (%.2f x bare)\n", oursMax,
+                oursMax / bareMax);
+    if (recordSeconds <= 0) {
+        std::system(("rm -rf " + folder).c_str());
+        return 0;
+    }
     std::printf("recording added, bare        : %.3f CPU s/s\n", bareAdded);
     std::printf("recording added, media layer : %.3f CPU s/s (%.2f x bare)\n", oursAdded,
                 bareAdded > 0 ? oursAdded / bareAdded : 0.0);

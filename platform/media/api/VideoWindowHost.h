@@ -1,15 +1,34 @@
 #pragma once
 
-// The seam between the media layer (no widgets) and the screen: the video renderer filter
-// paints through a VideoSurface that a VideoWindowHost makes. The widget host lives in
-// platform/media/render (WidgetVideoHost); without a host the renderer keeps its frames
-// off screen (HeadlessSurface), which is enough for tests that only look at frames.
+// The seam between the media layer (no widgets) and the screen: each video renderer filter
+// shows its picture through a VideoSurface that a VideoWindowHost makes. The widget host lives
+// in platform/media/render (WidgetVideoHost); without a host the renderer keeps its frames off
+// screen (HeadlessSurface), which is enough for tests that only look at frames.
+//
+// An on-screen surface owns an X window (NativeWindow) that the renderer's video sink draws
+// into directly, one whole frame per request. The window exists for the surface's whole life:
+// it sits inside the owner's picture while there is one and waits unmapped otherwise, so a
+// sink holding its id never draws into a destroyed window. A surface without a screen has no
+// window and receives every frame as an image instead (PresentFrame).
 
 #include "platform/base/Win32Types.h"
 
+#include <cstdint>
 #include <memory>
 
 class QImage;
+
+// What the renderer hears from an on-screen surface. User-interface thread.
+class VideoWindowListener {
+public:
+    // The window is now `width` x `height` pixels, and the X server already has that size.
+    virtual void WindowResized(int width, int height) = 0;
+    // Part of the window lost its picture (uncovered, remapped): draw the last frame again.
+    virtual void WindowExposed() = 0;
+
+protected:
+    ~VideoWindowListener() = default;
+};
 
 class VideoSurface {
 public:
@@ -21,10 +40,22 @@ public:
     virtual void SetGeometry(LONG left, LONG top, LONG width, LONG height) = 0;
     virtual void SetVisible(bool visible) = 0;
 
-    // Any thread (GStreamer's streaming thread): the newest frame. The image may share the
-    // frame's memory; the surface keeps a copy of the QImage (which keeps that memory alive)
-    // for as long as it shows it, and paints only on the user-interface thread.
-    virtual void PresentFrame(const QImage& frame) = 0;
+    // User-interface thread: the X window the sink draws into, valid until the surface is
+    // destroyed; 0 for a surface without a screen.
+    virtual std::uintptr_t NativeWindow() const { return 0; }
+    // User-interface thread: the window's current size in pixels (0 x 0 while it has none).
+    virtual void WindowSize(int* width, int* height) const {
+        *width = 0;
+        *height = 0;
+    }
+    // User-interface thread: who hears about the window (null: nobody). The listener outlives
+    // the surface or is reset first.
+    virtual void SetListener(VideoWindowListener*) {}
+
+    // Any thread (GStreamer's streaming thread), surfaces without a window only: the newest
+    // frame. The image may share the frame's memory; the surface keeps a copy of the QImage
+    // (which keeps that memory alive) for as long as it needs it.
+    virtual void PresentFrame(const QImage&) {}
 };
 
 class VideoWindowHost {

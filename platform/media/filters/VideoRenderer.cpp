@@ -2,6 +2,7 @@
 
 #include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
+#include <gst/video/videooverlay.h>
 
 #include <QImage>
 
@@ -19,6 +20,22 @@ void ReleaseFrame(void* data) {
     delete mapped;
 }
 
+// A queue that keeps only the newest frames: a late sink loses frames, never holds up the card.
+GstElement* FreshestQueue() {
+    GstElement* queue = gst_element_factory_make("queue", nullptr);
+    if (queue)
+        g_object_set(queue, "leaky", 2, "max-size-buffers", 2u, "max-size-bytes", 0u,
+                     "max-size-time", guint64(0), nullptr);
+    return queue;
+}
+
+// Raw video caps of the stream's format; a connection that names no format carries the
+// layer's own raw video, I420.
+GstCaps* StreamCaps(const AM_MEDIA_TYPE& mt) {
+    const char* format = mt.subtype == MEDIASUBTYPE_YUY2 ? "YUY2" : "I420";
+    return gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, format, nullptr);
+}
+
 } // namespace
 
 VideoRenderer* VideoRenderer::Create(std::unique_ptr<VideoSurface> surface) {
@@ -28,9 +45,12 @@ VideoRenderer* VideoRenderer::Create(std::unique_ptr<VideoSurface> surface) {
 VideoRenderer::VideoRenderer(std::unique_ptr<VideoSurface> surface)
     : BaseFilter(u"Video Renderer"), m_surface(std::move(surface)) {
     m_input = AddPin(u"Input", PINDIR_INPUT, nullptr);
+    m_surface->SetListener(this);
 }
 
-VideoRenderer::~VideoRenderer() = default;
+VideoRenderer::~VideoRenderer() {
+    m_surface->SetListener(nullptr);
+}
 
 HRESULT VideoRenderer::put_Owner(OAHWND owner) {
     m_owner = owner;
@@ -119,13 +139,77 @@ HRESULT VideoRenderer::AcceptInput(StreamPin&, const AM_MEDIA_TYPE& mt) {
 HRESULT VideoRenderer::AddElements(GstBin* bin) {
     if (!m_input->Connected())
         return S_OK;
-    GstElement* queue = gst_element_factory_make("queue", nullptr);
+    const std::uintptr_t window = m_surface->NativeWindow();
+    return window ? AddOverlayElements(bin, window) : AddFrameElements(bin);
+}
+
+HRESULT VideoRenderer::AddOverlayElements(GstBin* bin, std::uintptr_t window) {
+    GstCaps* stream = nullptr;
+    AM_MEDIA_TYPE mt;
+    if (m_input->ConnectionMediaType(&mt) == S_OK) {
+        stream = StreamCaps(mt);
+        FreeMediaType(mt);
+    }
+    const OverlaySinkKind kind = ChooseOverlaySink(stream);
+    if (stream)
+        gst_caps_unref(stream);
+
+    GstElement* queue = FreshestQueue();
+    GstElement* sink = nullptr;
+    GstElement* convert = nullptr;
+    GstElement* scaled = nullptr;
+    if (kind == OverlaySinkKind::XVideo) {
+        // The port converts and scales; videoconvert passes the frames through untouched
+        // whenever the port takes the stream's own format.
+        convert = gst_element_factory_make("videoconvert", nullptr);
+        sink = gst_element_factory_make("xvimagesink", nullptr);
+        if (sink)
+            g_object_set(sink, "force-aspect-ratio", FALSE, nullptr);
+    } else {
+        // One pass converts and scales to the window's size: the capsfilter holds that size
+        // with square pixels, so the picture fills the window as the renderer's rectangle.
+        convert = gst_element_factory_make("videoconvertscale", nullptr);
+        scaled = gst_element_factory_make("capsfilter", nullptr);
+        sink = gst_element_factory_make("ximagesink", nullptr);
+        if (sink)
+            g_object_set(sink, "pixel-aspect-ratio", "1/1", nullptr);
+    }
+    if (!queue || !convert || !sink || (kind == OverlaySinkKind::XImage && !scaled)) {
+        for (GstElement* e : {queue, convert, scaled, sink})
+            if (e)
+                gst_object_unref(gst_object_ref_sink(e));
+        return VFW_E_CANNOT_RENDER;
+    }
+    // Input stays with the widgets; exposures come from the surface, so the sink needs no
+    // event thread of its own. Set before the window, so the sink never selects its events.
+    g_object_set(sink, "handle-events", FALSE, "handle-expose", FALSE, "sync", FALSE, nullptr);
+    gst_video_overlay_set_window_handle(GST_VIDEO_OVERLAY(sink), window);
+
+    gst_bin_add_many(bin, queue, convert, sink, nullptr);
+    bool linked;
+    if (scaled) {
+        gst_bin_add(bin, scaled);
+        linked = gst_element_link_many(queue, convert, scaled, sink, nullptr);
+    } else {
+        linked = gst_element_link_many(queue, convert, sink, nullptr);
+    }
+    if (!linked)
+        return VFW_E_CANNOT_CONNECT;
+    m_queue = queue;
+    m_sink = sink;
+    m_scaled = scaled;
+    int width = 0, height = 0;
+    m_surface->WindowSize(&width, &height);
+    SetScaledSize(width, height);
+    return S_OK;
+}
+
+HRESULT VideoRenderer::AddFrameElements(GstBin* bin) {
+    GstElement* queue = FreshestQueue();
     GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
     GstElement* sink = gst_element_factory_make("appsink", nullptr);
     if (!queue || !convert || !sink)
         return VFW_E_CANNOT_RENDER;
-    g_object_set(queue, "leaky", 2, "max-size-buffers", 2u, "max-size-bytes", 0u, "max-size-time",
-                 guint64(0), nullptr);
     GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGRx", nullptr);
     g_object_set(sink, "caps", caps, "max-buffers", 1u, "drop", TRUE, "sync", FALSE, nullptr);
     gst_caps_unref(caps);
@@ -139,6 +223,33 @@ HRESULT VideoRenderer::AddElements(GstBin* bin) {
     return S_OK;
 }
 
+// The software scaler's output size: the window's, or the stream's own while the window has
+// none yet.
+void VideoRenderer::SetScaledSize(int width, int height) {
+    if (!m_scaled)
+        return;
+    GstCaps* caps =
+        gst_caps_new_simple("video/x-raw", "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+    if (width > 0 && height > 0)
+        gst_caps_set_simple(caps, "width", G_TYPE_INT, width, "height", G_TYPE_INT, height,
+                            nullptr);
+    g_object_set(m_scaled, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+}
+
+void VideoRenderer::WindowResized(int width, int height) {
+    if (!m_sink)
+        return;
+    // The sink reads the window's new size first, so the frames scaled to it land whole.
+    gst_video_overlay_expose(GST_VIDEO_OVERLAY(m_sink));
+    SetScaledSize(width, height);
+}
+
+void VideoRenderer::WindowExposed() {
+    if (m_sink)
+        gst_video_overlay_expose(GST_VIDEO_OVERLAY(m_sink));
+}
+
 GstPad* VideoRenderer::PadOf(StreamPin* pin) {
     if (pin != m_input || !m_queue)
         return nullptr;
@@ -149,6 +260,8 @@ GstPad* VideoRenderer::PadOf(StreamPin* pin) {
 
 void VideoRenderer::RemoveElements() {
     m_queue = nullptr;
+    m_sink = nullptr;
+    m_scaled = nullptr;
 }
 
 // Streaming thread. The renderer outlives its pipeline (the graph holds it until the pipeline

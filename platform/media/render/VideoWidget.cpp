@@ -5,8 +5,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-VideoWidget::VideoWidget(std::function<QImage()> frame) : m_frame(std::move(frame)) {
+VideoWidget::VideoWidget(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
 }
@@ -18,16 +19,7 @@ void VideoWidget::SetDrain(HWND owner, HWND drain) {
 }
 
 void VideoWidget::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const QImage frame = m_frame();
-    if (frame.isNull()) {
-        painter.fillRect(rect(), Qt::black);
-        return;
-    }
-    if (frame.size() == size())
-        painter.drawImage(0, 0, frame);
-    else
-        painter.drawImage(rect(), frame);
+    QPainter(this).fillRect(rect(), Qt::black);
 }
 
 void VideoWidget::Forward(UINT message, QMouseEvent* event) {

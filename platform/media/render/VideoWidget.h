@@ -1,27 +1,25 @@
 #pragma once
 
-// The picture of one video renderer: a child widget of the renderer's owner window that paints
-// the latest frame scaled to its rectangle.
+// The picture of one video renderer: a native child widget of the renderer's owner window.
+// The video sink draws into an X window placed inside this widget's own (OverlayWindow), which
+// covers it; what the widget paints itself (black) shows only where no sink has drawn.
 //
 // Input: the widget never takes the keyboard focus, so keys stay with the owner window. Mouse
 // events on the picture reach the message-drain window: when the drain is the owner itself
 // the widget lets them through to it unchanged; when it is another window they are posted to
 // it as WindowMessageEvents (WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN,
 // WM_MOUSEMOVE; lParam the picture-relative x in the low and y in the high word); without a
-// drain the picture keeps them. User-interface thread only.
+// drain the picture keeps them. The sink's window selects no input, so the X server hands
+// these events to this widget. User-interface thread only.
 
 #include "platform/base/Win32Types.h"
 
-#include <QImage>
 #include <QWidget>
-
-#include <functional>
 
 class VideoWidget : public QWidget {
     Q_OBJECT
 public:
-    // `frame` gives the frame to paint (called while painting).
-    explicit VideoWidget(std::function<QImage()> frame);
+    explicit VideoWidget(QWidget* parent);
 
     void SetDrain(HWND owner, HWND drain);
 
@@ -35,6 +33,5 @@ protected:
 private:
     void Forward(UINT message, QMouseEvent* event);
 
-    std::function<QImage()> m_frame;
     HWND m_drain = 0;
 };

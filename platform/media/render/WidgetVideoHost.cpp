@@ -1,39 +1,50 @@
 #include "platform/media/render/WidgetVideoHost.h"
 
+#include "platform/media/render/OverlayWindow.h"
 #include "platform/media/render/VideoWidget.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPlatformSurfaceEvent>
 #include <QPointer>
-
-#include <atomic>
-#include <mutex>
+#include <QResizeEvent>
+#include <QWindow>
 
 namespace {
 
-// One renderer's surface: the latest frame (handed over from the streaming thread under a
-// lock) and its widget, made when the renderer gets an owner.
-class WidgetSurface : public VideoSurface {
+// One renderer's surface: its OverlayWindow (made with the surface, destroyed with it) and the
+// widget it sits in, made when the renderer gets an owner and deleted when it loses it.
+//
+// The watch follows the widget's native window: before Qt destroys it (the widget deleted, its
+// owner deleted, a reparenting that makes a new one) the overlay window is taken out of it, and
+// once there is a window again it is put back in, so the sink never loses its window.
+class WidgetSurface : public VideoSurface, private QObject {
 public:
+    WidgetSurface()
+        : m_overlay([this] {
+              if (m_listener)
+                  m_listener->WindowExposed();
+          }) {}
     ~WidgetSurface() override { delete m_widget.data(); }
 
     void SetOwner(HWND owner) override {
         m_owner = owner;
         QWidget* parent = owner ? WidgetFromHwnd(owner) : nullptr;
         if (!parent) {
-            if (m_widget) {
-                m_widget->hide();
-                m_widget->setParent(nullptr);
-            }
+            delete m_widget.data(); // the overlay window waits, unmapped, for the next owner
             return;
         }
-        if (!m_widget)
-            m_widget = new VideoWidget([this] { return Frame(); });
-        m_widget->setParent(parent);
+        if (!m_widget) {
+            m_widget = new VideoWidget(parent);
+            m_widget->installEventFilter(this);
+        } else if (m_widget->parentWidget() != parent) {
+            m_widget->setParent(parent);
+        }
         m_widget->setGeometry(m_geometry);
         m_widget->SetDrain(m_owner, m_drain);
         m_widget->setVisible(m_visible);
+        Attach();
     }
     void SetMessageDrain(HWND drain) override {
         m_drain = drain;
@@ -43,48 +54,69 @@ public:
     void SetGeometry(LONG left, LONG top, LONG width, LONG height) override {
         m_geometry = QRect(left, top, width, height);
         if (m_widget)
-            m_widget->setGeometry(m_geometry);
+            m_widget->setGeometry(m_geometry); // the resize reaches the overlay in eventFilter
     }
     void SetVisible(bool visible) override {
         m_visible = visible;
-        if (m_widget && m_widget->parentWidget())
+        if (m_widget)
             m_widget->setVisible(visible);
     }
 
-    // Streaming thread: keep the frame, and ask for one repaint unless one is pending.
-    void PresentFrame(const QImage& frame) override {
-        {
-            std::lock_guard lock(m_mutex);
-            m_frame = frame;
-        }
-        if (m_repaintPending.exchange(true))
-            return;
-        // Delivered on the user-interface thread; dropped if the surface is gone by then.
-        QMetaObject::invokeMethod(
-            &m_notifier,
-            [this] {
-                m_repaintPending = false;
-                if (m_widget)
-                    m_widget->update();
-            },
-            Qt::QueuedConnection);
+    std::uintptr_t NativeWindow() const override { return m_overlay.Id(); }
+    void WindowSize(int* width, int* height) const override {
+        const bool attached = m_overlay.Parent() != 0;
+        *width = attached ? m_overlay.Width() : 0;
+        *height = attached ? m_overlay.Height() : 0;
     }
-
-    QImage Frame() const {
-        std::lock_guard lock(m_mutex);
-        return m_frame;
-    }
+    void SetListener(VideoWindowListener* listener) override { m_listener = listener; }
 
 private:
-    QObject m_notifier; // lives on the user-interface thread, where the surface is made
+    // Puts the overlay window into the widget's native window (made now if need be).
+    void Attach() {
+        if (!m_widget || !m_overlay.Id())
+            return;
+        const auto parent = static_cast<std::uintptr_t>(m_widget->winId());
+        if (QWindow* window = m_widget->windowHandle(); window && window != m_watched) {
+            if (m_watched)
+                m_watched->removeEventFilter(this);
+            m_watched = window;
+            window->installEventFilter(this);
+        }
+        m_overlay.Attach(parent, m_widget->width(), m_widget->height());
+        if (m_listener)
+            m_listener->WindowResized(m_overlay.Width(), m_overlay.Height());
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_watched && event->type() == QEvent::PlatformSurface) {
+            const auto type = static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType();
+            if (type == QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed)
+                m_overlay.Detach();
+            else if (m_widget && m_widget->windowHandle() == m_watched)
+                QMetaObject::invokeMethod(
+                    this, [this] { Attach(); }, Qt::QueuedConnection);
+        } else if (m_widget && watched == m_widget.data()) {
+            if (event->type() == QEvent::WinIdChange) {
+                QMetaObject::invokeMethod(
+                    this, [this] { Attach(); }, Qt::QueuedConnection);
+            } else if (event->type() == QEvent::Resize && m_overlay.Parent() != 0) {
+                const QSize size = static_cast<QResizeEvent*>(event)->size();
+                m_overlay.Resize(size.width(), size.height());
+                if (m_listener)
+                    m_listener->WindowResized(m_overlay.Width(), m_overlay.Height());
+            }
+        }
+        return false;
+    }
+
+    OverlayWindow m_overlay;
     QPointer<VideoWidget> m_widget;
+    QPointer<QWindow> m_watched; // the widget's native window, watched for its destruction
+    VideoWindowListener* m_listener = nullptr;
     HWND m_owner = 0;
     HWND m_drain = 0;
     QRect m_geometry;
     bool m_visible = false;
-    mutable std::mutex m_mutex; // guards m_frame
-    QImage m_frame;
-    std::atomic<bool> m_repaintPending{false};
 };
 
 } // namespace

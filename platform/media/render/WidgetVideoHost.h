@@ -1,13 +1,14 @@
 #pragma once
 
-// The on-screen side of the video renderer: each renderer filter paints into a VideoWidget, a
-// child widget of the window named by put_Owner, showing the latest frame scaled to its size.
-// Mouse and key events on the picture are forwarded to the message-drain window as
-// WindowMessageEvents (WM_LBUTTONDOWN, WM_LBUTTONDBLCLK, WM_KEYDOWN, ... with Win32's
-// arguments), so the owner sees them as if they happened on itself.
+// The on-screen side of the video renderer: each renderer filter's sink draws into an X window
+// of its surface (OverlayWindow) that sits inside a VideoWidget, a native child widget of the
+// window named by put_Owner, at the rectangle SetWindowPosition gives. Mouse events on the
+// picture are forwarded to the message-drain window as WindowMessageEvents (WM_LBUTTONDOWN,
+// WM_LBUTTONDBLCLK, ... with Win32's arguments), so the owner sees them as if they happened on
+// itself; keys stay with the owner, which keeps the focus.
 //
-// Thread: created and used on the user-interface thread; frames arrive from GStreamer's
-// streaming thread and are handed over through the widget's event queue.
+// Thread: created and used on the user-interface thread. Frames never pass through Qt: the
+// sink draws them from GStreamer's streaming thread on its own X connection.
 
 #include "platform/media/api/VideoWindowHost.h"
 

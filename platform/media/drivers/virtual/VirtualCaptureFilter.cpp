@@ -5,6 +5,11 @@
 #include "platform/media/drivers/virtual/VirtualCrossbar.h"
 #include "platform/media/drivers/virtual/VirtualTuner.h"
 
+#include <gst/video/video.h>
+
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 const VirtualProcAmp* FindProcAmp(LONG property) {
@@ -35,7 +40,61 @@ void CountOverrun(GstElement*, gpointer pin) {
     static_cast<StreamPin*>(pin)->CountDropped();
 }
 
+// The frame counter's state: the picture's layout and the next frame's number. Streaming
+// thread only, once the pipeline runs.
+struct FrameCounter {
+    GstVideoInfo info;
+    unsigned next = 0;
+};
+
+void FillBlock(GstVideoFrame* frame, const FrameCounterBlock& b, bool one) {
+    // Luma white or black; the chroma of a grey, so any conversion shows it as pure white or
+    // black. I420: chroma planes at half size both ways.
+    auto fill = [&](int plane, int x0, int y0, int w, int h, guint8 value) {
+        guint8* data = static_cast<guint8*>(GST_VIDEO_FRAME_PLANE_DATA(frame, plane));
+        const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(frame, plane);
+        for (int y = y0; y < y0 + h; ++y)
+            std::memset(data + y * stride + x0, value, static_cast<size_t>(w));
+    };
+    fill(0, b.x, b.y, b.width, b.height, one ? 235 : 16);
+    fill(1, b.x / 2, b.y / 2, b.width / 2, b.height / 2, 128);
+    fill(2, b.x / 2, b.y / 2, b.width / 2, b.height / 2, 128);
+}
+
+// Streaming thread: draws the frame's number into it.
+GstPadProbeReturn DrawFrameCounter(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    auto* counter = static_cast<FrameCounter*>(data);
+    GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    GstVideoFrame frame;
+    if (!gst_video_frame_map(&frame, &counter->info, buffer, GST_MAP_WRITE))
+        return GST_PAD_PROBE_OK;
+    const unsigned number = counter->next++ % (1u << kFrameCounterBits);
+    const int width = GST_VIDEO_INFO_WIDTH(&counter->info);
+    const int height = GST_VIDEO_INFO_HEIGHT(&counter->info);
+    for (int copy = 0; copy < kFrameCounterCopies; ++copy)
+        for (int bit = 0; bit < kFrameCounterBits; ++bit)
+            FillBlock(&frame, CounterBlock(width, height, copy, bit),
+                      (number >> (kFrameCounterBits - 1 - bit)) & 1u);
+    gst_video_frame_unmap(&frame);
+    return GST_PAD_PROBE_OK;
+}
+
 } // namespace
+
+FrameCounterBlock CounterBlock(int width, int height, int copy, int bit) {
+    // Even sizes and places, so the half-size chroma blocks cover the luma blocks exactly.
+    const int w = std::max(2, width / 40 & ~1);
+    const int h = std::max(2, height / 30 & ~1);
+    switch (copy) {
+    case 0: // left column, from a quarter of the way down (below the time overlay's band)
+        return {0, (height / 4 & ~1) + bit * h, w, h};
+    case 1: // right column
+        return {(width - w) & ~1, (height / 4 & ~1) + bit * h, w, h};
+    default: // bottom row, centred
+        return {((width - kFrameCounterBits * w) / 2 & ~1) + bit * w, (height - h) & ~1, w, h};
+    }
+}
 
 IBaseFilter* VirtualCaptureFilter::Create(std::shared_ptr<VirtualCard> card) {
     auto* filter = new VirtualCaptureFilter(std::move(card));
@@ -184,6 +243,13 @@ HRESULT VirtualCaptureFilter::AddElements(GstBin* bin) {
     gst_bin_add_many(bin, source, caps, overlay, balance, tee, nullptr);
     if (!gst_element_link_many(source, caps, overlay, balance, tee, nullptr))
         return VFW_E_CANNOT_CONNECT;
+    auto* counter = new FrameCounter;
+    gst_video_info_set_format(&counter->info, GST_VIDEO_FORMAT_I420, static_cast<guint>(f.width),
+                              static_cast<guint>(f.height));
+    GstPad* balanced = gst_element_get_static_pad(balance, "src");
+    gst_pad_add_probe(balanced, GST_PAD_PROBE_TYPE_BUFFER, DrawFrameCounter, counter,
+                      [](gpointer data) { delete static_cast<FrameCounter*>(data); });
+    gst_object_unref(balanced);
     m_capture->ResetCounters();
     if (capture)
         m_captureBranch = AddBranch(bin, tee, m_capture);

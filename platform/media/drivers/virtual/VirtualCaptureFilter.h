@@ -7,9 +7,23 @@
 // Streaming: videotestsrc -> caps -> timeoverlay -> videobalance -> tee, and per connected
 // output pin queue -> valve; the valve is the pin's stream control. The card keeps the
 // source, overlay and balance showing the tuned channel, input and adjustments.
+//
+// Every frame also carries its number (counted from the graph's start, modulo 4096) in three
+// copies: a column of blocks at the left edge, one at the right edge and a row along the
+// bottom, each bit a white (1) or black (0) block, most significant first. Any picture of the
+// card on screen thus tells which frame each part of it comes from.
 
 #include "platform/media/graph/StreamFilter.h"
 #include "platform/media/drivers/virtual/VirtualCard.h"
+
+inline constexpr int kFrameCounterBits = 12;
+inline constexpr int kFrameCounterCopies = 3; // left column, right column, bottom row
+
+struct FrameCounterBlock {
+    int x, y, width, height; // pixels of the card's picture
+};
+// Where bit `bit` (0 the most significant) of copy `copy` lies in a `width` x `height` picture.
+FrameCounterBlock CounterBlock(int width, int height, int copy, int bit);
 
 class VirtualCrossbar;
 class VirtualTuner;
