@@ -3,8 +3,8 @@
 // The filter the capture graph builder puts behind the capture pin of a device with no preview
 // pin of its own, to preview from it and, when the pin also feeds a recording, to split the
 // stream: one input, a "Capture" output that takes over the capture pin's stream control and
-// frame counters, and a "Preview" output. Interlaced pictures are deinterlaced on the preview branch only; the recording gets
-// the fields as the device delivered them.
+// frame counters, and a "Preview" output. Interlaced pictures are deinterlaced on the preview
+// branch only; the recording gets the fields as the device delivered them.
 //
 // Streaming: tee, then per connected output queue -> valve (the preview: queue -> deinterlace
 // -> valve). The capture branch's queue holds a few seconds so an encoder's hiccup costs no

@@ -14,6 +14,7 @@
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
 #include "tuner/engine/CaptureEngine.h"
+#include "tuner/video/EngineWindow.h"
 #include "common/TunerCommand.h"
 
 #include <V4l2Emu.h>
@@ -158,8 +159,11 @@ protected:
         // The emulated tuner locks within V4L2EMU_LOCK_MS (set short by the test command).
         driver->lockTimeout = 300ms;
         driver->lockPoll = 10ms;
+        // The video window's own host (without a window): boxes and scan reports as the
+        // program has them.
         engine = std::make_unique<CCaptureEngine>(
-            nullptr, DriverDeviceSet({driver, std::make_shared<VirtualCardDriver>()}, host));
+            std::make_unique<EngineWindow>(nullptr),
+            DriverDeviceSet({driver, std::make_shared<VirtualCardDriver>()}, host));
         engine->ReadProfile();
         engine->Start();
     }

@@ -1,15 +1,17 @@
-// The engine as the program makes it (the machine's devices, pictures painted into widgets):
-// the live preview of the virtual TV card appears inside the video window.
+// The engine as the program makes it (the machine's devices, the picture drawn into the video
+// window on the X server): the live preview of the virtual TV card appears inside the window.
 
 #include "platform/media/drivers/DriverTable.h"
 #include "platform/media/render/WidgetVideoHost.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/support/TempConfig.h"
+#include "tests/support/XvfbServer.h"
 #include "tuner/engine/CaptureEngine.h"
 #include "tuner/video/EngineWindow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QImage>
+#include <QScreen>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -28,7 +30,19 @@ int DistinctColours(const QImage& image, const QRect& area) {
     return static_cast<int>(colours.size());
 }
 
+// The window's area as the X server shows it.
+QImage OnScreen(QWidget& window) {
+    return window.screen()->grabWindow(window.winId()).toImage();
+}
+
 TEST(DesktopPreview, LivePictureOfTheVirtualCardInsideTheVideoWindow) {
+    testsupport::XvfbServer xvfb(800, 600, 24);
+    ASSERT_TRUE(xvfb.Started());
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    int argc = 1;
+    char name[] = "engine_desktop_tests";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
     testsupport::TempConfig config;
     int boxes = 0;
     const MessageBoxHandler previous = SetMessageBoxHandler([&](const MessageBoxCall&) {
@@ -37,7 +51,8 @@ TEST(DesktopPreview, LivePictureOfTheVirtualCardInsideTheVideoWindow) {
     });
     {
         QWidget window;
-        window.resize(400, 300);
+        window.setWindowFlag(Qt::FramelessWindowHint);
+        window.setGeometry(0, 0, 400, 300);
         window.setStyleSheet("background: black");
         window.show();
         CCaptureEngine engine(std::make_unique<EngineWindow>(&window),
@@ -52,11 +67,11 @@ TEST(DesktopPreview, LivePictureOfTheVirtualCardInsideTheVideoWindow) {
         int colours = 0;
         while (colours < 8 && std::chrono::steady_clock::now() < deadline) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            colours = DistinctColours(window.grab().toImage(), picture);
+            colours = DistinctColours(OnScreen(window), picture);
         }
         EXPECT_GE(colours, 8);
         // Outside the picture rectangle the window's own background remains.
-        EXPECT_EQ(window.grab().toImage().pixel(3, 3), QColor(Qt::black).rgb());
+        EXPECT_EQ(OnScreen(window).pixel(3, 3), QColor(Qt::black).rgb());
         engine.StopPreview();
     }
     SetMessageBoxHandler(previous);
