@@ -14,6 +14,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "tests/support/XvfbServer.h"
 #include "platform/media/builder/SystemBackend.h"
+#include "bench/media/ProcStats.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -34,18 +35,7 @@ namespace {
 constexpr REFERENCE_TIME kFrameTime = 667111; // 14.99 frames per second
 constexpr int kWarmUpMs = 2000;
 
-// User + system seconds of a process so far.
-double CpuSeconds(pid_t pid) {
-    std::ifstream stat(pid ? "/proc/" + std::to_string(pid) + "/stat" : "/proc/self/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string skip;
-    for (int i = 3; i < 14; ++i)
-        fields >> skip;
-    unsigned long long utime = 0, stime = 0;
-    fields >> utime >> stime;
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-}
+using bench::CpuSeconds;
 
 // Runs the event loop (painting frames) for `ms` milliseconds without spinning.
 void Pump(int ms) {

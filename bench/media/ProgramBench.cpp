@@ -15,6 +15,7 @@
 #include "platform/store/Registry.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/XvfbServer.h"
+#include "bench/media/ProcStats.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -44,17 +45,7 @@ double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-double CpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), {});
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string skip;
-    for (int i = 3; i < 14; ++i)
-        fields >> skip;
-    unsigned long long utime = 0, stime = 0;
-    fields >> utime >> stime;
-    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
-}
+using bench::CpuSeconds;
 
 // A "Name:   1234 kB" line of a /proc file, in kB; -1 when absent.
 long ProcKb(pid_t pid, const char* file, const char* name) {
