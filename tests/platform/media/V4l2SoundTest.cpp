@@ -114,12 +114,14 @@ TEST_F(V4l2SoundTest, PreviewPlaysTheCardsSoundAtThePanelsLevel) {
     const fs::path sys = fs::path(temp.Root()) / "sys";
     const fs::path tv = sys / "devices/pci0000:00/0000:00:1e.0/0000:05:00.0";
     fs::create_directories(tv);
-    for (const char* at : {"class/video4linux", "class/sound/card3"}) {
-        const fs::path dir = sys / at / (at[6] == 'v' ? fs::path(EmuPath()).filename() : "");
+    // The emulated video node and sound card 3 share the parent device.
+    const fs::path node = sys / "class/video4linux" / fs::path(EmuPath()).filename();
+    const fs::path card = sys / "class/sound/card3";
+    for (const fs::path& dir : {node, card}) {
         fs::create_directories(dir);
         fs::create_directory_symlink(tv, dir / "device");
     }
-    fs::create_directories(sys / "class/sound/card3/pcmC3D0c");
+    fs::create_directories(card / "pcmC3D0c");
 
     auto driver = std::make_shared<V4l2Driver>(std::vector<std::string>{EmuPath()});
     driver->sysRoot = sys.string();
