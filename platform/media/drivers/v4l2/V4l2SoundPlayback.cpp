@@ -25,8 +25,11 @@ Registry& TheRegistry() {
     return registry;
 }
 
+// The playback's buffer count and last peak, for the probe on the volume element.
+using Counters = std::pair<std::atomic<std::uint64_t>*, std::atomic<int>*>;
+
 GstPadProbeReturn CountPlayed(GstPad*, GstPadProbeInfo* info, gpointer data) {
-    auto* counters = static_cast<std::pair<std::atomic<std::uint64_t>*, std::atomic<int>*>*>(data);
+    auto* counters = static_cast<Counters*>(data);
     GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
     GstMapInfo map;
     int peak = 0;
@@ -75,6 +78,8 @@ void V4l2SoundPlayback::Start() {
                 "audioresample ! audio/x-raw,format=S16LE,layout=interleaved ! volume "
                 "name=level ! audioconvert ! audioresample ! " +
                 sink;
+            if (!gst_is_initialized())
+                gst_init(nullptr, nullptr);
             GError* error = nullptr;
             GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
             if (error) {
@@ -88,14 +93,9 @@ void V4l2SoundPlayback::Start() {
                 m_volume = gst_bin_get_by_name(GST_BIN(pipeline), "level");
                 gst_object_unref(m_volume); // the pipeline keeps it
                 GstPad* pad = gst_element_get_static_pad(m_volume, "src");
-                gst_pad_add_probe(
-                    pad, GST_PAD_PROBE_TYPE_BUFFER, CountPlayed,
-                    new std::pair<std::atomic<std::uint64_t>*, std::atomic<int>*>(&m_buffers,
-                                                                                  &m_peak),
-                    [](gpointer data) {
-                        delete static_cast<
-                            std::pair<std::atomic<std::uint64_t>*, std::atomic<int>*>*>(data);
-                    });
+                gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, CountPlayed,
+                                  new Counters(&m_buffers, &m_peak),
+                                  [](gpointer data) { delete static_cast<Counters*>(data); });
                 gst_object_unref(pad);
             }
         }
