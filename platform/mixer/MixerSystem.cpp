@@ -1,6 +1,7 @@
 #include "platform/mixer/MixerSystem.h"
 
 #include "platform/mixer/AlsaMixerDevice.h"
+#include "platform/mixer/SoftwareLineIn.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +48,100 @@ template <size_t N> void CopyName(char (&dest)[N], const std::string& name) {
     std::snprintf(dest, N, "%s", name.c_str());
 }
 
+// A card's own sound played by this program has no mixer element on the sound card: while such
+// a playback exists and the device has neither "Line" nor "Aux", the device shows one more
+// element, "Line" (stereo, 0..65535, a switch), after its own, backed by the software line-in.
+// Where the device has a real line-in it is shown as it is.
+class SoftwareLineInDevice : public MixerDevice {
+public:
+    explicit SoftwareLineInDevice(std::shared_ptr<MixerDevice> inner) : m_inner(std::move(inner)) {}
+
+    std::string Name() const override { return m_inner->Name(); }
+    std::vector<MixerElementInfo> Elements() const override {
+        auto elements = m_inner->Elements();
+        if (Offered(elements))
+            elements.push_back(
+                {"Line", SoftwareLineIn::kChannels, true, 0, SoftwareLineIn::kMaximum, true});
+        return elements;
+    }
+    bool GetVolume(size_t element, std::vector<long>* values) override {
+        if (!IsSoftware(element))
+            return m_inner->GetVolume(element, values);
+        const auto volume = SoftwareLineIn::Instance().GetVolume();
+        values->assign(volume.begin(), volume.end());
+        return true;
+    }
+    bool SetVolume(size_t element, const std::vector<long>& values) override {
+        if (!IsSoftware(element))
+            return m_inner->SetVolume(element, values);
+        if (values.size() != SoftwareLineIn::kChannels)
+            return false;
+        SoftwareLineIn::Volume volume{};
+        for (size_t c = 0; c < volume.size(); ++c)
+            volume[c] = static_cast<std::uint32_t>(
+                std::clamp<long>(values[c], 0, SoftwareLineIn::kMaximum));
+        SoftwareLineIn::Instance().SetVolume(volume);
+        return true;
+    }
+    bool GetSwitch(size_t element, bool* on) override {
+        if (!IsSoftware(element))
+            return m_inner->GetSwitch(element, on);
+        *on = !SoftwareLineIn::Instance().Muted();
+        return true;
+    }
+    bool SetSwitch(size_t element, bool on) override {
+        if (!IsSoftware(element))
+            return m_inner->SetSwitch(element, on);
+        SoftwareLineIn::Instance().SetMuted(!on);
+        return true;
+    }
+    // The device's own watch and the software line-in's, together: a playback coming or going
+    // changes the element list, which the owner learns like any other change.
+    std::unique_ptr<MixerWatch> Watch() override {
+        return std::make_unique<BothWatch>(m_inner->Watch());
+    }
+
+private:
+    class BothWatch : public MixerWatch {
+    public:
+        explicit BothWatch(std::unique_ptr<MixerWatch> inner)
+            : m_inner(std::move(inner)), m_fd(SoftwareLineIn::Instance().OpenWatch()) {}
+        ~BothWatch() override {
+            if (m_fd >= 0)
+                SoftwareLineIn::Instance().CloseWatch(m_fd);
+        }
+        std::vector<int> Descriptors() const override {
+            auto fds = m_inner ? m_inner->Descriptors() : std::vector<int>{};
+            if (m_fd >= 0)
+                fds.push_back(m_fd);
+            return fds;
+        }
+        bool Drain() override {
+            bool changed = m_inner && m_inner->Drain();
+            std::uint64_t count = 0;
+            if (m_fd >= 0 && read(m_fd, &count, sizeof count) == sizeof count && count > 0)
+                changed = true;
+            return changed;
+        }
+
+    private:
+        std::unique_ptr<MixerWatch> m_inner;
+        int m_fd;
+    };
+
+    static bool Offered(const std::vector<MixerElementInfo>& own) {
+        return SoftwareLineIn::Instance().Playing() &&
+               std::none_of(own.begin(), own.end(),
+                            [](const auto& e) { return e.name == "Line" || e.name == "Aux"; });
+    }
+    bool IsSoftware(size_t element) const {
+        const auto own = m_inner->Elements();
+        return element == own.size() && Offered(own);
+    }
+
+    std::shared_ptr<MixerDevice> m_inner;
+};
+
 } // namespace
 
 struct MixerSystem::Line {
@@ -81,6 +177,8 @@ struct MixerSystem::Open {
 MixerSystem::MixerSystem(std::vector<std::shared_ptr<MixerDevice>> devices, MessageSink sink)
     : m_devices(std::move(devices)), m_sink(std::move(sink)) {
     std::erase(m_devices, nullptr);
+    if (!m_devices.empty())
+        m_devices[0] = std::make_shared<SoftwareLineInDevice>(std::move(m_devices[0]));
 }
 
 MixerSystem::~MixerSystem() = default;

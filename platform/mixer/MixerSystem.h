@@ -6,6 +6,11 @@
 // Volume controls run from 0 to 65535, mapped onto each element's own range with rounding to
 // the nearest value; a mute control is the element's playback switch turned off.
 //
+// Device 0 also carries the software line-in (SoftwareLineIn): while a TV card's own sound is
+// played by this program and the device has no "Line" or "Aux" element, it shows a "Line"
+// source whose volume and mute are that playback's, so the line-in controls work the same on
+// such machines. Its changes, and the playback coming or going, notify like any other.
+//
 // A mixer opened with CALLBACK_WINDOW watches its device's poll descriptors on the opening
 // thread's event loop (the user-interface thread) and hands MM_MIXM_CONTROL_CHANGE to the
 // message sink for the callback window whenever any control changed, whoever changed it.

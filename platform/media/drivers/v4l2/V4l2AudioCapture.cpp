@@ -1,5 +1,6 @@
 #include "platform/media/drivers/v4l2/V4l2AudioCapture.h"
 
+#include "platform/media/drivers/v4l2/V4l2SoundPlayback.h"
 #include "platform/media/graph/VideoFormat.h"
 
 #include <cstring>
@@ -32,6 +33,11 @@ V4l2AudioCapture::V4l2AudioCapture(std::string alsaDevice, std::u16string name)
                        StreamPin::kStreamConfig | StreamPin::kStreamControl);
 }
 
+V4l2AudioCapture::~V4l2AudioCapture() {
+    if (m_claimed)
+        V4l2SoundPlayback::ReleaseFromRecording(m_device);
+}
+
 HRESULT V4l2AudioCapture::PinFormat(const StreamPin&, AM_MEDIA_TYPE* mt) {
     return MakeAudioType(m_rate, m_channels, mt);
 }
@@ -61,6 +67,11 @@ HRESULT V4l2AudioCapture::AddElements(GstBin* bin) {
     std::lock_guard lock(TopologyMutex());
     if (!m_capture->Connected())
         return S_OK;
+    // The device opens once: a playback of it lets go before alsasrc opens it.
+    if (!m_claimed) {
+        V4l2SoundPlayback::ClaimForRecording(m_device);
+        m_claimed = true;
+    }
     GstElement* source = gst_element_factory_make("alsasrc", nullptr);
     GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
     GstElement* resample = gst_element_factory_make("audioresample", nullptr);
@@ -102,6 +113,10 @@ GstPad* V4l2AudioCapture::PadOf(StreamPin* pin) {
 void V4l2AudioCapture::RemoveElements() {
     std::lock_guard lock(TopologyMutex());
     m_valve = nullptr;
+    if (m_claimed) {
+        m_claimed = false;
+        V4l2SoundPlayback::ReleaseFromRecording(m_device);
+    }
 }
 
 std::string PairedAlsaCapture(const std::string& videoNode, const std::string& sysRoot) {

@@ -2,7 +2,8 @@
 
 // The sound of a V4L2 card that has an ALSA capture device of its own (a PCI card's audio
 // module, a USB stick's sound interface): one "Capture" pin (stream configuration, stream
-// control) delivering 16-bit PCM from alsasrc on that device.
+// control) delivering 16-bit PCM from alsasrc on that device. While its elements exist it
+// holds the device's claim, so the card's sound playback (V4l2SoundPlayback) lets go of it.
 
 #include "platform/media/graph/StreamFilter.h"
 
@@ -23,12 +24,14 @@ public:
 
 private:
     V4l2AudioCapture(std::string alsaDevice, std::u16string name);
+    ~V4l2AudioCapture() override;
 
     std::string m_device;
     StreamPin* m_capture;
     int m_rate = 48000;
     int m_channels = 2;
     GstElement* m_valve = nullptr; // of the running graph
+    bool m_claimed = false;        // the device is claimed for this recording
 };
 
 // The ALSA capture device ("hw:M,D") on the same parent device as the video device `videoNode`

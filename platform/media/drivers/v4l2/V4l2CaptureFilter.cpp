@@ -57,12 +57,17 @@ bool SameRate(REFERENCE_TIME a, REFERENCE_TIME b) {
 
 } // namespace
 
-IBaseFilter* V4l2CaptureFilter::Create(std::shared_ptr<V4l2Card> card, std::u16string name) {
-    return static_cast<IBaseFilter*>(new V4l2CaptureFilter(std::move(card), std::move(name)));
+IBaseFilter* V4l2CaptureFilter::Create(std::shared_ptr<V4l2Card> card, std::u16string name,
+                                       std::string alsaDevice) {
+    return static_cast<IBaseFilter*>(
+        new V4l2CaptureFilter(std::move(card), std::move(name), std::move(alsaDevice)));
 }
 
-V4l2CaptureFilter::V4l2CaptureFilter(std::shared_ptr<V4l2Card> card, std::u16string name)
+V4l2CaptureFilter::V4l2CaptureFilter(std::shared_ptr<V4l2Card> card, std::u16string name,
+                                     std::string alsaDevice)
     : BaseFilter(std::move(name)), m_card(std::move(card)) {
+    if (!alsaDevice.empty())
+        m_sound = std::make_unique<V4l2SoundPlayback>(std::move(alsaDevice));
     m_videoIn = AddPin(u"Analog Video In", PINDIR_INPUT, &PIN_CATEGORY_ANALOGVIDEOIN);
     m_capture = AddPin(u"Capture", PINDIR_OUTPUT, &PIN_CATEGORY_CAPTURE,
                        StreamPin::kStreamConfig | StreamPin::kStreamControl);
@@ -240,7 +245,17 @@ GstPad* V4l2CaptureFilter::PadOf(StreamPin* pin) {
     return pad;
 }
 
+HRESULT V4l2CaptureFilter::Prepare() {
+    // Every filter of the graph has added its elements by now: a recording of the card's sound
+    // has claimed the device already, and the playback waits for it.
+    if (m_sound && m_source)
+        m_sound->Start();
+    return S_OK;
+}
+
 void V4l2CaptureFilter::RemoveElements() {
+    if (m_sound)
+        m_sound->Stop();
     std::lock_guard lock(TopologyMutex());
     m_source = nullptr;
     m_valve = nullptr;

@@ -10,9 +10,16 @@
 // -> caps, when the device cannot deliver the asked frame time itself] -> queue -> valve; the
 // valve is the pin's stream control. The crossbar, tuner and proc amp work on the card's own
 // control descriptor, beside v4l2src's.
+//
+// A card with an ALSA capture device of its own is heard while the filter streams: its
+// V4l2SoundPlayback starts when the graph starts and stops with it.
 
 #include "platform/media/graph/StreamFilter.h"
 #include "platform/media/drivers/v4l2/V4l2Card.h"
+#include "platform/media/drivers/v4l2/V4l2SoundPlayback.h"
+
+#include <memory>
+#include <string>
 
 class V4l2Crossbar;
 class V4l2Tuner;
@@ -20,9 +27,14 @@ class V4l2Tuner;
 class V4l2CaptureFilter : public BaseFilter<IAMVideoProcAmp> {
 public:
     // A new filter with its crossbar (and tuner, when the device has one) attached, referenced.
-    static IBaseFilter* Create(std::shared_ptr<V4l2Card> card, std::u16string name);
+    // `alsaDevice`: the card's own ALSA capture device ("hw:1,0"), played while the filter
+    // streams; empty when the card has none.
+    static IBaseFilter* Create(std::shared_ptr<V4l2Card> card, std::u16string name,
+                               std::string alsaDevice = {});
 
     const std::shared_ptr<V4l2Card>& Card() const { return m_card; }
+    // The playback of the card's own sound; null when the card has no ALSA device.
+    V4l2SoundPlayback* Sound() const { return m_sound.get(); }
 
     HRESULT GetRange(LONG Property, LONG* pMin, LONG* pMax, LONG* pSteppingDelta, LONG* pDefault,
                      LONG* pCapsFlags) override;
@@ -36,15 +48,17 @@ public:
 
     HRESULT AddElements(GstBin* bin) override;
     GstPad* PadOf(StreamPin* pin) override;
+    HRESULT Prepare() override;
     void RemoveElements() override;
 
 private:
-    V4l2CaptureFilter(std::shared_ptr<V4l2Card> card, std::u16string name);
+    V4l2CaptureFilter(std::shared_ptr<V4l2Card> card, std::u16string name, std::string alsaDevice);
     ~V4l2CaptureFilter() override;
 
     std::shared_ptr<V4l2Card> m_card;
     ComPtr<V4l2Crossbar> m_crossbar;
     ComPtr<V4l2Tuner> m_tuner;
+    std::unique_ptr<V4l2SoundPlayback> m_sound;
     StreamPin* m_videoIn;
     StreamPin* m_capture;
     // Elements of the running graph (owned by the pipeline).

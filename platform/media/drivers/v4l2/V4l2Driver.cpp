@@ -49,10 +49,12 @@ std::vector<CaptureDevice> V4l2Driver::Devices(REFCLSID category) {
     for (std::size_t i = 0; i < cards.size(); ++i) {
         const std::string path = cards[i]->Path();
         const std::u16string name = Wide(names[i]);
+        const std::string node = std::filesystem::path(path).filename().string();
+        const std::string alsa = PairedAlsaCapture(node, sysRoot);
         if (video) {
             const auto timeout = lockTimeout;
             const auto poll = lockPoll;
-            devices.push_back({name, [path, name, timeout, poll](IBaseFilter** filter) {
+            devices.push_back({name, [path, name, timeout, poll, alsa](IBaseFilter** filter) {
                                    // A fresh descriptor for every filter: the device may have
                                    // gone since it was listed.
                                    auto card = V4l2Card::Open(path);
@@ -60,12 +62,10 @@ std::vector<CaptureDevice> V4l2Driver::Devices(REFCLSID category) {
                                        return STATUS_DEVICE_GONE;
                                    card->lockTimeout = timeout;
                                    card->lockPoll = poll;
-                                   *filter = V4l2CaptureFilter::Create(card, name);
+                                   *filter = V4l2CaptureFilter::Create(card, name, alsa);
                                    return *filter ? S_OK : E_OUTOFMEMORY;
                                }});
         } else {
-            const std::string node = std::filesystem::path(path).filename().string();
-            const std::string alsa = PairedAlsaCapture(node, sysRoot);
             if (alsa.empty())
                 continue;
             const std::u16string audioName = name + u" Audio";

@@ -4,7 +4,8 @@
 // order of N) that offers video capture and at least one analogue input (tuner or camera), or
 // the given paths instead of the scan. Each is named by the card name the device reports; a
 // name that repeats gets " #2", " #3", ... Its audio devices: the ALSA capture device of each
-// such card, where sysfs pairs one with it ("<name> Audio").
+// such card, where sysfs pairs one with it ("<name> Audio"). A video device whose card has
+// such an ALSA device plays it to the default output while it streams (V4l2SoundPlayback).
 //
 // The devices are looked for at every call, so one that has gone (unplugged, its module
 // removed) is no longer listed, and one that fails to open or answer is skipped.
