@@ -24,6 +24,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -429,16 +431,21 @@ TEST(V4l2Emulated, UnpluggedCardFailsItsDescriptorsAndLeavesTheListing) {
     sub.type = V4L2_EVENT_CTRL;
     sub.id = V4L2_CID_BRIGHTNESS;
     ASSERT_EQ(::ioctl(fd, VIDIOC_SUBSCRIBE_EVENT, &sub), 0);
-    int waiterError = 0;
-    std::thread waiter([&] {
+    auto waiterError = std::make_shared<std::promise<int>>();
+    std::future<int> waited = waiterError->get_future();
+    std::thread waiter([fd, waiterError] {
         v4l2_event ev{};
-        if (::ioctl(fd, VIDIOC_DQEVENT, &ev) != 0)
-            waiterError = errno;
+        waiterError->set_value(::ioctl(fd, VIDIOC_DQEVENT, &ev) != 0 ? errno : 0);
     });
 
     CallEmu(v4l2emu::kUnplugSymbol);
-    waiter.join();
-    EXPECT_EQ(waiterError, ENODEV);
+    if (waited.wait_for(30s) == std::future_status::ready) {
+        waiter.join();
+        EXPECT_EQ(waited.get(), ENODEV);
+    } else {
+        ADD_FAILURE() << "VIDIOC_DQEVENT still blocked after the unplug";
+        waiter.detach(); // it may never return; it shares the promise
+    }
     v4l2_capability cap{};
     errno = 0;
     EXPECT_EQ(::ioctl(fd, VIDIOC_QUERYCAP, &cap), -1);

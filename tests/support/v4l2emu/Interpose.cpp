@@ -485,18 +485,17 @@ void* mmap64(void* addr, size_t length, int prot, int flags, int fd, off_t offse
 
 // ---- readiness for events (POLLPRI); POLLIN is the eventfd's own ----
 
+// A poll that includes the card's descriptors returns at once when they have readiness of their
+// own to report; otherwise it waits as asked, and if the card is unplugged meanwhile (the eventfd
+// wakes it) it reports POLLERR | POLLHUP, as a wait on a vanished device ends.
 int poll(struct pollfd* fds, nfds_t nfds, int timeout) {
-    if (!NeedsOwnReadiness(fds, nfds))
-        return NEXT(poll)(fds, nfds, timeout);
-    const int ready = NEXT(poll)(fds, nfds, 0);
+    const int ready = NEXT(poll)(fds, nfds, NeedsOwnReadiness(fds, nfds) ? 0 : timeout);
     return ready < 0 ? ready : AddOwnReadiness(fds, nfds, ready);
 }
 
 int ppoll(struct pollfd* fds, nfds_t nfds, const struct timespec* timeout, const sigset_t* mask) {
-    if (!NeedsOwnReadiness(fds, nfds))
-        return NEXT(ppoll)(fds, nfds, timeout, mask);
     const timespec now = {0, 0};
-    const int ready = NEXT(ppoll)(fds, nfds, &now, mask);
+    const int ready = NEXT(ppoll)(fds, nfds, NeedsOwnReadiness(fds, nfds) ? &now : timeout, mask);
     return ready < 0 ? ready : AddOwnReadiness(fds, nfds, ready);
 }
 

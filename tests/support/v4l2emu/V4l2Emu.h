@@ -48,9 +48,10 @@
 //   extern "C" void v4l2emu_unplug(void);  extern "C" void v4l2emu_replug(void);
 // exported by the library; a preloaded test finds them with dlsym(RTLD_DEFAULT, kUnplugSymbol).
 // Once unplugged, every descriptor open on the card is dead for good: ioctl and read() fail
-// with ENODEV, mmap with ENODEV, poll and ppoll report POLLERR | POLLHUP (and the eventfd is
-// signalled, so a poll already waiting wakes), a blocked VIDIOC_DQBUF, VIDIOC_DQEVENT or read()
-// returns ENODEV; streaming stops. close() still works. The path is gone: open() and stat() of
+// with ENODEV, mmap with ENODEV, poll and ppoll report POLLERR | POLLHUP (the eventfd is
+// signalled, so a poll or ppoll already waiting for POLLIN wakes and reports them too; one that
+// waits for POLLPRI alone sleeps on), a blocked VIDIOC_DQBUF, VIDIOC_DQEVENT or read() returns
+// ENODEV; streaming stops. close() still works. The path is gone: open() and stat() of
 // it (and of its sysfs uevent file) fail with ENOENT. After v4l2emu_replug() the path opens
 // again, with the tuner and controls as they were; descriptors from before stay dead.
 //
