@@ -123,11 +123,11 @@ public:
     Unplugged& operator=(const Unplugged&) = delete;
 };
 
-// Combing on the moving box: the mean horizontal distance, over the box's rows, between the
-// box's left edge on a row and on the row below. The two fields of a woven frame put the edge
-// kBoxStep / 2 apart, so a combed picture measures about that; one picture from a single
-// instant measures about 0. -1 when a row shows no box. `luma` is kWidth x kHeight, one byte a
-// pixel.
+// Combing on the moving box: the mean horizontal distance, over the box's rows, from the box's
+// left edge on an odd row (the older field) to its edge on the even row next to it (the newer
+// field). A frame woven as the card delivers it measures kBoxStep / 2 (negative with the fields
+// swapped); a picture of a single instant, about 0. -1000 when a row shows no box. `luma` is
+// kWidth x kHeight, one byte a pixel.
 double Combing(const std::vector<std::uint8_t>& luma) {
     const auto edge = [&](unsigned row) {
         const std::uint8_t* line = luma.data() + std::size_t(row) * v4l2emu::kWidth;
@@ -142,8 +142,8 @@ double Combing(const std::vector<std::uint8_t>& luma) {
     for (unsigned row = top; row < bottom; ++row) {
         const int a = edge(row), b = edge(row + 1);
         if (a < 0 || b < 0)
-            return -1;
-        sum += std::abs(a - b);
+            return -1000;
+        sum += row % 2 == 0 ? a - b : b - a;
     }
     return sum / (bottom - top);
 }
@@ -464,8 +464,8 @@ TEST_F(V4l2Engine, UnpluggingWhileRecordingFailsTheCaptureWithItsBox) {
 }
 
 // The card weaves two fields half a frame apart. The preview deinterlaces: its pictures show
-// the box of one instant. The recording keeps the fields as the card delivered them: its
-// frames comb on the box's edges by the half step.
+// the box of one instant. The recording keeps the fields as the card delivered them, in their
+// order: its frames comb on the box's edges by the half step, the even rows ahead.
 TEST_F(V4l2Engine, PreviewIsDeinterlacedWhileTheRecordingKeepsBothFields) {
     ASSERT_TRUE(engine->Previewing());
     ASSERT_TRUE(engine->SetSource(2)); // composite: the camera feed's moving box
@@ -473,8 +473,7 @@ TEST_F(V4l2Engine, PreviewIsDeinterlacedWhileTheRecordingKeepsBothFields) {
     std::vector<double> preview;
     for (int i = 0; i < 7; ++i)
         preview.push_back(Combing(LumaOf(Frame(3))));
-    EXPECT_GE(Median(preview), 0) << ::testing::PrintToString(preview);
-    EXPECT_LT(Median(preview), 1.0) << ::testing::PrintToString(preview);
+    EXPECT_NEAR(Median(preview), 0, 1.0) << ::testing::PrintToString(preview);
 
     const std::string path = config.VideosDir() + "/fields.avi";
     RecordFor(*engine, path, 1);
