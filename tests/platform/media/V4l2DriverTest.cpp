@@ -24,11 +24,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace std::chrono_literals;
@@ -401,4 +407,71 @@ TEST(V4l2Emulated, StreamConfigIsTheCardsFormatWithTheAskedFrameTime) {
     EXPECT_EQ(vih->AvgTimePerFrame, 667111);
     EXPECT_EQ(vih->bmiHeader.biWidth, 640);
     DeleteMediaType(mt);
+}
+
+namespace {
+
+void CallEmu(const char* symbol) {
+    auto* fn = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, symbol));
+    ASSERT_NE(fn, nullptr) << symbol << ": is libv4l2emu.so preloaded?";
+    fn();
+}
+
+} // namespace
+
+// The card pulled out as a USB device is: the descriptors open on it die (a call blocked in
+// one returns), its path is gone, and the driver's listing leaves it out until it comes back.
+TEST(V4l2Emulated, UnpluggedCardFailsItsDescriptorsAndLeavesTheListing) {
+    V4l2Driver driver(std::vector<std::string>{EmuPath()});
+    ASSERT_EQ(driver.Devices(CLSID_VideoInputDeviceCategory).size(), 1u);
+    const int fd = ::open(EmuPath().c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    // A thread waiting for an event that never comes, until the card goes.
+    v4l2_event_subscription sub{};
+    sub.type = V4L2_EVENT_CTRL;
+    sub.id = V4L2_CID_BRIGHTNESS;
+    ASSERT_EQ(::ioctl(fd, VIDIOC_SUBSCRIBE_EVENT, &sub), 0);
+    auto waiterError = std::make_shared<std::promise<int>>();
+    std::future<int> waited = waiterError->get_future();
+    std::thread waiter([fd, waiterError] {
+        v4l2_event ev{};
+        waiterError->set_value(::ioctl(fd, VIDIOC_DQEVENT, &ev) != 0 ? errno : 0);
+    });
+
+    CallEmu(v4l2emu::kUnplugSymbol);
+    if (waited.wait_for(30s) == std::future_status::ready) {
+        waiter.join();
+        EXPECT_EQ(waited.get(), ENODEV);
+    } else {
+        ADD_FAILURE() << "VIDIOC_DQEVENT still blocked after the unplug";
+        waiter.detach(); // it may never return; it shares the promise
+    }
+    v4l2_capability cap{};
+    errno = 0;
+    EXPECT_EQ(::ioctl(fd, VIDIOC_QUERYCAP, &cap), -1);
+    EXPECT_EQ(errno, ENODEV);
+    char byte;
+    errno = 0;
+    EXPECT_EQ(::read(fd, &byte, 1), -1);
+    EXPECT_EQ(errno, ENODEV);
+    pollfd p{fd, POLLIN | POLLPRI, 0};
+    EXPECT_EQ(::poll(&p, 1, 20000), 1);
+    EXPECT_EQ(p.revents, POLLERR | POLLHUP);
+    errno = 0;
+    EXPECT_EQ(::open(EmuPath().c_str(), O_RDWR), -1);
+    EXPECT_EQ(errno, ENOENT);
+    struct stat st;
+    errno = 0;
+    EXPECT_EQ(::stat(EmuPath().c_str(), &st), -1);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_TRUE(driver.Devices(CLSID_VideoInputDeviceCategory).empty());
+
+    // Plugged back in: the path opens again; the old descriptor stays dead.
+    CallEmu(v4l2emu::kReplugSymbol);
+    EXPECT_EQ(driver.Devices(CLSID_VideoInputDeviceCategory).size(), 1u);
+    EXPECT_EQ(::ioctl(fd, VIDIOC_QUERYCAP, &cap), -1);
+    Probe probe;
+    EXPECT_TRUE(probe.Open());
+    EXPECT_GE(probe.Input(), 0);
+    EXPECT_EQ(::close(fd), 0);
 }

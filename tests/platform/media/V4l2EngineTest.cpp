@@ -30,13 +30,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -101,6 +106,65 @@ double MeanLevel(const QImage& frame) {
     return grey.isNull() ? 0 : sum / (double(grey.width()) * grey.height());
 }
 
+// Calls one of the emulator's exported void(void) controls (the library is preloaded).
+void CallEmu(const char* symbol) {
+    auto* fn = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, symbol));
+    ASSERT_NE(fn, nullptr) << symbol << ": is libv4l2emu.so preloaded?";
+    fn();
+}
+
+// Unplugs the emulated card; plugs it back in when the scope ends, so the tests after this one
+// find it again.
+class Unplugged {
+public:
+    Unplugged() { CallEmu(v4l2emu::kUnplugSymbol); }
+    ~Unplugged() { CallEmu(v4l2emu::kReplugSymbol); }
+    Unplugged(const Unplugged&) = delete;
+    Unplugged& operator=(const Unplugged&) = delete;
+};
+
+// Combing on the moving box: the mean horizontal distance, over the box's rows, from the box's
+// left edge on an odd row (the older field) to its edge on the even row next to it (the newer
+// field). A frame woven as the card delivers it measures kBoxStep / 2 (negative with the fields
+// swapped); a picture of a single instant, about 0. -1000 when a row shows no box. `luma` is
+// kWidth x kHeight, one byte a pixel.
+double Combing(const std::vector<std::uint8_t>& luma) {
+    const auto edge = [&](unsigned row) {
+        const std::uint8_t* line = luma.data() + std::size_t(row) * v4l2emu::kWidth;
+        for (unsigned x = 0; x < v4l2emu::kWidth; ++x)
+            if (line[x] > 128)
+                return int(x);
+        return -1;
+    };
+    double sum = 0;
+    // The middle rows of the box: a scaler or a codec may soften its top and bottom.
+    const unsigned top = v4l2emu::kBoxTop + 4, bottom = v4l2emu::kBoxTop + v4l2emu::kBoxSize - 4;
+    for (unsigned row = top; row < bottom; ++row) {
+        const int a = edge(row), b = edge(row + 1);
+        if (a < 0 || b < 0)
+            return -1000;
+        sum += row % 2 == 0 ? a - b : b - a;
+    }
+    return sum / (bottom - top);
+}
+
+std::vector<std::uint8_t> LumaOf(const QImage& frame) {
+    const QImage grey =
+        frame.convertToFormat(QImage::Format_Grayscale8).scaled(v4l2emu::kWidth, v4l2emu::kHeight);
+    std::vector<std::uint8_t> luma(std::size_t(v4l2emu::kWidth) * v4l2emu::kHeight);
+    for (unsigned y = 0; y < v4l2emu::kHeight && !grey.isNull(); ++y)
+        std::memcpy(luma.data() + std::size_t(y) * v4l2emu::kWidth, grey.constScanLine(int(y)),
+                    v4l2emu::kWidth);
+    return luma;
+}
+
+double Median(std::vector<double> values) {
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 class TestHost : public VideoWindowHost {
 public:
     std::unique_ptr<VideoSurface> CreateSurface() override {
@@ -147,6 +211,19 @@ void RecordFor(CCaptureEngine& engine, const std::string& path, int seconds) {
     ASSERT_TRUE(engine.StopCapture());
 }
 
+// The engine, with its graph's event queue in reach of the tests.
+class TestEngine : public CCaptureEngine {
+public:
+    using CCaptureEngine::CCaptureEngine;
+    // The graph's event queue, referenced; null without a graph.
+    ComPtr<IMediaEvent> Events() const {
+        ComPtr<IMediaEvent> events;
+        if (m_pGraph)
+            m_pGraph->QueryInterface(IID_IMediaEvent, events.PutVoid());
+        return events;
+    }
+};
+
 class V4l2Engine : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -161,7 +238,7 @@ protected:
         driver->lockPoll = 10ms;
         // The video window's own host (without a window): boxes and scan reports as the
         // program has them.
-        engine = std::make_unique<CCaptureEngine>(
+        engine = std::make_unique<TestEngine>(
             std::make_unique<EngineWindow>(nullptr),
             DriverDeviceSet({driver, std::make_shared<VirtualCardDriver>()}, host));
         engine->ReadProfile();
@@ -176,7 +253,7 @@ protected:
     testsupport::TempConfig config;
     std::shared_ptr<TestHost> host;
     std::shared_ptr<V4l2Driver> driver;
-    std::unique_ptr<CCaptureEngine> engine;
+    std::unique_ptr<TestEngine> engine;
     std::vector<std::string> boxes;
 
 private:
@@ -303,6 +380,119 @@ TEST_F(V4l2Engine, RecordingsRepeatAndThePreviewComesBack) {
                                            path + "'");
         EXPECT_EQ(streams, "mjpeg\npcm_s16le\n") << name;
     }
+}
+
+// Waits (bounded) for the graph's error event; its status, or S_OK when none came.
+HRESULT WaitForErrorEvent(IMediaEvent* events) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        LONG code = 0;
+        LONG_PTR param1 = 0, param2 = 0;
+        if (events->GetEvent(&code, &param1, &param2, 100) != S_OK)
+            continue;
+        events->FreeEventParams(code, param1, param2);
+        if (code == EC_ERRORABORT)
+            return static_cast<HRESULT>(param1);
+    }
+    return S_OK;
+}
+
+// Sets the card's picture controls back to their defaults (an earlier test of the process may
+// have left them anywhere), through a descriptor of the test's own.
+void DefaultPictureControls() {
+    const int fd = ::open(EmuPath().c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    for (std::uint32_t id :
+         {V4L2_CID_BRIGHTNESS, V4L2_CID_CONTRAST, V4L2_CID_SATURATION, V4L2_CID_HUE}) {
+        v4l2_queryctrl q{};
+        q.id = id;
+        ASSERT_EQ(::ioctl(fd, VIDIOC_QUERYCTRL, &q), 0);
+        v4l2_control c{};
+        c.id = id;
+        c.value = q.default_value;
+        ASSERT_EQ(::ioctl(fd, VIDIOC_S_CTRL, &c), 0);
+    }
+    ::close(fd);
+}
+
+// A card pulled out while previewing: the graph reports the failure as its error event, the
+// engine tears down without hanging, and the next device listing leaves the card out.
+TEST_F(V4l2Engine, UnpluggingWhilePreviewingGivesTheErrorEventAndDropsTheCard) {
+    ASSERT_TRUE(engine->Previewing());
+    ASSERT_FALSE(Frame(5).isNull());
+    const ComPtr<IMediaEvent> events = engine->Events();
+    ASSERT_TRUE(events);
+    Unplugged unplugged;
+    const HRESULT status = WaitForErrorEvent(events.Get());
+    EXPECT_TRUE(FAILED(status)) << std::hex << status;
+    // The preview runs on as it can: the engine shows no box for a preview's failure.
+    EXPECT_FALSE(engine->ReadGraphEvents());
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    engine.reset();
+    EXPECT_TRUE(driver->Devices(CLSID_VideoInputDeviceCategory).empty());
+}
+
+// A card pulled out while recording: the capture fails as a failed write does (the video window
+// ends it and shows the failure's box, naming the file), the stop returns, and the card is
+// gone from the next listing.
+TEST_F(V4l2Engine, UnpluggingWhileRecordingFailsTheCaptureWithItsBox) {
+    ASSERT_TRUE(engine->Previewing());
+    const std::string path = config.VideosDir() + "/unplugged.avi";
+    ASSERT_TRUE(engine->StartCapture(path.c_str(), true, 60));
+    ASSERT_FALSE(Frame(10).isNull());
+    Unplugged unplugged;
+    // As the video window does on each of the graph's notifications.
+    bool failed = false;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!failed && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        failed = engine->ReadGraphEvents();
+    }
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(FAILED(engine->CaptureFailure())) << std::hex << engine->CaptureFailure();
+    // The stop returns; the preview it brings back cannot run on a card that is gone, and
+    // says so in a box of its own.
+    ASSERT_TRUE(engine->StopCapture());
+    EXPECT_FALSE(engine->Previewing());
+    const std::size_t before = boxes.size();
+    engine->ShowCaptureFailure();
+    ASSERT_EQ(boxes.size(), before + 1);
+    EXPECT_NE(boxes.back().find(path), std::string::npos) << boxes.back();
+    engine.reset();
+    EXPECT_TRUE(driver->Devices(CLSID_VideoInputDeviceCategory).empty());
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+// The card weaves two fields half a frame apart. The preview deinterlaces: its pictures show
+// the box of one instant. The recording keeps the fields as the card delivered them, in their
+// order: its frames comb on the box's edges by the half step, the even rows ahead.
+TEST_F(V4l2Engine, PreviewIsDeinterlacedWhileTheRecordingKeepsBothFields) {
+    ASSERT_TRUE(engine->Previewing());
+    ASSERT_TRUE(engine->SetSource(2)); // composite: the camera feed's moving box
+    DefaultPictureControls();          // white box on black
+    std::vector<double> preview;
+    for (int i = 0; i < 7; ++i)
+        preview.push_back(Combing(LumaOf(Frame(3))));
+    EXPECT_NEAR(Median(preview), 0, 1.0) << ::testing::PrintToString(preview);
+
+    const std::string path = config.VideosDir() + "/fields.avi";
+    RecordFor(*engine, path, 1);
+    const std::string raw = config.VideosDir() + "/fields.gray";
+    ASSERT_EQ(
+        std::system(("ffmpeg -v error -y -i '" + path + "' -f rawvideo -pix_fmt gray '" + raw + "'")
+                        .c_str()),
+        0);
+    std::ifstream in(raw, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    const std::size_t frameBytes = std::size_t(v4l2emu::kWidth) * v4l2emu::kHeight;
+    ASSERT_GE(bytes.size() / frameBytes, 5u);
+    std::vector<double> recorded;
+    for (std::size_t at = 0; at + frameBytes <= bytes.size(); at += frameBytes)
+        recorded.push_back(Combing(std::vector<std::uint8_t>(
+            bytes.begin() + long(at), bytes.begin() + long(at + frameBytes))));
+    EXPECT_NEAR(Median(recorded), v4l2emu::kBoxStep / 2.0, 1.0)
+        << ::testing::PrintToString(recorded);
 }
 
 } // namespace

@@ -112,6 +112,30 @@ void EmuCard::Detach(EmuHandle* handle) {
         t.join();
 }
 
+void EmuCard::Unplug() {
+    std::vector<std::thread> ended;
+    {
+        Lock lock(m_mutex);
+        for (EmuHandle* h : m_handles)
+            h->gone = true;
+        if (m_owner) {
+            StopStreaming();
+            FreeBuffers();
+            m_owner = nullptr;
+            m_fileio = false;
+        }
+        for (EmuHandle* h : m_handles) {
+            if (!h->signalled)
+                eventfd_write(h->eventFd, 1);
+            h->signalled = true;
+        }
+        m_changed.notify_all();
+        ended.swap(m_ended);
+    }
+    for (std::thread& t : ended)
+        t.join();
+}
+
 bool EmuCard::Supports(unsigned long request) {
     switch (request) {
     case VIDIOC_QUERYCAP:
@@ -176,6 +200,8 @@ int EmuCard::Ioctl(EmuHandle* handle, bool nonblocking, unsigned long request, v
     int result;
     {
         Lock lock(m_mutex);
+        if (handle->gone)
+            return ENODEV;
         result = DeviceIoctl(handle, request, arg);
         if (result == ENOTTY)
             result = ControlIoctl(handle, request, arg);
@@ -441,6 +467,8 @@ int EmuCard::DeviceIoctl(EmuHandle* h, unsigned long request, void* arg) {
 
 void EmuCard::UpdateReadiness() {
     for (EmuHandle* h : m_handles) {
+        if (h->gone)
+            continue; // stays ready: every call fails at once
         // Only the owner of a streaming queue can have to wait; anyone else's DQBUF or read()
         // returns at once (with a frame or an error), so their descriptors read as ready.
         const bool wouldBlock = h == m_owner && m_streaming && m_done.empty() && m_inFlight > 0;

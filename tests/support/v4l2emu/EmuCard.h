@@ -12,6 +12,7 @@
 #include "EmuControls.h"
 #include "FramePainter.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -30,6 +31,8 @@ namespace v4l2emu {
 struct EmuHandle {
     explicit EmuHandle(int fd) : eventFd(fd) {}
     const int eventFd; // the descriptor the open returned; its readiness mirrors DQBUF's
+    // Set once when the card is unplugged, never cleared: the handle's descriptors are dead.
+    std::atomic<bool> gone{false};
     // Guarded by the card's mutex:
     bool signalled = false;
     uint32_t priority = V4L2_PRIORITY_DEFAULT;
@@ -69,6 +72,10 @@ public:
     void* Mmap(void* addr, size_t length, int prot, int flags, off_t offset, int* error);
     // Whether `handle` has an event to dequeue (POLLPRI readiness).
     bool HasEvent(EmuHandle* handle);
+    // The card vanishes: every open handle is gone for good (its calls fail with ENODEV and its
+    // descriptor polls ready, so a blocked or polling client wakes), streaming stops and the
+    // buffers are freed. Handles attached later work on the card as before.
+    void Unplug();
 
 private:
     enum class BufState { Dequeued, Queued, Active, Done };

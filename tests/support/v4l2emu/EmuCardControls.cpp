@@ -233,7 +233,9 @@ int EmuCard::EventIoctl(EmuHandle* h, bool nonblocking, unsigned long request, v
         auto* ev = static_cast<v4l2_event*>(arg);
         if (h->events.empty() && nonblocking)
             return ENOENT;
-        m_changed.wait(lock, [&] { return !h->events.empty(); });
+        m_changed.wait(lock, [&] { return !h->events.empty() || h->gone; });
+        if (h->gone)
+            return ENODEV;
         *ev = h->events.front();
         h->events.pop_front();
         ev->pending = uint32_t(h->events.size());

@@ -201,6 +201,8 @@ int EmuCard::DqBuf(EmuHandle* h, bool nonblocking, v4l2_buffer* b, Lock& lock) {
         if (nonblocking)
             return EAGAIN;
         m_changed.wait(lock);
+        if (h->gone)
+            return ENODEV;
         if (QueueBusy(h) || m_fileio)
             return EBUSY;
     }
@@ -297,6 +299,8 @@ ssize_t EmuCard::Read(EmuHandle* h, bool nonblocking, void* buf, size_t count) {
     ssize_t result = 0;
     {
         Lock lock(m_mutex);
+        if (h->gone)
+            return -ENODEV;
         if (QueueBusy(h) || (m_owner == h && !m_fileio))
             return -EBUSY;
         if (!m_fileio) {
@@ -324,6 +328,8 @@ ssize_t EmuCard::Read(EmuHandle* h, bool nonblocking, void* buf, size_t count) {
                 }
                 m_changed.wait(lock);
             }
+            if (h->gone)
+                return -ENODEV;
             if (m_owner != h || !m_streaming)
                 return -EBUSY;
             m_readIndex = int(m_done.front());

@@ -85,9 +85,14 @@ void FramePainter::PaintBars(uint8_t* dst, const FrameSpec& spec) {
     FillRect(dst, 0, kBarsHeight, kWidth, kHeight - kBarsHeight, m_bandPair);
     if (spec.picture == Picture::Station)
         PaintDigits(dst, spec.stationKHz);
-    const unsigned travel = kWidth - kBoxSize;
-    const unsigned boxLeft = (spec.sequence * kBoxStep) % travel;
-    FillRect(dst, boxLeft, kBoxTop, kBoxSize, kBoxSize, m_inkPair);
+    // The two fields are half a frame apart in time: the bottom field (odd rows) is the older
+    // one, as NTSC delivers V4L2_FIELD_INTERLACED, and the top field's box has moved on by half
+    // a step. Woven together, the box's vertical edges comb.
+    for (unsigned row = kBoxTop; row < kBoxTop + kBoxSize; ++row) {
+        const unsigned field = row % 2 == 1 ? 0 : 1;
+        const unsigned boxLeft = BoxLeft(spec.sequence, field);
+        FillRect(dst, boxLeft, row, kBoxSize, 1, m_inkPair);
+    }
 }
 
 void FramePainter::PaintSnow(uint8_t* dst) {

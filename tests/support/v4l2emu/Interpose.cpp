@@ -56,6 +56,13 @@ public:
 
     bool IsDevicePath(const char* path) { return path && Config().path == path; }
     bool IsUeventPath(const char* path) const { return path && m_ueventPath == path; }
+    // Whether the card is unplugged now: its path and sysfs entry are absent.
+    bool Unplugged() const { return m_unplugged.load(std::memory_order_acquire); }
+    void SetUnplugged(bool unplugged) {
+        m_unplugged.store(unplugged, std::memory_order_release);
+        if (unplugged)
+            Card().Unplug();
+    }
     const std::string& Uevent() const { return m_uevent; }
 
     std::shared_ptr<EmuHandle> Find(int fd) {
@@ -122,6 +129,7 @@ private:
     }
 
     std::atomic<bool> m_configRead{false};
+    std::atomic<bool> m_unplugged{false};
     std::mutex m_configMutex;
     v4l2emu::EmuConfig m_config; // written only until m_configRead is set
     std::string m_ueventPath, m_uevent;
@@ -138,6 +146,8 @@ int Fail(int error) {
 }
 
 int OpenDevice(int flags) {
+    if (Registry::Get().Unplugged())
+        return Fail(ENOENT);
     int efdFlags = 0;
     if (flags & O_CLOEXEC)
         efdFlags |= EFD_CLOEXEC;
@@ -157,6 +167,11 @@ bool WantsMode(int flags) {
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE;
 }
 
+// A descriptor's handle that the unplugging of the card has left dead.
+bool Gone(const std::shared_ptr<EmuHandle>& handle) {
+    return handle->gone.load(std::memory_order_acquire);
+}
+
 void FillStat(struct stat* st) {
     static const timespec born = [] {
         timespec now;
@@ -172,6 +187,12 @@ void FillStat(struct stat* st) {
     st->st_rdev = makedev(v4l2emu::kMajor, v4l2emu::kMinor);
     st->st_blksize = 4096;
     st->st_atim = st->st_mtim = st->st_ctim = born;
+}
+
+// The path names the unplugged card (a descriptor of it still answers fstat).
+bool MissingAt(const char* path) {
+    Registry& registry = Registry::Get();
+    return registry.Unplugged() && registry.IsDevicePath(path);
 }
 
 bool IsDeviceAt(int dirfd, const char* path, int flags) {
@@ -203,9 +224,50 @@ void AfterDup(int oldfd, int newfd) {
         registry.Add(newfd, std::move(handle));
 }
 
+// Whether a poll set holds a descriptor whose readiness the eventfd cannot show by itself: a
+// pending event asked for with POLLPRI, or an unplugged card.
+bool NeedsOwnReadiness(pollfd* fds, nfds_t nfds) {
+    Registry& registry = Registry::Get();
+    for (nfds_t i = 0; i < nfds; ++i)
+        if (auto handle = registry.Find(fds[i].fd))
+            if (Gone(handle) ||
+                ((fds[i].events & POLLPRI) && registry.Card().HasEvent(handle.get())))
+                return true;
+    return false;
+}
+
+// Adds POLLPRI for pending events, and reports an unplugged card's descriptors as the kernel
+// does a vanished device's, POLLERR | POLLHUP; `ready` counts the entries with revents.
+int AddOwnReadiness(pollfd* fds, nfds_t nfds, int ready) {
+    Registry& registry = Registry::Get();
+    for (nfds_t i = 0; i < nfds; ++i) {
+        auto handle = registry.Find(fds[i].fd);
+        if (!handle)
+            continue;
+        const bool had = fds[i].revents != 0;
+        if (Gone(handle))
+            fds[i].revents = POLLERR | POLLHUP;
+        else if ((fds[i].events & POLLPRI) && registry.Card().HasEvent(handle.get()))
+            fds[i].revents |= POLLPRI;
+        if (!had && fds[i].revents)
+            ++ready;
+    }
+    return ready;
+}
+
 } // namespace
 
 extern "C" {
+
+// ---- the test's controls ----
+
+void v4l2emu_unplug() {
+    Registry::Get().SetUnplugged(true);
+}
+
+void v4l2emu_replug() {
+    Registry::Get().SetUnplugged(false);
+}
 
 // ---- open ----
 
@@ -287,6 +349,10 @@ int __openat64_2(int dirfd, const char* path, int flags) {
 
 FILE* fopen(const char* path, const char* mode) {
     Registry& registry = Registry::Get();
+    if (registry.IsUeventPath(path) && registry.Unplugged()) {
+        errno = ENOENT;
+        return nullptr;
+    }
     if (registry.IsUeventPath(path)) {
         const int fd = UeventFd();
         return fd < 0 ? nullptr : fdopen(fd, "r");
@@ -296,6 +362,10 @@ FILE* fopen(const char* path, const char* mode) {
 
 FILE* fopen64(const char* path, const char* mode) {
     Registry& registry = Registry::Get();
+    if (registry.IsUeventPath(path) && registry.Unplugged()) {
+        errno = ENOENT;
+        return nullptr;
+    }
     if (registry.IsUeventPath(path)) {
         const int fd = UeventFd();
         return fd < 0 ? nullptr : fdopen(fd, "r");
@@ -365,6 +435,8 @@ int ioctl(int fd, unsigned long request, ...) {
     auto handle = Registry::Get().Find(fd);
     if (!handle)
         return NEXT(ioctl)(fd, request, arg);
+    if (Gone(handle))
+        return Fail(ENODEV);
     const bool nonblocking = NEXT(fcntl)(fd, F_GETFL) & O_NONBLOCK;
     const int error =
         EmuCard::Supports(request)
@@ -377,6 +449,8 @@ ssize_t read(int fd, void* buf, size_t count) {
     auto handle = Registry::Get().Find(fd);
     if (!handle)
         return NEXT(read)(fd, buf, count);
+    if (Gone(handle))
+        return Fail(ENODEV);
     if (!buf && count)
         return Fail(EFAULT);
     const bool nonblocking = NEXT(fcntl)(fd, F_GETFL) & O_NONBLOCK;
@@ -391,8 +465,13 @@ ssize_t __read_chk(int fd, void* buf, size_t count, size_t buflen) {
 }
 
 void* mmap(void* addr, size_t length, int prot, int flags, int fd, off_t offset) {
-    if (!Registry::Get().Find(fd))
+    auto handle = Registry::Get().Find(fd);
+    if (!handle)
         return NEXT(mmap)(addr, length, prot, flags, fd, offset);
+    if (Gone(handle)) {
+        errno = ENODEV;
+        return MAP_FAILED;
+    }
     int error = 0;
     void* mapping = Registry::Get().Card().Mmap(addr, length, prot, flags, offset, &error);
     if (mapping == MAP_FAILED)
@@ -406,55 +485,18 @@ void* mmap64(void* addr, size_t length, int prot, int flags, int fd, off_t offse
 
 // ---- readiness for events (POLLPRI); POLLIN is the eventfd's own ----
 
+// A poll that includes the card's descriptors returns at once when they have readiness of their
+// own to report; otherwise it waits as asked, and if the card is unplugged meanwhile (the eventfd
+// wakes it) it reports POLLERR | POLLHUP, as a wait on a vanished device ends.
 int poll(struct pollfd* fds, nfds_t nfds, int timeout) {
-    Registry& registry = Registry::Get();
-    bool pending = false;
-    for (nfds_t i = 0; i < nfds && !pending; ++i)
-        if (fds[i].events & POLLPRI)
-            if (auto handle = registry.Find(fds[i].fd))
-                pending = registry.Card().HasEvent(handle.get());
-    if (!pending)
-        return NEXT(poll)(fds, nfds, timeout);
-    int ready = NEXT(poll)(fds, nfds, 0);
-    if (ready < 0)
-        return ready;
-    for (nfds_t i = 0; i < nfds; ++i) {
-        if (!(fds[i].events & POLLPRI))
-            continue;
-        auto handle = registry.Find(fds[i].fd);
-        if (handle && registry.Card().HasEvent(handle.get())) {
-            if (!fds[i].revents)
-                ++ready;
-            fds[i].revents |= POLLPRI;
-        }
-    }
-    return ready;
+    const int ready = NEXT(poll)(fds, nfds, NeedsOwnReadiness(fds, nfds) ? 0 : timeout);
+    return ready < 0 ? ready : AddOwnReadiness(fds, nfds, ready);
 }
 
 int ppoll(struct pollfd* fds, nfds_t nfds, const struct timespec* timeout, const sigset_t* mask) {
-    Registry& registry = Registry::Get();
-    bool pending = false;
-    for (nfds_t i = 0; i < nfds && !pending; ++i)
-        if (fds[i].events & POLLPRI)
-            if (auto handle = registry.Find(fds[i].fd))
-                pending = registry.Card().HasEvent(handle.get());
-    if (!pending)
-        return NEXT(ppoll)(fds, nfds, timeout, mask);
     const timespec now = {0, 0};
-    int ready = NEXT(ppoll)(fds, nfds, &now, mask);
-    if (ready < 0)
-        return ready;
-    for (nfds_t i = 0; i < nfds; ++i) {
-        if (!(fds[i].events & POLLPRI))
-            continue;
-        auto handle = registry.Find(fds[i].fd);
-        if (handle && registry.Card().HasEvent(handle.get())) {
-            if (!fds[i].revents)
-                ++ready;
-            fds[i].revents |= POLLPRI;
-        }
-    }
-    return ready;
+    const int ready = NEXT(ppoll)(fds, nfds, NeedsOwnReadiness(fds, nfds) ? &now : timeout, mask);
+    return ready < 0 ? ready : AddOwnReadiness(fds, nfds, ready);
 }
 
 int select(int nfds, fd_set* readfds, fd_set* writefds, fd_set* exceptfds,
@@ -493,6 +535,8 @@ int select(int nfds, fd_set* readfds, fd_set* writefds, fd_set* exceptfds,
 int stat(const char* path, struct stat* st) {
     if (!Registry::Get().IsDevicePath(path))
         return NEXT(stat)(path, st);
+    if (Registry::Get().Unplugged())
+        return Fail(ENOENT);
     FillStat(st);
     return 0;
 }
@@ -500,6 +544,8 @@ int stat(const char* path, struct stat* st) {
 int stat64(const char* path, struct stat64* st) {
     if (!Registry::Get().IsDevicePath(path))
         return NEXT(stat64)(path, st);
+    if (Registry::Get().Unplugged())
+        return Fail(ENOENT);
     FillStat(reinterpret_cast<struct stat*>(st));
     return 0;
 }
@@ -507,6 +553,8 @@ int stat64(const char* path, struct stat64* st) {
 int lstat(const char* path, struct stat* st) {
     if (!Registry::Get().IsDevicePath(path))
         return NEXT(lstat)(path, st);
+    if (Registry::Get().Unplugged())
+        return Fail(ENOENT);
     FillStat(st);
     return 0;
 }
@@ -514,6 +562,8 @@ int lstat(const char* path, struct stat* st) {
 int lstat64(const char* path, struct stat64* st) {
     if (!Registry::Get().IsDevicePath(path))
         return NEXT(lstat64)(path, st);
+    if (Registry::Get().Unplugged())
+        return Fail(ENOENT);
     FillStat(reinterpret_cast<struct stat*>(st));
     return 0;
 }
@@ -535,6 +585,8 @@ int fstat64(int fd, struct stat64* st) {
 int fstatat(int dirfd, const char* path, struct stat* st, int flags) {
     if (!IsDeviceAt(dirfd, path, flags))
         return NEXT(fstatat)(dirfd, path, st, flags);
+    if (MissingAt(path))
+        return Fail(ENOENT);
     FillStat(st);
     return 0;
 }
@@ -542,6 +594,8 @@ int fstatat(int dirfd, const char* path, struct stat* st, int flags) {
 int fstatat64(int dirfd, const char* path, struct stat64* st, int flags) {
     if (!IsDeviceAt(dirfd, path, flags))
         return NEXT(fstatat64)(dirfd, path, st, flags);
+    if (MissingAt(path))
+        return Fail(ENOENT);
     FillStat(reinterpret_cast<struct stat*>(st));
     return 0;
 }
@@ -549,6 +603,8 @@ int fstatat64(int dirfd, const char* path, struct stat64* st, int flags) {
 int statx(int dirfd, const char* path, int flags, unsigned mask, struct statx* stx) {
     if (!IsDeviceAt(dirfd, path, flags))
         return NEXT(statx)(dirfd, path, flags, mask, stx);
+    if (MissingAt(path))
+        return Fail(ENOENT);
     struct stat st;
     FillStat(&st);
     std::memset(stx, 0, sizeof(*stx));

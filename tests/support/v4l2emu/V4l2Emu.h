@@ -26,7 +26,11 @@
 // Picture (rows from the top): rows [0, kBarsHeight) are the seven 75 % bars in the order white,
 // yellow, cyan, green, magenta, red, blue, each kBarWidth wide (the last one takes the rest);
 // below them a black band with the station's carrier frequency in kHz drawn as white digits and a
-// white box that moves kBoxStep pixels to the right every frame. A tuned frequency without a
+// white box that moves kBoxStep pixels to the right every frame (BoxLeft below). The picture's
+// two fields are half a frame apart in time, as a camera's are: the bottom field (odd rows) is
+// the older, as V4L2_FIELD_INTERLACED has it for NTSC, and on the top field (even rows) the box
+// is kBoxStep / 2 further on, so the woven frame combs on the box's edges unless deinterlaced.
+// A tuned frequency without a
 // station shows snow (random luma, neutral chroma). Brightness, contrast, saturation and hue
 // adjust the bars and band (Y' = (Y - 16) * contrast + 16 + brightness; chroma rotated by hue and
 // scaled by saturation); the defaults leave the picture exactly as above.
@@ -39,6 +43,17 @@
 // orphaned buffers behave as real mappings and need no interception. A thread per streaming card
 // fills the oldest queued buffer at each frame time. Calls on any other descriptor or path go
 // straight to the C library (dlsym(RTLD_NEXT)).
+//
+// Unplugging. A test makes the card vanish as a pulled USB device does, and come back, with
+//   extern "C" void v4l2emu_unplug(void);  extern "C" void v4l2emu_replug(void);
+// exported by the library; a preloaded test finds them with dlsym(RTLD_DEFAULT, kUnplugSymbol).
+// Once unplugged, every descriptor open on the card is dead for good: ioctl and read() fail
+// with ENODEV, mmap with ENODEV, poll and ppoll report POLLERR | POLLHUP (the eventfd is
+// signalled, so a poll or ppoll already waiting for POLLIN wakes and reports them too; one that
+// waits for POLLPRI alone sleeps on), a blocked VIDIOC_DQBUF, VIDIOC_DQEVENT or read() returns
+// ENODEV; streaming stops. close() still works. The path is gone: open() and stat() of
+// it (and of its sysfs uevent file) fail with ENOENT. After v4l2emu_replug() the path opens
+// again, with the tuner and controls as they were; descriptors from before stay dead.
 //
 // Sanitizers: the library is always built without sanitizer flags so it can be preloaded into
 // programs that are not ours (v4l2-compliance, gst-launch-1.0). In an AddressSanitizer build the
@@ -59,6 +74,10 @@ constexpr unsigned kDefaultStationsKHz[] = {61250, 181250, 513250};
 constexpr unsigned kStationToleranceKHz = 1000;
 constexpr unsigned kDefaultLockMs = 100;
 
+// The library's exported controls (see "Unplugging" above), each a void(void) function.
+constexpr const char* kUnplugSymbol = "v4l2emu_unplug";
+constexpr const char* kReplugSymbol = "v4l2emu_replug";
+
 // The character device the path claims to be; /sys/dev/char/81:<kMinor>/uevent names it.
 constexpr unsigned kMajor = 81;
 constexpr unsigned kMinor = 250;
@@ -77,6 +96,14 @@ constexpr unsigned kDigitScale = 8;
 constexpr unsigned kBoxTop = 408;
 constexpr unsigned kBoxSize = 48;
 constexpr unsigned kBoxStep = 8;
+static_assert(kBoxStep % 4 == 0, "half a step must not split a YUYV pair");
+
+// The moving box's left edge in frame `sequence` (counted from the stream's start), in the
+// field `field` of it: 0 the older field (the bottom one, odd rows), 1 the newer one (even rows),
+// half a step further on. The box wraps to the left edge before it leaves the picture.
+constexpr unsigned BoxLeft(unsigned long long sequence, unsigned field) {
+    return unsigned((sequence * 2 + field) * (kBoxStep / 2) % (kWidth - kBoxSize));
+}
 
 struct Yuv {
     unsigned char y, u, v;
