@@ -40,7 +40,23 @@ private:
 };
 
 // The status for an error GStreamer reports.
-HRESULT StatusOfError(const GError* error) {
+// The status of an error posted by `source`. A capture source (an element with no sink pad)
+// that fails to read or to get a buffer has lost its device: v4l2src posts "no space left"
+// when it cannot get a buffer from a vanished card, which is no full disk.
+HRESULT StatusOfError(const GError* error, GstObject* source) {
+    const bool capture = source && GST_IS_ELEMENT(source) &&
+                         GST_ELEMENT(source)->numsinkpads == 0 &&
+                         GST_ELEMENT(source)->numsrcpads > 0;
+    if (error && error->domain == GST_RESOURCE_ERROR && capture) {
+        switch (error->code) {
+        case GST_RESOURCE_ERROR_READ:
+        case GST_RESOURCE_ERROR_NO_SPACE_LEFT:
+        case GST_RESOURCE_ERROR_FAILED:
+            return STATUS_DEVICE_GONE;
+        default:
+            break;
+        }
+    }
     if (error && error->domain == GST_RESOURCE_ERROR) {
         switch (error->code) {
         case GST_RESOURCE_ERROR_NO_SPACE_LEFT:
@@ -343,7 +359,7 @@ GstBusSyncReply FilterGraph::OnBusMessage(GstBus*, GstMessage* message, gpointer
     case GST_MESSAGE_ERROR: {
         GError* error = nullptr;
         gst_message_parse_error(message, &error, nullptr);
-        const HRESULT status = StatusOfError(error);
+        const HRESULT status = StatusOfError(error, GST_MESSAGE_SRC(message));
         g_clear_error(&error);
         std::lock_guard lock(graph->m_eventMutex);
         if (SUCCEEDED(graph->m_streamError)) {

@@ -423,8 +423,9 @@ TEST_F(V4l2Engine, UnpluggingWhilePreviewingGivesTheErrorEventAndDropsTheCard) {
     const ComPtr<IMediaEvent> events = engine->Events();
     ASSERT_TRUE(events);
     Unplugged unplugged;
+    // The device is gone, whichever read or buffer request of the source failed first.
     const HRESULT status = WaitForErrorEvent(events.Get());
-    EXPECT_TRUE(FAILED(status)) << std::hex << status;
+    EXPECT_EQ(status, STATUS_DEVICE_GONE) << std::hex << status;
     // The preview runs on as it can: the engine shows no box for a preview's failure.
     EXPECT_FALSE(engine->ReadGraphEvents());
     EXPECT_TRUE(boxes.empty()) << boxes.front();
@@ -449,7 +450,8 @@ TEST_F(V4l2Engine, UnpluggingWhileRecordingFailsTheCaptureWithItsBox) {
         failed = engine->ReadGraphEvents();
     }
     ASSERT_TRUE(failed);
-    EXPECT_TRUE(FAILED(engine->CaptureFailure())) << std::hex << engine->CaptureFailure();
+    // Never a full disk or a generic write failure: the card is gone.
+    EXPECT_EQ(engine->CaptureFailure(), STATUS_DEVICE_GONE) << std::hex << engine->CaptureFailure();
     // The stop returns; the preview it brings back cannot run on a card that is gone, and
     // says so in a box of its own.
     ASSERT_TRUE(engine->StopCapture());
