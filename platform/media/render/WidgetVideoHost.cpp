@@ -37,6 +37,7 @@ public:
         }
         if (!m_widget) {
             m_widget = new VideoWidget(parent);
+            m_widgetObject = m_widget.data();
             m_widget->installEventFilter(this);
         } else if (m_widget->parentWidget() != parent) {
             m_widget->setParent(parent);
@@ -95,7 +96,9 @@ private:
             else if (m_widget && m_widget->windowHandle() == m_watched)
                 QMetaObject::invokeMethod(
                     this, [this] { Attach(); }, Qt::QueuedConnection);
-        } else if (m_widget && watched == m_widget.data()) {
+        } else if (watched == m_widgetObject.data()) {
+            // Also reached while the widget is being destroyed, when it is a VideoWidget no
+            // more: only the plain object is compared, and only the overlay is touched.
             if (event->type() == QEvent::WinIdChange) {
                 QMetaObject::invokeMethod(
                     this, [this] { Attach(); }, Qt::QueuedConnection);
@@ -111,7 +114,8 @@ private:
 
     OverlayWindow m_overlay;
     QPointer<VideoWidget> m_widget;
-    QPointer<QWindow> m_watched; // the widget's native window, watched for its destruction
+    QPointer<QObject> m_widgetObject; // the same widget, for comparing events' targets
+    QPointer<QWindow> m_watched;      // the widget's native window, watched for its destruction
     VideoWindowListener* m_listener = nullptr;
     HWND m_owner = 0;
     HWND m_drain = 0;
