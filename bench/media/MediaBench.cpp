@@ -114,7 +114,15 @@ double OurCost(const std::shared_ptr<CaptureDriver>& driver, REFERENCE_TIME fram
     }
     builder->RenderStream(&PIN_CATEGORY_PREVIEW, video.Get(), nullptr, nullptr);
     ComPtr<IVideoWindow> window;
-    builder->FindInterface(&PIN_CATEGORY_PREVIEW, video.Get(), IID_IVideoWindow, window.PutVoid());
+    // A device with a capture pin only previews through the builder's tee: its renderer is
+    // found downstream of the capture pin.
+    if (builder->FindInterface(&PIN_CATEGORY_PREVIEW, video.Get(), IID_IVideoWindow,
+                               window.PutVoid()) != S_OK &&
+        builder->FindInterface(&PIN_CATEGORY_CAPTURE, video.Get(), IID_IVideoWindow,
+                               window.PutVoid()) != S_OK) {
+        std::fprintf(stderr, "media_bench: the preview has no video window\n");
+        std::exit(1);
+    }
     window->put_Owner(static_cast<OAHWND>(HwndOf(&owner)));
     window->put_WindowStyle(WS_CHILD);
     window->SetWindowPosition(0, 0, width, height);
