@@ -166,7 +166,6 @@ int Counter(Display* d, Window picture) {
         const FrameCounterBlock b = CounterBlock(640, 480, 1, bit);
         const int y = c.y + (2 * b.y + b.height) * c.height / 960 - y0;
         const unsigned long p = XGetPixel(image, 0, y);
-        std::fprintf(stderr, "bit %d y %d p %lx\n", bit, y, p);
         const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, bl = p & 0xFF;
         const int grey = (r + g + bl) / 3;
         if (std::abs(r - bl) > 40 || (grey > 70 && grey < 185))
