@@ -5,10 +5,18 @@
 // and balance, scaled to the same size, into ximagesink; the same plus tee, jpegenc and avimux
 // for recording), all in one run on one private Xvfb.
 //
+// Then the same on the emulated V4L2 card (libv4l2emu.so, 640 x 480 YUYV interlaced at 29.97
+// frames per second): the media layer through the V4L2 driver (capture, tee, deinterlace,
+// scale into ximagesink; videoconvert, jpegenc and avimux into a file for recording) against
+// gst-launch-1.0 running v4l2src on the emulator's path through the same elements. The
+// emulator lives inside the process that opens the device, so this part runs in a child
+// process of media_bench started with the library preloaded; gst-launch-1.0 inherits it.
+//
 // CPU is user + system time of the process doing the work, over the same steady window after
 // a warm-up. Prints one line per figure. Usage: media_bench [preview seconds] [record seconds]
 
 #include "platform/media/api/Media.h"
+#include "platform/media/drivers/v4l2/V4l2Driver.h"
 #include "platform/media/drivers/virtual/VirtualCard.h"
 #include "platform/media/render/WidgetVideoHost.h"
 #include "platform/ui/WindowMessage.h"
@@ -24,11 +32,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -44,15 +55,16 @@ void Pump(int ms) {
     loop.exec();
 }
 
-// CPU seconds per second of our own graph, preview only or with a recording to `file`.
-double OurCost(int seconds, int width, int height, const std::string& file, long* captured,
-               long* dropped) {
+// CPU seconds per second of our own graph on the first video device of `driver`, preview
+// only or with a recording to `file` (with the driver's first audio device, if it has one).
+// `frameTime`: the capture pin's frame time, 0 for the device's own.
+double OurCost(const std::shared_ptr<CaptureDriver>& driver, REFERENCE_TIME frameTime, int seconds,
+               int width, int height, const std::string& file, long* captured, long* dropped) {
     QWidget owner;
     owner.setWindowFlag(Qt::FramelessWindowHint);
     owner.setGeometry(0, 0, width, height);
     owner.show();
-    DeviceSet devices = DriverDeviceSet({std::make_shared<VirtualCardDriver>()},
-                                        std::make_shared<WidgetVideoHost>());
+    DeviceSet devices = DriverDeviceSet({driver}, std::make_shared<WidgetVideoHost>());
     devices.CoInitialize();
     ComPtr<ICaptureGraphBuilder> builder;
     ComPtr<IGraphBuilder> graph;
@@ -68,32 +80,49 @@ double OurCost(int seconds, int width, int height, const std::string& file, long
         ComPtr<IEnumMoniker> monikers;
         ComPtr<IMoniker> moniker;
         ComPtr<IBaseFilter> filter;
-        devEnum->CreateClassEnumerator(category, monikers.Put(), 0);
-        monikers->Next(1, moniker.Put(), nullptr);
+        if (devEnum->CreateClassEnumerator(category, monikers.Put(), 0) != S_OK ||
+            monikers->Next(1, moniker.Put(), nullptr) != S_OK)
+            return filter;
         moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, filter.PutVoid());
-        graph->AddFilter(filter.Get(), nullptr);
+        if (filter)
+            graph->AddFilter(filter.Get(), nullptr);
         return filter;
     };
     ComPtr<IBaseFilter> video = bind(CLSID_VideoInputDeviceCategory);
+    if (!video) {
+        std::fprintf(stderr, "media_bench: no video capture device\n");
+        std::exit(1);
+    }
     ComPtr<IAMStreamConfig> config;
     builder->FindInterface(&PIN_CATEGORY_CAPTURE, video.Get(), IID_IAMStreamConfig,
                            config.PutVoid());
-    AM_MEDIA_TYPE* mt = nullptr;
-    config->GetFormat(&mt);
-    reinterpret_cast<VIDEOINFOHEADER*>(mt->pbFormat)->AvgTimePerFrame = kFrameTime;
-    config->SetFormat(mt);
-    DeleteMediaType(mt);
+    if (frameTime) {
+        AM_MEDIA_TYPE* mt = nullptr;
+        config->GetFormat(&mt);
+        reinterpret_cast<VIDEOINFOHEADER*>(mt->pbFormat)->AvgTimePerFrame = frameTime;
+        config->SetFormat(mt);
+        DeleteMediaType(mt);
+    }
     if (!file.empty()) {
         ComPtr<IBaseFilter> audio = bind(CLSID_AudioInputDeviceCategory);
         ComPtr<IBaseFilter> mux;
         const std::u16string name(file.begin(), file.end());
         builder->SetOutputFileName(&MEDIASUBTYPE_Avi, name.c_str(), mux.Put(), nullptr);
         builder->RenderStream(&PIN_CATEGORY_CAPTURE, video.Get(), nullptr, mux.Get());
-        builder->RenderStream(&PIN_CATEGORY_CAPTURE, audio.Get(), nullptr, mux.Get());
+        if (audio)
+            builder->RenderStream(&PIN_CATEGORY_CAPTURE, audio.Get(), nullptr, mux.Get());
     }
     builder->RenderStream(&PIN_CATEGORY_PREVIEW, video.Get(), nullptr, nullptr);
     ComPtr<IVideoWindow> window;
-    builder->FindInterface(&PIN_CATEGORY_PREVIEW, video.Get(), IID_IVideoWindow, window.PutVoid());
+    // A device with a capture pin only previews through the builder's tee: its renderer is
+    // found downstream of the capture pin.
+    if (builder->FindInterface(&PIN_CATEGORY_PREVIEW, video.Get(), IID_IVideoWindow,
+                               window.PutVoid()) != S_OK &&
+        builder->FindInterface(&PIN_CATEGORY_CAPTURE, video.Get(), IID_IVideoWindow,
+                               window.PutVoid()) != S_OK) {
+        std::fprintf(stderr, "media_bench: the preview has no video window\n");
+        std::exit(1);
+    }
     window->put_Owner(static_cast<OAHWND>(HwndOf(&owner)));
     window->put_WindowStyle(WS_CHILD);
     window->SetWindowPosition(0, 0, width, height);
@@ -150,17 +179,90 @@ long FramesInFile(const std::string& file) {
     return frames;
 }
 
+// One card's figures: preview window-sized (and maximised, when measured) and recording on top
+// of the window-sized preview, for both sides.
+struct Figures {
+    double bare = 0, ours = 0, bareMax = 0, oursMax = 0, bareRecording = 0, oursRecording = 0;
+    long captured = 0, dropped = 0, written = 0;
+};
+
+void Report(const char* card, const Figures& f, bool maximised, int recordSeconds) {
+    std::printf("%s: preview, bare gst-launch-1.0 : %.3f CPU s/s\n", card, f.bare);
+    std::printf("%s: preview, media layer         : %.3f CPU s/s (%.2f x bare)\n", card, f.ours,
+                f.ours / f.bare);
+    if (maximised) {
+        std::printf("%s: maximised, bare              : %.3f CPU s/s\n", card, f.bareMax);
+        std::printf("%s: maximised, media layer       : %.3f CPU s/s (%.2f x bare)\n", card,
+                    f.oursMax, f.oursMax / f.bareMax);
+    }
+    if (recordSeconds <= 0)
+        return;
+    const double bareAdded = f.bareRecording - f.bare;
+    const double oursAdded = f.oursRecording - f.ours;
+    std::printf("%s: recording, bare              : %.3f CPU s/s (added %.3f)\n", card,
+                f.bareRecording, bareAdded);
+    std::printf("%s: recording, media layer       : %.3f CPU s/s (added %.3f, %.2f x bare)\n", card,
+                f.oursRecording, oursAdded, bareAdded > 0 ? oursAdded / bareAdded : 0.0);
+    std::printf("%s: %d s recording: %ld frames captured, %ld dropped, %ld in the file\n", card,
+                recordSeconds, f.captured, f.dropped, f.written);
+}
+
+std::string Sink(int width, int height) {
+    return "videoconvertscale ! video/x-raw,pixel-aspect-ratio=1/1,width=" + std::to_string(width) +
+           ",height=" + std::to_string(height) +
+           " ! ximagesink sync=false handle-events=false pixel-aspect-ratio=1/1 ";
+}
+
+// The emulated V4L2 card, in the child process that has libv4l2emu.so preloaded.
+int Emulated(int previewSeconds, int recordSeconds, const std::string& folder) {
+    const char* env = std::getenv("V4L2EMU_PATH");
+    const std::string path = env && *env ? env : "/dev/video-emu0";
+    // The driver's graph: capture (leaky queue of 64), tee, the preview branch (leaky queue of
+    // 8, deinterlace) into the renderer (leaky queue of 2, one conversion and scaling pass);
+    // the capture branch (leaky queue of 64) into the AVI multiplexer (videoconvert, jpegenc).
+    const std::string preview =
+        "v4l2src device=" + path +
+        " ! video/x-raw,format=YUY2,width=640,height=480,framerate=30000/1001 ! "
+        "queue leaky=downstream max-size-buffers=64 ! tee name=t "
+        "t. ! queue leaky=downstream max-size-buffers=8 ! deinterlace ! "
+        "queue leaky=downstream max-size-buffers=2 ! " +
+        Sink(640, 480);
+    const std::string record = "t. ! queue leaky=downstream max-size-buffers=64 ! videoconvert ! "
+                               "jpegenc ! avimux ! filesink sync=false location=" +
+                               folder + "/bare-v4l2.avi";
+    auto driver = std::make_shared<V4l2Driver>(std::vector<std::string>{path});
+    Figures f;
+    f.bare = BareCost(previewSeconds, preview);
+    f.ours = OurCost(driver, 0, previewSeconds, 640, 480, "", nullptr, nullptr);
+    if (recordSeconds > 0) {
+        const std::string file = folder + "/ours-v4l2.avi";
+        f.bareRecording = BareCost(recordSeconds, preview + record);
+        f.oursRecording =
+            OurCost(driver, 0, recordSeconds, 640, 480, file, &f.captured, &f.dropped);
+        f.written = FramesInFile(file);
+    }
+    Report("emulated V4L2 card", f, false, recordSeconds);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const int previewSeconds = argc > 1 ? std::atoi(argv[1]) : 20;
-    const int recordSeconds = argc > 2 ? std::atoi(argv[2]) : 60;
+    const bool emulated = argc > 1 && std::strcmp(argv[1], "--emulated") == 0;
+    const int first = emulated ? 2 : 1;
+    const int previewSeconds = argc > first ? std::atoi(argv[first]) : 20;
+    const int recordSeconds = argc > first + 1 ? std::atoi(argv[first + 1]) : 60;
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    if (emulated) {
+        // The parent's Xvfb (DISPLAY) and folder.
+        QApplication app(argc, argv);
+        return Emulated(previewSeconds, recordSeconds, argc > first + 2 ? argv[first + 2] : "/tmp");
+    }
     testsupport::XvfbServer xvfb(1024, 768, 24);
     if (!xvfb.Started()) {
         std::fprintf(stderr, "media_bench: Xvfb did not start\n");
         return 1;
     }
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
     QApplication app(argc, argv);
     const std::string folder = "/tmp/media_bench_" + std::to_string(getpid());
     std::system(("mkdir -p " + folder).c_str());
@@ -170,45 +272,54 @@ int main(int argc, char** argv) {
                "video/x-raw,format=I420,width=640,height=480,framerate=10000000/667111 ! "
                "timeoverlay text=\"CH 4\" font-desc=\"Sans Bold 36\" shaded-background=true "
                "valignment=top halignment=right ! videobalance ! tee name=t "
-               "t. ! queue leaky=downstream max-size-buffers=8 ! videoconvertscale ! "
-               "video/x-raw,pixel-aspect-ratio=1/1,width=" +
-               std::to_string(width) + ",height=" + std::to_string(height) +
-               " ! ximagesink sync=false handle-events=false pixel-aspect-ratio=1/1 ";
+               "t. ! queue leaky=downstream max-size-buffers=8 ! " +
+               Sink(width, height);
     };
     const std::string record =
         "t. ! queue ! jpegenc ! avimux name=m ! filesink sync=false location=" + folder +
         "/bare.avi audiotestsrc is-live=true wave=sine freq=440 volume=0.3 ! "
         "audio/x-raw,format=S16LE,rate=44100,channels=2 ! queue ! m.";
 
-    const double bare = BareCost(previewSeconds, source(640, 480));
-    const double ours = OurCost(previewSeconds, 640, 480, "", nullptr, nullptr);
-    const double bareMax = BareCost(previewSeconds, source(1024, 768));
-    const double oursMax = OurCost(previewSeconds, 1024, 768, "", nullptr, nullptr);
-    double bareRecording = 0, oursRecording = 0;
-    long captured = 0, dropped = 0, written = 0;
-    const std::string file = folder + "/ours.avi";
+    const auto card = std::make_shared<VirtualCardDriver>();
+    Figures f;
+    f.bare = BareCost(previewSeconds, source(640, 480));
+    f.ours = OurCost(card, kFrameTime, previewSeconds, 640, 480, "", nullptr, nullptr);
+    f.bareMax = BareCost(previewSeconds, source(1024, 768));
+    f.oursMax = OurCost(card, kFrameTime, previewSeconds, 1024, 768, "", nullptr, nullptr);
     if (recordSeconds > 0) {
-        bareRecording = BareCost(recordSeconds, source(640, 480) + record);
-        oursRecording = OurCost(recordSeconds, 640, 480, file, &captured, &dropped);
-        written = FramesInFile(file);
+        const std::string file = folder + "/ours.avi";
+        f.bareRecording = BareCost(recordSeconds, source(640, 480) + record);
+        f.oursRecording =
+            OurCost(card, kFrameTime, recordSeconds, 640, 480, file, &f.captured, &f.dropped);
+        f.written = FramesInFile(file);
     }
+    Report("virtual card", f, true, recordSeconds);
+    std::fflush(stdout);
 
-    const double bareAdded = bareRecording - bare;
-    const double oursAdded = oursRecording - ours;
-    std::printf("preview, bare gst-launch-1.0 : %.3f CPU s/s\n", bare);
-    std::printf("preview, media layer         : %.3f CPU s/s (%.2f x bare)\n", ours, ours / bare);
-    std::printf("maximised, bare              : %.3f CPU s/s\n", bareMax);
-    std::printf("maximised, media layer       : %.3f CPU s/s (%.2f x bare)\n", oursMax,
-                oursMax / bareMax);
-    if (recordSeconds <= 0) {
-        std::system(("rm -rf " + folder).c_str());
-        return 0;
+    // The emulated card: this program again, with the emulator preloaded.
+    const std::string self = [&] {
+        char path[4096] = {};
+        const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+        return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string(argv[0]);
+    }();
+    const std::string library = self.substr(0, self.rfind('/')) + "/../lib/libv4l2emu.so";
+    int status = 1;
+    if (access(library.c_str(), R_OK) != 0) {
+        std::fprintf(stderr, "media_bench: %s is missing (build target v4l2emu)\n",
+                     library.c_str());
+    } else {
+        const pid_t child = fork();
+        if (child == 0) {
+            setenv("LD_PRELOAD", library.c_str(), 1);
+            unsetenv("GST_V4L2_USE_LIBV4L2"); // libv4l2's raw system calls bypass a preload
+            const std::string preview = std::to_string(previewSeconds);
+            const std::string record = std::to_string(recordSeconds);
+            execl(self.c_str(), self.c_str(), "--emulated", preview.c_str(), record.c_str(),
+                  folder.c_str(), nullptr);
+            _exit(127);
+        }
+        waitpid(child, &status, 0);
     }
-    std::printf("recording added, bare        : %.3f CPU s/s\n", bareAdded);
-    std::printf("recording added, media layer : %.3f CPU s/s (%.2f x bare)\n", oursAdded,
-                bareAdded > 0 ? oursAdded / bareAdded : 0.0);
-    std::printf("%d s recording: %ld frames captured, %ld dropped, %ld in the file\n",
-                recordSeconds, captured, dropped, written);
     std::system(("rm -rf " + folder).c_str());
-    return 0;
+    return status == 0 ? 0 : 1;
 }

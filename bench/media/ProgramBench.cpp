@@ -1,14 +1,16 @@
 // program_bench: VondraTV as a user starts it (its own process, on a private Xvfb with openbox,
 // a fresh settings folder, the virtual TV card), against gst-launch-1.0 showing the same
 // picture:
-//   start      exec to the first frame on the screen (the picture's frame counter readable /
-//              the bare window showing the test picture);
+//   start      exec to the first frame on the screen, both detected by the test picture's blue
+//              bar appearing in the window (VondraTV starts on channel 4, the same picture);
 //   CPU        user + system seconds per second while previewing, after a warm-up;
 //   memory     VmRSS and Pss while previewing;
-//   channels   channel-up key presses (XTest, Up, on the focused video window) to the first
-//              frame of the new channel on the screen, over N presses: min/median/p90/max.
-// The channel keys stop on 4..14 without 8, so every press changes between a station's picture
-// and snow, which the screen shows unmistakably. Usage: program_bench [cpu seconds] [presses]
+//   channels   channel-up key presses (XTest, Up, on the focused video window, timed from the
+//              server having it) to the first frame of the new channel on the screen, over N
+//              presses: min/median/p90/max, and the presses never seen, listed.
+// The channel keys stop on 4, 5, 6, 7, 11, 12, 13 and 14, so every press changes between a
+// station's picture (smpte, ball, pinwheel, colors: smooth in the band the detector reads) and
+// snow, which the screen shows unmistakably. Usage: program_bench [cpu seconds] [presses]
 
 #include "common/SettingsLayout.h"
 #include "platform/media/drivers/virtual/VirtualCaptureFilter.h"
@@ -129,54 +131,80 @@ Window PictureOf(Display* d, Window video) {
     });
 }
 
-// Reads the left copy of the card's frame counter from the picture window; -1 if unreadable.
+// Where the card's 4:3 picture lies in the picture window: the renderer keeps the aspect ratio
+// and fills the rest of the window black.
+struct Rect {
+    int x, y, width, height;
+};
+Rect Content(const XWindowAttributes& a) {
+    if (a.width * 3 > a.height * 4) {
+        const int w = a.height * 4 / 3;
+        return {(a.width - w) / 2, 0, w, a.height};
+    }
+    const int h = a.width * 3 / 4;
+    return {0, (a.height - h) / 2, a.width, h};
+}
+
+// Reads the right copy of the card's frame counter from the picture window (the control panel,
+// centred over the video window, can cover the left copy and the bottom row); -1 if any block
+// is neither clearly white nor clearly black.
 int Counter(Display* d, Window picture) {
     XWindowAttributes a;
-    if (!XGetWindowAttributes(d, picture, &a))
+    if (!XGetWindowAttributes(d, picture, &a) || a.map_state != IsViewable)
+        return -1;
+    const FrameCounterBlock top = CounterBlock(640, 480, 1, 0);
+    const FrameCounterBlock bottom = CounterBlock(640, 480, 1, kFrameCounterBits - 1);
+    const Rect c = Content(a);
+    const int x = c.x + (2 * top.x + top.width) * c.width / 1280;
+    const int y0 = c.y + top.y * c.height / 480;
+    const int y1 = c.y + (bottom.y + bottom.height) * c.height / 480;
+    XImage* image = XGetImage(d, picture, x, y0, 1, y1 - y0, AllPlanes, ZPixmap);
+    if (!image)
         return -1;
     int number = 0;
-    for (int bit = 0; bit < kFrameCounterBits; ++bit) {
-        const FrameCounterBlock b = CounterBlock(640, 480, 0, bit);
-        const int x = (2 * b.x + b.width) * a.width / 1280;
-        const int y = (2 * b.y + b.height) * a.height / 960;
-        XImage* image = XGetImage(d, picture, x, y, 1, 1, AllPlanes, ZPixmap);
-        if (!image)
-            return -1;
-        const unsigned long p = XGetPixel(image, 0, 0);
-        XDestroyImage(image);
+    for (int bit = 0; bit < kFrameCounterBits && number >= 0; ++bit) {
+        const FrameCounterBlock b = CounterBlock(640, 480, 1, bit);
+        const int y = c.y + (2 * b.y + b.height) * c.height / 960 - y0;
+        const unsigned long p = XGetPixel(image, 0, y);
         const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, bl = p & 0xFF;
         const int grey = (r + g + bl) / 3;
         if (std::abs(r - bl) > 40 || (grey > 70 && grey < 185))
-            return -1;
-        number = number << 1 | (grey >= 128);
+            number = -1;
+        else
+            number = number << 1 | (grey >= 128);
     }
+    XDestroyImage(image);
     return number;
 }
 
-// Whether the window shows the test picture's first bar (light) where it is still black
-// before the first frame.
-bool FirstBarShown(Display* d, Window w) {
+// The first frame on the screen, detected the same way for VondraTV's picture window and the
+// bare pipeline's window: the test picture's blue bar (the rightmost of the seven, clear of
+// the counter column and the panel) where the window is black before its first frame. The
+// point lies in that bar whether the picture fills the window (the bare pipeline scales to the
+// window) or keeps its aspect ratio inside it (VondraTV's renderer).
+bool BarsShown(Display* d, Window w) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable)
         return false;
-    XImage* image = XGetImage(d, w, a.width / 16, a.height / 3, 1, 1, AllPlanes, ZPixmap);
+    XImage* image = XGetImage(d, w, a.width * 93 / 100, a.height / 3, 1, 1, AllPlanes, ZPixmap);
     if (!image)
         return false;
     const unsigned long p = XGetPixel(image, 0, 0);
     XDestroyImage(image);
-    return ((p >> 8) & 0xFF) > 100;
+    return (p & 0xFF) > 140 && ((p >> 16) & 0xFF) < 60 && ((p >> 8) & 0xFF) < 60;
 }
 
 // Mean difference of horizontally adjacent pixels in the picture's top-left band: snow is
-// noise (large), every station's picture is mostly smooth (small).
-bool ShowsSnow(Display* d, Window picture) {
+// noise (large), every station's picture is mostly smooth (small). -1 if unreadable.
+int Roughness(Display* d, Window picture) {
     XWindowAttributes a;
-    if (!XGetWindowAttributes(d, picture, &a))
-        return false;
-    const int x0 = a.width / 16, y0 = a.height / 24, w = a.width / 3, h = a.height / 5;
+    if (!XGetWindowAttributes(d, picture, &a) || a.map_state != IsViewable)
+        return -1;
+    const Rect c = Content(a);
+    const int x0 = c.x + c.width / 16, y0 = c.y + c.height / 24, w = c.width / 3, h = c.height / 5;
     XImage* image = XGetImage(d, picture, x0, y0, w, h, AllPlanes, ZPixmap);
     if (!image)
-        return false;
+        return -1;
     long sum = 0;
     for (int y = 0; y < h; y += 2)
         for (int x = 0; x + 1 < w; ++x) {
@@ -184,7 +212,20 @@ bool ShowsSnow(Display* d, Window picture) {
             sum += std::abs(int((p >> 8) & 0xFF) - int((q >> 8) & 0xFF));
         }
     XDestroyImage(image);
-    return sum / ((h + 1) / 2 * (w - 1)) > 30;
+    return int(sum / ((h + 1) / 2 * (w - 1)));
+}
+
+// What the band shows, with a gap between the two thresholds: a reading in the gap (a frame
+// torn between the two pictures, a partial grab) decides nothing.
+enum class Shows { Station, Snow, Unclear };
+constexpr int kStationBelow = 20, kSnowAbove = 40;
+
+Shows Classify(int roughness) {
+    if (roughness < 0)
+        return Shows::Unclear;
+    return roughness < kStationBelow ? Shows::Station
+           : roughness > kSnowAbove  ? Shows::Snow
+                                     : Shows::Unclear;
 }
 
 void Store(const char* key, const char* name, DWORD type, const void* data, DWORD size) {
@@ -221,7 +262,7 @@ int main(int argc, char** argv) {
     testsupport::TempConfig config;
     char stops[kTVBufferSize] = {};
     for (int c = 0; c < kTVLength; ++c)
-        stops[c] = c >= 4 && c <= 14 && c != 8 ? '1' : '0';
+        stops[c] = c >= 4 && c <= 14 && c != 8 && c != 9 && c != 10 ? '1' : '0';
     Store(kChannelKey, kTV, REG_SZ, stops, kTVBufferSize);
     const DWORD four = 4, zero = 0;
     Store(kChannelKey, kTVChannel, REG_DWORD, &four, sizeof four);
@@ -240,7 +281,7 @@ int main(int argc, char** argv) {
             video ? video
                   : Find(d, root, [&](Window w) { return Named(d, w, "Vondra Tuner( WIN2000 )"); });
         picture = video ? PictureOf(d, video) : 0;
-        return picture && Counter(d, picture) > 0; // 0 is also what a black window reads
+        return picture && BarsShown(d, picture);
     });
     const double tvStart = Ms(Clock::now() - start);
     XWindowAttributes pa{};
@@ -254,24 +295,61 @@ int main(int argc, char** argv) {
     const long tvRss = ProcKb(tv, "status", "VmRSS:");
     const long tvPss = ProcKb(tv, "smaps_rollup", "Pss:");
 
-    // Channel changes: Up on the focused video window.
+    // Channel changes: Up on the focused video window. Before each press the picture has to
+    // settle: the same clear reading over at least two newer frames (by the right counter
+    // copy), so the previous change is wholly on the screen. After the press has reached the
+    // server (XSync), the change counts only when the band clearly shows the other kind of
+    // picture on a frame other than the one on the screen at the press.
     XSetInputFocus(d, video, RevertToParent, CurrentTime);
     XSync(d, False);
     const KeyCode up = XKeysymToKeycode(d, XK_Up);
     std::vector<double> changes;
-    int missed = 0;
+    std::vector<int> unseen, unsettled;
+    int stationMax = -1, snowMin = 1000; // the detector's margin, from the settled readings
     for (int i = 0; i < presses; ++i) {
-        const bool snow = ShowsSnow(d, picture);
+        Shows before = Shows::Unclear;
+        int firstFrame = -1, roughness = -1;
+        const bool settled = WaitFor(
+            [&] {
+                const int r = Roughness(d, picture);
+                const int frame = Counter(d, picture);
+                const Shows now = Classify(r);
+                if (now == Shows::Unclear || frame < 0 || now != before) {
+                    before = now;
+                    firstFrame = frame;
+                    return false;
+                }
+                roughness = r;
+                return (frame - firstFrame + 4096) % 4096 >= 2;
+            },
+            10);
+        if (!settled) {
+            unsettled.push_back(i);
+            continue;
+        }
+        if (before == Shows::Station)
+            stationMax = std::max(stationMax, roughness);
+        else
+            snowMin = std::min(snowMin, roughness);
+        usleep((i % 7) * 9500); // the next press at another point of the frame
         XTestFakeKeyEvent(d, up, True, CurrentTime);
         XSync(d, False);
         const auto pressed = Clock::now();
+        const int pressFrame = Counter(d, picture);
         XTestFakeKeyEvent(d, up, False, CurrentTime);
         XFlush(d);
-        if (WaitFor([&] { return ShowsSnow(d, picture) != snow; }, 5))
+        if (WaitFor(
+                [&] {
+                    const Shows now = Classify(Roughness(d, picture));
+                    if (now == before || now == Shows::Unclear)
+                        return false;
+                    const int frame = Counter(d, picture);
+                    return frame >= 0 && frame != pressFrame;
+                },
+                10))
             changes.push_back(Ms(Clock::now() - pressed));
         else
-            ++missed;
-        usleep(100000 + (i % 7) * 10000); // the next press at another point of the frame
+            unseen.push_back(i);
     }
     End(tv);
 
@@ -292,7 +370,7 @@ int main(int argc, char** argv) {
         bareWindow = bareWindow
                          ? bareWindow
                          : Find(d, root, [&](Window w) { return ClassIs(d, w, "GStreamer"); });
-        return bareWindow && FirstBarShown(d, bareWindow);
+        return bareWindow && BarsShown(d, bareWindow);
     });
     const double bareStart = Ms(Clock::now() - start);
     sleep(2);
@@ -313,6 +391,18 @@ int main(int argc, char** argv) {
         "memory: VondraTV VmRSS %ld kB Pss %ld kB, gst-launch-1.0 VmRSS %ld kB Pss %ld kB\n", tvRss,
         tvPss, bareRss, barePss);
     Print("channel up to first new frame", changes);
-    std::printf("presses without a visible change in 5 s: %d; frame period 66.7 ms\n", missed);
+    auto list = [](const std::vector<int>& v) {
+        std::string text;
+        for (int i : v)
+            text += " " + std::to_string(i);
+        return text;
+    };
+    std::printf("frame period 66.7 ms; %zu of %d presses seen; unseen in 10 s: %zu [%s ]; picture "
+                "never settled before the press: %zu [%s ]\n",
+                changes.size(), presses, unseen.size(), list(unseen).c_str(), unsettled.size(),
+                list(unsettled).c_str());
+    std::printf("detector: band roughness of a settled station <= %d (threshold %d), of settled "
+                "snow >= %d (threshold %d)\n",
+                stationMax, kStationBelow, snowMin, kSnowAbove);
     return 0;
 }
