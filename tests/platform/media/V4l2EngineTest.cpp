@@ -16,6 +16,7 @@
 #include "tuner/engine/CaptureEngine.h"
 #include "tuner/video/EngineWindow.h"
 #include "common/TunerCommand.h"
+#include "tests/support/media/EngineOnCard.h"
 
 #include <V4l2Emu.h>
 
@@ -165,32 +166,8 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-class TestHost : public VideoWindowHost {
-public:
-    std::unique_ptr<VideoSurface> CreateSurface() override {
-        auto surface = std::make_unique<HeadlessSurface>();
-        latest = surface.get();
-        return surface;
-    }
-    void PostToWindow(HWND, UINT, WPARAM, LPARAM) override {}
-    HeadlessSurface* latest = nullptr;
-};
-
-class ReportWindow : public QWidget {
-public:
-    std::vector<LPARAM> reports;
-
-protected:
-    bool event(QEvent* e) override {
-        if (e->type() == WindowMessageEvent::EventType()) {
-            auto* msg = static_cast<WindowMessageEvent*>(e);
-            if (msg->message == WM_TUNER_COMMAND && msg->wParam == TC_CHANNEL_FOUND)
-                reports.push_back(msg->lParam);
-            return true;
-        }
-        return QWidget::event(e);
-    }
-};
+using testsupport::ReportWindow;
+using testsupport::TestHost;
 
 // Waits (bounded) until `surface` has shown `frames` more frames; its picture.
 QImage NextFrame(HeadlessSurface* surface, int frames = 5) {

@@ -12,6 +12,7 @@
 #include "tuner/engine/CaptureEngine.h"
 #include "tuner/video/EngineWindow.h"
 #include "platform/media/builder/SystemBackend.h"
+#include "tests/support/media/EngineOnCard.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -32,34 +33,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Renderer surfaces that the test can look at.
-class TestHost : public VideoWindowHost {
-public:
-    std::unique_ptr<VideoSurface> CreateSurface() override {
-        auto surface = std::make_unique<HeadlessSurface>();
-        latest = surface.get();
-        return surface;
-    }
-    void PostToWindow(HWND, UINT, WPARAM, LPARAM) override {}
-
-    HeadlessSurface* latest = nullptr; // the newest renderer's surface (owned by it)
-};
-
-class ReportWindow : public QWidget {
-public:
-    std::vector<LPARAM> reports;
-
-protected:
-    bool event(QEvent* e) override {
-        if (e->type() == WindowMessageEvent::EventType()) {
-            auto* msg = static_cast<WindowMessageEvent*>(e);
-            if (msg->message == WM_TUNER_COMMAND && msg->wParam == TC_CHANNEL_FOUND)
-                reports.push_back(msg->lParam);
-            return true;
-        }
-        return QWidget::event(e);
-    }
-};
+using testsupport::ReportWindow;
+using testsupport::TestHost;
 
 std::string Output(const std::string& command) {
     std::string out;
