@@ -260,6 +260,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     testsupport::TempConfig config;
+    // The program's own language: its built-in texts, and the video window's title looked for
+    // below.
+    setenv("LANG", "ko_KR.UTF-8", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
     char stops[kTVBufferSize] = {};
     for (int c = 0; c < kTVLength; ++c)
         stops[c] = c >= 4 && c <= 14 && c != 8 && c != 9 && c != 10 ? '1' : '0';

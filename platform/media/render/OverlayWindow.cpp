@@ -93,13 +93,13 @@ void OverlayWindow::Detach() {
     Sync();
 }
 
-void OverlayWindow::Resize(int width, int height) {
+bool OverlayWindow::Resize(int width, int height) {
     if (!m_connection)
-        return;
+        return false;
     width = std::max(width, 1);
     height = std::max(height, 1);
     if (width == m_width && height == m_height)
-        return;
+        return false;
     m_width = width;
     m_height = height;
     const std::uint32_t size[] = {static_cast<std::uint32_t>(width),
@@ -107,6 +107,7 @@ void OverlayWindow::Resize(int width, int height) {
     xcb_configure_window(m_connection, m_window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                          size);
     Sync();
+    return true;
 }
 
 void OverlayWindow::Sync() {

@@ -35,7 +35,8 @@ public:
     void Attach(std::uintptr_t parent, int width, int height);
     // Unmapped, under the root window again. Returns at once when not attached.
     void Detach();
-    void Resize(int width, int height);
+    // Returns whether the size changed.
+    bool Resize(int width, int height);
 
 private:
     class ExposeFilter;

@@ -54,8 +54,13 @@ public:
     }
     void SetGeometry(LONG left, LONG top, LONG width, LONG height) override {
         m_geometry = QRect(left, top, width, height);
-        if (m_widget)
-            m_widget->setGeometry(m_geometry); // the resize reaches the overlay in eventFilter
+        if (!m_widget)
+            return;
+        m_widget->setGeometry(m_geometry);
+        // A widget not shown yet has its resize event only when it is shown, and the frames
+        // before that are drawn for the window's size as it is now: the overlay takes the size
+        // at once, so the picture is whole the moment the window appears.
+        FollowWidgetSize(m_widget->width(), m_widget->height());
     }
     void SetVisible(bool visible) override {
         m_visible = visible;
@@ -88,6 +93,12 @@ private:
             m_listener->WindowResized(m_overlay.Width(), m_overlay.Height());
     }
 
+    // The attached overlay window takes the widget's size; the listener hears of a change.
+    void FollowWidgetSize(int width, int height) {
+        if (m_overlay.Parent() != 0 && m_overlay.Resize(width, height) && m_listener)
+            m_listener->WindowResized(m_overlay.Width(), m_overlay.Height());
+    }
+
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched == m_watched && event->type() == QEvent::PlatformSurface) {
             const auto type = static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType();
@@ -102,11 +113,9 @@ private:
             if (event->type() == QEvent::WinIdChange) {
                 QMetaObject::invokeMethod(
                     this, [this] { Attach(); }, Qt::QueuedConnection);
-            } else if (event->type() == QEvent::Resize && m_overlay.Parent() != 0) {
+            } else if (event->type() == QEvent::Resize) {
                 const QSize size = static_cast<QResizeEvent*>(event)->size();
-                m_overlay.Resize(size.width(), size.height());
-                if (m_listener)
-                    m_listener->WindowResized(m_overlay.Width(), m_overlay.Height());
+                FollowWidgetSize(size.width(), size.height());
             }
         }
         return false;
