@@ -1,18 +1,23 @@
 // program_bench: VondraTV as a user starts it (its own process, on a private Xvfb with openbox,
-// a fresh settings folder, the virtual TV card), against gst-launch-1.0 showing the same
-// picture:
+// the virtual TV card), against gst-launch-1.0 showing the same picture:
 //   start      exec to the first frame on the screen, both detected by the test picture's blue
-//              bar appearing in the window (VondraTV starts on channel 4, the same picture);
+//              bar appearing in the window (VondraTV starts on channel 4, the same picture):
+//              the first start of each (VondraTV's settings folder holding only the channel
+//              list), then N further starts of each in turns: min/median/p90/max;
 //   CPU        user + system seconds per second while previewing, after a warm-up;
 //   memory     VmRSS and Pss while previewing;
 //   channels   channel-up key presses (XTest, Up, on the focused video window, timed from the
 //              server having it) to the first frame of the new channel on the screen, over N
-//              presses: min/median/p90/max, and the presses never seen, listed.
+//              presses: min/median/p90/max, and the presses never seen, listed; then as many
+//              changes made by the tuner's command message to the video window, which is what
+//              the panel sends once the pressed key is drawn up again.
 // The channel keys stop on 4, 5, 6, 7, 11, 12, 13 and 14, so every press changes between a
 // station's picture (smpte, ball, pinwheel, colors: smooth in the band the detector reads) and
-// snow, which the screen shows unmistakably. Usage: program_bench [cpu seconds] [presses]
+// snow, which the screen shows unmistakably.
+// Usage: program_bench [cpu seconds] [channel changes] [further starts]
 
 #include "common/SettingsLayout.h"
+#include "common/TunerCommand.h"
 #include "platform/media/drivers/virtual/VirtualCaptureFilter.h"
 #include "platform/store/Registry.h"
 #include "tests/support/TempConfig.h"
@@ -245,73 +250,72 @@ void Print(const char* what, std::vector<double> v) {
                 v.front(), v[v.size() / 2], v[v.size() * 9 / 10], v.back());
 }
 
-} // namespace
+constexpr const char* kVideoTitle = "Vondra Tuner( WIN2000 )";
 
-int main(int argc, char** argv) {
-    const int cpuSeconds = argc > 1 ? std::atoi(argv[1]) : 20;
-    const int presses = argc > 2 ? std::atoi(argv[2]) : 100;
-    const std::string bin = [&] {
-        std::string self(argv[0]);
-        return self.substr(0, self.rfind('/') + 1);
-    }();
-    testsupport::XvfbServer xvfb(1024, 768, 24);
-    if (!xvfb.Started() || xvfb.StartWindowManager() <= 0) {
-        std::fprintf(stderr, "program_bench: Xvfb or openbox did not start\n");
-        return 1;
-    }
-    testsupport::TempConfig config;
-    // The program's own language: its built-in texts, and the video window's title looked for
-    // below.
-    setenv("LANG", "ko_KR.UTF-8", 1);
-    unsetenv("LC_ALL");
-    unsetenv("LC_MESSAGES");
-    char stops[kTVBufferSize] = {};
-    for (int c = 0; c < kTVLength; ++c)
-        stops[c] = c >= 4 && c <= 14 && c != 8 && c != 9 && c != 10 ? '1' : '0';
-    Store(kChannelKey, kTV, REG_SZ, stops, kTVBufferSize);
-    const DWORD four = 4, zero = 0;
-    Store(kChannelKey, kTVChannel, REG_DWORD, &four, sizeof four);
-    Store(kChannelKey, kSource, REG_DWORD, &zero, sizeof zero);
-    Display* d = XOpenDisplay(nullptr);
-    // A window read while it is not (yet) viewable fails the read, not the benchmark.
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    const Window root = DefaultRootWindow(d);
+struct Started {
+    pid_t pid = 0;
+    Window window = 0;  // the program's top-level window
+    Window picture = 0; // where the picture is drawn
+    double ms = 0;      // exec to the first frame on the screen
+};
 
-    // Start: exec to the first frame on the screen.
-    auto start = Clock::now();
-    const pid_t tv = Spawn({bin + "VondraTV"});
-    Window video = 0, picture = 0;
+// Starts `args` and waits for the first frame on the screen in the window `find` accepts, in
+// the picture window `picture` finds in it.
+Started StartAndWatch(Display* d, const std::vector<std::string>& args,
+                      const std::function<bool(Window)>& find,
+                      const std::function<Window(Window)>& picture) {
+    Started s;
+    const auto start = Clock::now();
+    s.pid = Spawn(args);
     WaitFor([&] {
-        video =
-            video ? video
-                  : Find(d, root, [&](Window w) { return Named(d, w, "Vondra Tuner( WIN2000 )"); });
-        picture = video ? PictureOf(d, video) : 0;
-        return picture && BarsShown(d, picture);
+        if (!s.window)
+            s.window = Find(d, DefaultRootWindow(d), find);
+        s.picture = s.window ? picture(s.window) : 0;
+        return s.picture && BarsShown(d, s.picture);
     });
-    const double tvStart = Ms(Clock::now() - start);
-    XWindowAttributes pa{};
-    XGetWindowAttributes(d, picture, &pa);
+    s.ms = Ms(Clock::now() - start);
+    return s;
+}
 
-    // CPU and memory while previewing.
-    sleep(2);
-    double before = CpuSeconds(tv);
-    sleep(static_cast<unsigned>(cpuSeconds));
-    const double tvCpu = (CpuSeconds(tv) - before) / cpuSeconds;
-    const long tvRss = ProcKb(tv, "status", "VmRSS:");
-    const long tvPss = ProcKb(tv, "smaps_rollup", "Pss:");
+Started StartTV(Display* d, const std::string& bin) {
+    return StartAndWatch(
+        d, {bin + "VondraTV"}, [&](Window w) { return Named(d, w, kVideoTitle); },
+        [&](Window w) { return PictureOf(d, w); });
+}
 
-    // Channel changes: Up on the focused video window. Before each press the picture has to
-    // settle: the same clear reading over at least two newer frames (by the right counter
-    // copy), so the previous change is wholly on the screen. After the press has reached the
-    // server (XSync), the change counts only when the band clearly shows the other kind of
-    // picture on a frame other than the one on the screen at the press.
-    XSetInputFocus(d, video, RevertToParent, CurrentTime);
-    XSync(d, False);
-    const KeyCode up = XKeysymToKeycode(d, XK_Up);
-    std::vector<double> changes;
+Started StartBare(Display* d, const std::string& pipeline) {
+    return StartAndWatch(
+        d, {"sh", "-c", "exec gst-launch-1.0 -q " + pipeline},
+        [&](Window w) { return ClassIs(d, w, "GStreamer"); }, [](Window w) { return w; });
+}
+
+// Ends the program and waits for its window to leave the server, so the next start finds only
+// its own.
+void Stop(Display* d, const Started& s) {
+    End(s.pid);
+    WaitFor([&] {
+        XWindowAttributes a;
+        return !XGetWindowAttributes(d, s.window, &a);
+    });
+}
+
+struct Changes {
+    std::vector<double> ms;
     std::vector<int> unseen, unsettled;
     int stationMax = -1, snowMin = 1000; // the detector's margin, from the settled readings
-    for (int i = 0; i < presses; ++i) {
+};
+
+// `count` channel changes on the picture. Before each the picture has to settle: the same
+// clear reading over at least two newer frames (by the right counter copy), so the previous
+// change is wholly on the screen. `request` makes the change (given what the screen shows) and
+// returns once the server has the request (XSync); `done`, when given, follows it (a key's
+// release). The change counts only when the band clearly shows the other kind of picture on a
+// frame other than the one on the screen at the request.
+Changes MeasureChanges(Display* d, Window picture, int count,
+                       const std::function<void(Shows)>& request,
+                       const std::function<void()>& done) {
+    Changes c;
+    for (int i = 0; i < count; ++i) {
         Shows before = Shows::Unclear;
         int firstFrame = -1, roughness = -1;
         const bool settled = WaitFor(
@@ -329,34 +333,129 @@ int main(int argc, char** argv) {
             },
             10);
         if (!settled) {
-            unsettled.push_back(i);
+            c.unsettled.push_back(i);
             continue;
         }
         if (before == Shows::Station)
-            stationMax = std::max(stationMax, roughness);
+            c.stationMax = std::max(c.stationMax, roughness);
         else
-            snowMin = std::min(snowMin, roughness);
-        usleep((i % 7) * 9500); // the next press at another point of the frame
-        XTestFakeKeyEvent(d, up, True, CurrentTime);
-        XSync(d, False);
-        const auto pressed = Clock::now();
-        const int pressFrame = Counter(d, picture);
-        XTestFakeKeyEvent(d, up, False, CurrentTime);
-        XFlush(d);
+            c.snowMin = std::min(c.snowMin, roughness);
+        usleep((i % 7) * 9500); // the next request at another point of the frame
+        request(before);
+        const auto requested = Clock::now();
+        const int requestFrame = Counter(d, picture);
+        if (done)
+            done();
         if (WaitFor(
                 [&] {
                     const Shows now = Classify(Roughness(d, picture));
                     if (now == before || now == Shows::Unclear)
                         return false;
                     const int frame = Counter(d, picture);
-                    return frame >= 0 && frame != pressFrame;
+                    return frame >= 0 && frame != requestFrame;
                 },
                 10))
-            changes.push_back(Ms(Clock::now() - pressed));
+            c.ms.push_back(Ms(Clock::now() - requested));
         else
-            unseen.push_back(i);
+            c.unseen.push_back(i);
     }
-    End(tv);
+    return c;
+}
+
+std::string List(const std::vector<int>& v) {
+    std::string text;
+    for (int i : v)
+        text += " " + std::to_string(i);
+    return text;
+}
+
+void Report(const char* what, const Changes& c, int count) {
+    Print(what, c.ms);
+    std::printf("  %zu of %d seen; unseen in 10 s: %zu [%s ]; picture never settled before: %zu "
+                "[%s ]; band roughness of a settled station <= %d (threshold %d), of settled "
+                "snow >= %d (threshold %d)\n",
+                c.ms.size(), count, c.unseen.size(), List(c.unseen).c_str(), c.unsettled.size(),
+                List(c.unsettled).c_str(), c.stationMax, kStationBelow, c.snowMin, kSnowAbove);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int cpuSeconds = argc > 1 ? std::atoi(argv[1]) : 20;
+    const int presses = argc > 2 ? std::atoi(argv[2]) : 100;
+    const int starts = argc > 3 ? std::atoi(argv[3]) : 10;
+    const std::string bin = [&] {
+        std::string self(argv[0]);
+        return self.substr(0, self.rfind('/') + 1);
+    }();
+    testsupport::XvfbServer xvfb(1024, 768, 24);
+    if (!xvfb.Started() || xvfb.StartWindowManager() <= 0) {
+        std::fprintf(stderr, "program_bench: Xvfb or openbox did not start\n");
+        return 1;
+    }
+    testsupport::TempConfig config;
+    // The program's own language: its built-in texts, and the video window's title looked for
+    // above.
+    setenv("LANG", "ko_KR.UTF-8", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    char stops[kTVBufferSize] = {};
+    for (int c = 0; c < kTVLength; ++c)
+        stops[c] = c >= 4 && c <= 14 && c != 8 && c != 9 && c != 10 ? '1' : '0';
+    Store(kChannelKey, kTV, REG_SZ, stops, kTVBufferSize);
+    const DWORD four = 4, zero = 0;
+    Store(kChannelKey, kTVChannel, REG_DWORD, &four, sizeof four);
+    Store(kChannelKey, kSource, REG_DWORD, &zero, sizeof zero);
+    Display* d = XOpenDisplay(nullptr);
+    // A window read while it is not (yet) viewable fails the read, not the benchmark.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+
+    // The first start, from a settings folder holding only the channel list.
+    const Started tv = StartTV(d, bin);
+    XWindowAttributes pa{};
+    XGetWindowAttributes(d, tv.picture, &pa);
+
+    // CPU and memory while previewing.
+    sleep(2);
+    double before = CpuSeconds(tv.pid);
+    sleep(static_cast<unsigned>(cpuSeconds));
+    const double tvCpu = (CpuSeconds(tv.pid) - before) / cpuSeconds;
+    const long tvRss = ProcKb(tv.pid, "status", "VmRSS:");
+    const long tvPss = ProcKb(tv.pid, "smaps_rollup", "Pss:");
+
+    // Channel changes as the user makes them: Up on the focused video window, which the panel
+    // shows pressed for a moment before it tunes.
+    XSetInputFocus(d, tv.window, RevertToParent, CurrentTime);
+    XSync(d, False);
+    const KeyCode up = XKeysymToKeycode(d, XK_Up);
+    const Changes byKey = MeasureChanges(
+        d, tv.picture, presses,
+        [&](Shows) {
+            XTestFakeKeyEvent(d, up, True, CurrentTime);
+            XSync(d, False);
+        },
+        [&] {
+            XTestFakeKeyEvent(d, up, False, CurrentTime);
+            XFlush(d);
+        });
+    // The same changes as the tuner's command message to the video window, which the panel
+    // sends once the key is drawn up: channel 4 is a station, 5 snow.
+    const Atom command = XInternAtom(d, "WM_TUNER_COMMAND", False);
+    const Changes byCommand = MeasureChanges(d, tv.picture, presses,
+                                             [&](Shows now) {
+                                                 XEvent ev{};
+                                                 ev.xclient.type = ClientMessage;
+                                                 ev.xclient.window = tv.window;
+                                                 ev.xclient.message_type = command;
+                                                 ev.xclient.format = 32;
+                                                 ev.xclient.data.l[0] = TC_SET_CHANNEL;
+                                                 ev.xclient.data.l[1] =
+                                                     now == Shows::Station ? 5 : 4;
+                                                 XSendEvent(d, tv.window, False, NoEventMask, &ev);
+                                                 XSync(d, False);
+                                             },
+                                             {});
+    Stop(d, tv);
 
     // The bare pipeline: the card's source into ximagesink at the picture's size.
     const std::string size =
@@ -368,46 +467,45 @@ int main(int argc, char** argv) {
         "valignment=top halignment=right ! videobalance ! queue leaky=downstream "
         "max-size-buffers=2 ! videoconvertscale ! video/x-raw,pixel-aspect-ratio=1/1" +
         size + " ! ximagesink sync=false handle-events=false pixel-aspect-ratio=1/1";
-    start = Clock::now();
-    const pid_t bare = Spawn({"sh", "-c", "exec gst-launch-1.0 -q " + pipeline});
-    Window bareWindow = 0;
-    WaitFor([&] {
-        bareWindow = bareWindow
-                         ? bareWindow
-                         : Find(d, root, [&](Window w) { return ClassIs(d, w, "GStreamer"); });
-        return bareWindow && BarsShown(d, bareWindow);
-    });
-    const double bareStart = Ms(Clock::now() - start);
+    const Started bare = StartBare(d, pipeline);
     sleep(2);
-    before = CpuSeconds(bare);
+    before = CpuSeconds(bare.pid);
     sleep(static_cast<unsigned>(cpuSeconds));
-    const double bareCpu = (CpuSeconds(bare) - before) / cpuSeconds;
-    const long bareRss = ProcKb(bare, "status", "VmRSS:");
-    const long barePss = ProcKb(bare, "smaps_rollup", "Pss:");
-    End(bare);
+    const double bareCpu = (CpuSeconds(bare.pid) - before) / cpuSeconds;
+    const long bareRss = ProcKb(bare.pid, "status", "VmRSS:");
+    const long barePss = ProcKb(bare.pid, "smaps_rollup", "Pss:");
+    Stop(d, bare);
+
+    // Further starts in turns, each program's files in the page cache and VondraTV's settings
+    // written by its earlier runs.
+    std::vector<double> tvStarts, bareStarts;
+    for (int i = 0; i < starts; ++i) {
+        const Started t = StartTV(d, bin);
+        tvStarts.push_back(t.ms);
+        Stop(d, t);
+        const Started b = StartBare(d, pipeline);
+        bareStarts.push_back(b.ms);
+        Stop(d, b);
+    }
     XCloseDisplay(d);
 
-    std::printf("picture %d x %d\n", pa.width, pa.height);
-    std::printf("start to first frame: VondraTV %.0f ms, gst-launch-1.0 %.0f ms\n", tvStart,
-                bareStart);
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    std::printf("picture %d x %d, frame period 66.7 ms\n", pa.width, pa.height);
+    std::printf("first start to first frame: VondraTV %.0f ms, gst-launch-1.0 %.0f ms\n", tv.ms,
+                bare.ms);
+    Print("later starts to first frame, VondraTV", tvStarts);
+    Print("later starts to first frame, gst-launch-1.0", bareStarts);
+    std::printf("later starts, ratio of the medians %.2f x\n",
+                median(tvStarts) / median(bareStarts));
     std::printf("preview CPU: VondraTV %.3f s/s, gst-launch-1.0 %.3f s/s (%.2f x)\n", tvCpu,
                 bareCpu, tvCpu / bareCpu);
     std::printf(
         "memory: VondraTV VmRSS %ld kB Pss %ld kB, gst-launch-1.0 VmRSS %ld kB Pss %ld kB\n", tvRss,
         tvPss, bareRss, barePss);
-    Print("channel up to first new frame", changes);
-    auto list = [](const std::vector<int>& v) {
-        std::string text;
-        for (int i : v)
-            text += " " + std::to_string(i);
-        return text;
-    };
-    std::printf("frame period 66.7 ms; %zu of %d presses seen; unseen in 10 s: %zu [%s ]; picture "
-                "never settled before the press: %zu [%s ]\n",
-                changes.size(), presses, unseen.size(), list(unseen).c_str(), unsettled.size(),
-                list(unsettled).c_str());
-    std::printf("detector: band roughness of a settled station <= %d (threshold %d), of settled "
-                "snow >= %d (threshold %d)\n",
-                stationMax, kStationBelow, snowMin, kSnowAbove);
+    Report("channel up key to first new frame", byKey, presses);
+    Report("channel command to first new frame", byCommand, presses);
     return 0;
 }
