@@ -5,12 +5,12 @@
 // and balance, scaled to the same size, into ximagesink; the same plus tee, jpegenc and avimux
 // for recording), all in one run on one private Xvfb.
 //
-// Then the same on the emulated V4L2 card (libv4l2emu.so, 640 x 480 YUYV interlaced at 29.97
-// frames per second): the media layer through the V4L2 driver (capture, tee, deinterlace,
-// scale into ximagesink; videoconvert, jpegenc and avimux into a file for recording) against
-// gst-launch-1.0 running v4l2src on the emulator's path through the same elements. The
-// emulator lives inside the process that opens the device, so this part runs in a child
-// process of media_bench started with the library preloaded; gst-launch-1.0 inherits it.
+// Then the same, window-sized and maximised, on the emulated V4L2 card (libv4l2emu.so,
+// 640 x 480 YUYV interlaced at 29.97 frames per second): the media layer through the V4L2 driver
+// (capture, tee, deinterlace, scale into ximagesink; videoconvert, jpegenc and avimux into a file
+// for recording) against gst-launch-1.0 running v4l2src on the emulator's path through the same
+// elements. The emulator lives inside the process that opens the device, so this part runs in a
+// child process of media_bench started with the library preloaded; gst-launch-1.0 inherits it.
 //
 // CPU is user + system time of the process doing the work, over the same steady window after
 // a warm-up. Prints one line per figure. Usage: media_bench [preview seconds] [record seconds]
@@ -179,22 +179,20 @@ long FramesInFile(const std::string& file) {
     return frames;
 }
 
-// One card's figures: preview window-sized (and maximised, when measured) and recording on top
+// One card's figures: preview window-sized and maximised, and recording on top
 // of the window-sized preview, for both sides.
 struct Figures {
     double bare = 0, ours = 0, bareMax = 0, oursMax = 0, bareRecording = 0, oursRecording = 0;
     long captured = 0, dropped = 0, written = 0;
 };
 
-void Report(const char* card, const Figures& f, bool maximised, int recordSeconds) {
+void Report(const char* card, const Figures& f, int recordSeconds) {
     std::printf("%s: preview, bare gst-launch-1.0 : %.3f CPU s/s\n", card, f.bare);
     std::printf("%s: preview, media layer         : %.3f CPU s/s (%.2f x bare)\n", card, f.ours,
                 f.ours / f.bare);
-    if (maximised) {
-        std::printf("%s: maximised, bare              : %.3f CPU s/s\n", card, f.bareMax);
-        std::printf("%s: maximised, media layer       : %.3f CPU s/s (%.2f x bare)\n", card,
-                    f.oursMax, f.oursMax / f.bareMax);
-    }
+    std::printf("%s: maximised, bare              : %.3f CPU s/s\n", card, f.bareMax);
+    std::printf("%s: maximised, media layer       : %.3f CPU s/s (%.2f x bare)\n", card, f.oursMax,
+                f.oursMax / f.bareMax);
     if (recordSeconds <= 0)
         return;
     const double bareAdded = f.bareRecording - f.bare;
@@ -220,28 +218,31 @@ int Emulated(int previewSeconds, int recordSeconds, const std::string& folder) {
     // The driver's graph: capture (leaky queue of 64), tee, the preview branch (leaky queue of
     // 8, deinterlace) into the renderer (leaky queue of 2, one conversion and scaling pass);
     // the capture branch (leaky queue of 64) into the AVI multiplexer (videoconvert, jpegenc).
-    const std::string preview =
-        "v4l2src device=" + path +
-        " ! video/x-raw,format=YUY2,width=640,height=480,framerate=30000/1001 ! "
-        "queue leaky=downstream max-size-buffers=64 ! tee name=t "
-        "t. ! queue leaky=downstream max-size-buffers=8 ! deinterlace ! "
-        "queue leaky=downstream max-size-buffers=2 ! " +
-        Sink(640, 480);
+    auto preview = [&](int width, int height) {
+        return "v4l2src device=" + path +
+               " ! video/x-raw,format=YUY2,width=640,height=480,framerate=30000/1001 ! "
+               "queue leaky=downstream max-size-buffers=64 ! tee name=t "
+               "t. ! queue leaky=downstream max-size-buffers=8 ! deinterlace ! "
+               "queue leaky=downstream max-size-buffers=2 ! " +
+               Sink(width, height);
+    };
     const std::string record = "t. ! queue leaky=downstream max-size-buffers=64 ! videoconvert ! "
                                "jpegenc ! avimux ! filesink sync=false location=" +
                                folder + "/bare-v4l2.avi";
     auto driver = std::make_shared<V4l2Driver>(std::vector<std::string>{path});
     Figures f;
-    f.bare = BareCost(previewSeconds, preview);
+    f.bare = BareCost(previewSeconds, preview(640, 480));
     f.ours = OurCost(driver, 0, previewSeconds, 640, 480, "", nullptr, nullptr);
+    f.bareMax = BareCost(previewSeconds, preview(1024, 768));
+    f.oursMax = OurCost(driver, 0, previewSeconds, 1024, 768, "", nullptr, nullptr);
     if (recordSeconds > 0) {
         const std::string file = folder + "/ours-v4l2.avi";
-        f.bareRecording = BareCost(recordSeconds, preview + record);
+        f.bareRecording = BareCost(recordSeconds, preview(640, 480) + record);
         f.oursRecording =
             OurCost(driver, 0, recordSeconds, 640, 480, file, &f.captured, &f.dropped);
         f.written = FramesInFile(file);
     }
-    Report("emulated V4L2 card", f, false, recordSeconds);
+    Report("emulated V4L2 card", f, recordSeconds);
     return 0;
 }
 
@@ -293,7 +294,7 @@ int main(int argc, char** argv) {
             OurCost(card, kFrameTime, recordSeconds, 640, 480, file, &f.captured, &f.dropped);
         f.written = FramesInFile(file);
     }
-    Report("virtual card", f, true, recordSeconds);
+    Report("virtual card", f, recordSeconds);
     std::fflush(stdout);
 
     // The emulated card: this program again, with the emulator preloaded.
