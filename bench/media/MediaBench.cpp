@@ -13,7 +13,9 @@
 // child process of media_bench started with the library preloaded; gst-launch-1.0 inherits it.
 //
 // CPU is user + system time of the process doing the work, over the same steady window after
-// a warm-up. Prints one line per figure. Usage: media_bench [preview seconds] [record seconds]
+// a warm-up. A preview figure is the median of several rounds, bare and ours in turns; each
+// round's figure is printed too. Prints one line per figure.
+// Usage: media_bench [preview seconds] [record seconds] [rounds]
 
 #include "platform/media/api/Media.h"
 #include "platform/media/drivers/v4l2/V4l2Driver.h"
@@ -29,10 +31,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <fstream>
 #include <sstream>
@@ -179,20 +183,57 @@ long FramesInFile(const std::string& file) {
     return frames;
 }
 
-// One card's figures: preview window-sized and maximised, and recording on top
-// of the window-sized preview, for both sides.
+// One card's figures: preview window-sized and maximised (the median of the rounds, each
+// round's figure kept), and recording on top of the window-sized preview, for both sides.
 struct Figures {
     double bare = 0, ours = 0, bareMax = 0, oursMax = 0, bareRecording = 0, oursRecording = 0;
+    std::vector<double> bareRounds, oursRounds, bareMaxRounds, oursMaxRounds;
     long captured = 0, dropped = 0, written = 0;
 };
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty()      ? 0
+           : v.size() % 2 ? v[v.size() / 2]
+                          : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// `rounds` rounds of the four preview figures, bare and ours in turns at each size, so that a
+// passing disturbance of the machine moves one round of both sides rather than one side.
+// `bare` and `ours` measure one preview at a size.
+void MeasurePreviews(Figures& f, int rounds, const std::function<double(int, int)>& bare,
+                     const std::function<double(int, int)>& ours) {
+    for (int r = 0; r < rounds; ++r) {
+        f.bareRounds.push_back(bare(640, 480));
+        f.oursRounds.push_back(ours(640, 480));
+        f.bareMaxRounds.push_back(bare(1024, 768));
+        f.oursMaxRounds.push_back(ours(1024, 768));
+    }
+    f.bare = Median(f.bareRounds);
+    f.ours = Median(f.oursRounds);
+    f.bareMax = Median(f.bareMaxRounds);
+    f.oursMax = Median(f.oursMaxRounds);
+}
+
+std::string Rounds(const std::vector<double>& v) {
+    std::string text;
+    char figure[32];
+    for (double x : v) {
+        std::snprintf(figure, sizeof figure, " %.3f", x);
+        text += figure;
+    }
+    return text;
+}
+
 void Report(const char* card, const Figures& f, int recordSeconds) {
-    std::printf("%s: preview, bare gst-launch-1.0 : %.3f CPU s/s\n", card, f.bare);
-    std::printf("%s: preview, media layer         : %.3f CPU s/s (%.2f x bare)\n", card, f.ours,
-                f.ours / f.bare);
-    std::printf("%s: maximised, bare              : %.3f CPU s/s\n", card, f.bareMax);
-    std::printf("%s: maximised, media layer       : %.3f CPU s/s (%.2f x bare)\n", card, f.oursMax,
-                f.oursMax / f.bareMax);
+    std::printf("%s: preview, bare gst-launch-1.0 : %.3f CPU s/s (rounds%s)\n", card, f.bare,
+                Rounds(f.bareRounds).c_str());
+    std::printf("%s: preview, media layer         : %.3f CPU s/s (%.2f x bare; rounds%s)\n", card,
+                f.ours, f.ours / f.bare, Rounds(f.oursRounds).c_str());
+    std::printf("%s: maximised, bare              : %.3f CPU s/s (rounds%s)\n", card, f.bareMax,
+                Rounds(f.bareMaxRounds).c_str());
+    std::printf("%s: maximised, media layer       : %.3f CPU s/s (%.2f x bare; rounds%s)\n", card,
+                f.oursMax, f.oursMax / f.bareMax, Rounds(f.oursMaxRounds).c_str());
     if (recordSeconds <= 0)
         return;
     const double bareAdded = f.bareRecording - f.bare;
@@ -212,7 +253,7 @@ std::string Sink(int width, int height) {
 }
 
 // The emulated V4L2 card, in the child process that has libv4l2emu.so preloaded.
-int Emulated(int previewSeconds, int recordSeconds, const std::string& folder) {
+int Emulated(int previewSeconds, int recordSeconds, int rounds, const std::string& folder) {
     const char* env = std::getenv("V4L2EMU_PATH");
     const std::string path = env && *env ? env : "/dev/video-emu0";
     // The driver's graph: capture (leaky queue of 64), tee, the preview branch (leaky queue of
@@ -231,10 +272,11 @@ int Emulated(int previewSeconds, int recordSeconds, const std::string& folder) {
                                folder + "/bare-v4l2.avi";
     auto driver = std::make_shared<V4l2Driver>(std::vector<std::string>{path});
     Figures f;
-    f.bare = BareCost(previewSeconds, preview(640, 480));
-    f.ours = OurCost(driver, 0, previewSeconds, 640, 480, "", nullptr, nullptr);
-    f.bareMax = BareCost(previewSeconds, preview(1024, 768));
-    f.oursMax = OurCost(driver, 0, previewSeconds, 1024, 768, "", nullptr, nullptr);
+    MeasurePreviews(
+        f, rounds, [&](int w, int h) { return BareCost(previewSeconds, preview(w, h)); },
+        [&](int w, int h) {
+            return OurCost(driver, 0, previewSeconds, w, h, "", nullptr, nullptr);
+        });
     if (recordSeconds > 0) {
         const std::string file = folder + "/ours-v4l2.avi";
         f.bareRecording = BareCost(recordSeconds, preview(640, 480) + record);
@@ -253,11 +295,13 @@ int main(int argc, char** argv) {
     const int first = emulated ? 2 : 1;
     const int previewSeconds = argc > first ? std::atoi(argv[first]) : 20;
     const int recordSeconds = argc > first + 1 ? std::atoi(argv[first + 1]) : 60;
+    const int rounds = std::max(1, argc > first + 2 ? std::atoi(argv[first + 2]) : 3);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     if (emulated) {
         // The parent's Xvfb (DISPLAY) and folder.
         QApplication app(argc, argv);
-        return Emulated(previewSeconds, recordSeconds, argc > first + 2 ? argv[first + 2] : "/tmp");
+        return Emulated(previewSeconds, recordSeconds, rounds,
+                        argc > first + 3 ? argv[first + 3] : "/tmp");
     }
     testsupport::XvfbServer xvfb(1024, 768, 24);
     if (!xvfb.Started()) {
@@ -283,10 +327,11 @@ int main(int argc, char** argv) {
 
     const auto card = std::make_shared<VirtualCardDriver>();
     Figures f;
-    f.bare = BareCost(previewSeconds, source(640, 480));
-    f.ours = OurCost(card, kFrameTime, previewSeconds, 640, 480, "", nullptr, nullptr);
-    f.bareMax = BareCost(previewSeconds, source(1024, 768));
-    f.oursMax = OurCost(card, kFrameTime, previewSeconds, 1024, 768, "", nullptr, nullptr);
+    MeasurePreviews(
+        f, rounds, [&](int w, int h) { return BareCost(previewSeconds, source(w, h)); },
+        [&](int w, int h) {
+            return OurCost(card, kFrameTime, previewSeconds, w, h, "", nullptr, nullptr);
+        });
     if (recordSeconds > 0) {
         const std::string file = folder + "/ours.avi";
         f.bareRecording = BareCost(recordSeconds, source(640, 480) + record);
@@ -315,8 +360,9 @@ int main(int argc, char** argv) {
             unsetenv("GST_V4L2_USE_LIBV4L2"); // libv4l2's raw system calls bypass a preload
             const std::string preview = std::to_string(previewSeconds);
             const std::string record = std::to_string(recordSeconds);
+            const std::string times = std::to_string(rounds);
             execl(self.c_str(), self.c_str(), "--emulated", preview.c_str(), record.c_str(),
-                  folder.c_str(), nullptr);
+                  times.c_str(), folder.c_str(), nullptr);
             _exit(127);
         }
         waitpid(child, &status, 0);
