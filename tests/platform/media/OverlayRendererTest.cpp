@@ -1,7 +1,8 @@
 // The on-screen renderer on a real X server (Xvfb, so no XVideo: the software-scaled sink):
-// every grab of the screen shows one whole frame, the picture fills the rectangle it is given,
-// real pointer clicks on it reach the drain, the stored sink choice reaches the graph, and no
-// X window is left behind or drawn into after its owner went.
+// every grab of the screen shows one whole frame, the picture fills the rectangle it is given
+// (already before its owner is first shown), real pointer clicks on it reach the drain, the
+// stored sink choice reaches the graph, and no X window is left behind or drawn into after its
+// owner went.
 
 #include "CardGraph.h"
 
@@ -30,6 +31,11 @@
 #include <set>
 
 using namespace std::chrono_literals;
+
+// Sizes in failure messages as width x height.
+void PrintTo(const QSize& size, std::ostream* os) {
+    *os << size.width() << " x " << size.height();
+}
 
 namespace {
 
@@ -156,6 +162,19 @@ struct ScreenGraph {
         gst_sample_unref(sample);
         return pts;
     }
+    // The size of the frame the sink showed last (empty: none yet).
+    QSize LastShownSize() const {
+        GstSample* sample = nullptr;
+        g_object_get(Sink(), "last-sample", &sample, nullptr);
+        if (!sample)
+            return {};
+        int width = 0, height = 0;
+        const GstStructure* s = gst_caps_get_structure(gst_sample_get_caps(sample), 0);
+        gst_structure_get_int(s, "width", &width);
+        gst_structure_get_int(s, "height", &height);
+        gst_sample_unref(sample);
+        return {width, height};
+    }
     // Waits until the sink has shown `count` more frames.
     bool ShowsFrames(int count) {
         gint64 last = LastShown();
@@ -267,6 +286,36 @@ TEST(OverlayRenderer, PictureFillsTheRectangleItIsGivenAndClicksOnItReachTheDrai
     std::erase(drain.messages, WM_MOUSEMOVE);
     EXPECT_EQ(drain.messages.front(), WM_LBUTTONDOWN);
     XCloseDisplay(display);
+    EXPECT_EQ(g.control->Stop(), S_OK);
+}
+
+TEST(OverlayRenderer, FramesAreScaledForTheRectangleBeforeTheOwnerIsFirstShown) {
+    // The owner not shown yet, as the program's video window is while it starts: the frames
+    // before the window appears are already drawn for the picture's rectangle, so the window's
+    // first exposure shows a whole picture rather than waiting for the next frame.
+    testsupport::TempConfig config;
+    QWidget owner;
+    owner.setWindowFlag(Qt::FramelessWindowHint);
+    owner.setGeometry(0, 0, 400, 300);
+    owner.setStyleSheet("background: #00ff00");
+    ScreenGraph g;
+    g.Show(&owner, QRect(0, 0, 200, 150));
+    ASSERT_EQ(g.control->Run(), S_OK);
+    ASSERT_TRUE(g.ShowsFrames(2));
+    EXPECT_EQ(g.LastShownSize(), QSize(200, 150));
+    // Placed again while still hidden.
+    const QRect r(10, 10, 320, 240);
+    ASSERT_EQ(g.window->SetWindowPosition(r.x(), r.y(), r.width(), r.height()), S_OK);
+    ASSERT_TRUE(g.ShowsFrames(2));
+    EXPECT_EQ(g.LastShownSize(), r.size());
+
+    owner.show();
+    ASSERT_TRUE(Spin([&] {
+        const QImage shot = Grab(r);
+        const int left = ReadCounter(shot, 0);
+        return left >= 0 && ReadCounter(shot, 1) == left && ReadCounter(shot, 2) == left;
+    }));
+    EXPECT_EQ(g.LastShownSize(), r.size());
     EXPECT_EQ(g.control->Stop(), S_OK);
 }
 
