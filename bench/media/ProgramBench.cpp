@@ -136,18 +136,13 @@ Window PictureOf(Display* d, Window video) {
     });
 }
 
-// Where the card's 4:3 picture lies in the picture window: the renderer keeps the aspect ratio
-// and fills the rest of the window black.
+// Where the card's picture lies in the picture window: the renderer scales it to the whole
+// window.
 struct Rect {
     int x, y, width, height;
 };
 Rect Content(const XWindowAttributes& a) {
-    if (a.width * 3 > a.height * 4) {
-        const int w = a.height * 4 / 3;
-        return {(a.width - w) / 2, 0, w, a.height};
-    }
-    const int h = a.width * 3 / 4;
-    return {0, (a.height - h) / 2, a.width, h};
+    return {0, 0, a.width, a.height};
 }
 
 // Reads the right copy of the card's frame counter from the picture window (the control panel,
@@ -185,8 +180,8 @@ int Counter(Display* d, Window picture) {
 // The first frame on the screen, detected the same way for VondraTV's picture window and the
 // bare pipeline's window: the test picture's blue bar (the rightmost of the seven, clear of
 // the counter column and the panel) where the window is black before its first frame. The
-// point lies in that bar whether the picture fills the window (the bare pipeline scales to the
-// window) or keeps its aspect ratio inside it (VondraTV's renderer).
+// point lies in that bar whether the picture fills the window or keeps its 4:3 shape inside
+// it.
 bool BarsShown(Display* d, Window w) {
     XWindowAttributes a;
     if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable)

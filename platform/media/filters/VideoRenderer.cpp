@@ -167,8 +167,11 @@ HRESULT VideoRenderer::AddOverlayElements(GstBin* bin, std::uintptr_t window) {
             g_object_set(sink, "force-aspect-ratio", FALSE, nullptr);
     } else {
         // One pass converts and scales to the window's size: the capsfilter holds that size
-        // with square pixels, so the picture fills the window as the renderer's rectangle.
+        // with square pixels, so the picture fills the window as the renderer's rectangle,
+        // stretched as the XVideo port stretches it (no black borders keeping its shape).
         convert = gst_element_factory_make("videoconvertscale", nullptr);
+        if (convert)
+            g_object_set(convert, "add-borders", FALSE, nullptr);
         scaled = gst_element_factory_make("capsfilter", nullptr);
         sink = gst_element_factory_make("ximagesink", nullptr);
         if (sink)
