@@ -13,6 +13,7 @@
 #include "platform/media/render/WidgetVideoHost.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/support/StoredValues.h"
+#include "tests/support/media/MessageDrain.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/XvfbServer.h"
@@ -76,6 +77,13 @@ int ReadCounter(const QImage& shot, int copy) {
     return number;
 }
 
+// Whether `shot` is the card's picture scaled to exactly the shot: the three copies of the
+// frame counter read alike.
+bool WholePicture(const QImage& shot) {
+    const int left = ReadCounter(shot, 0);
+    return left >= 0 && ReadCounter(shot, 1) == left && ReadCounter(shot, 2) == left;
+}
+
 // Every window on the display, the whole tree.
 std::set<Window> AllWindows() {
     std::set<Window> all;
@@ -95,20 +103,7 @@ std::set<Window> AllWindows() {
     return all;
 }
 
-// Records the window messages it receives.
-class Drain : public QWidget {
-public:
-    std::vector<UINT> messages;
-
-protected:
-    bool event(QEvent* e) override {
-        if (e->type() == WindowMessageEvent::EventType()) {
-            messages.push_back(static_cast<WindowMessageEvent*>(e)->message);
-            return true;
-        }
-        return QWidget::event(e);
-    }
-};
+using testsupport::Drain;
 
 // A frameless green window at `r`, shown and on screen.
 std::unique_ptr<QWidget> Owner(const QRect& r) {
@@ -152,10 +147,15 @@ struct ScreenGraph {
     GstElement* Sink() const {
         return dynamic_cast<VideoRenderer*>(window.Get())->OverlaySinkElement();
     }
-    // The timestamp of the frame the sink showed last (-1: none yet).
-    gint64 LastShown() const {
+    // The frame the sink showed last, referenced (null: none yet).
+    GstSample* LastSample() const {
         GstSample* sample = nullptr;
         g_object_get(Sink(), "last-sample", &sample, nullptr);
+        return sample;
+    }
+    // The timestamp of the frame the sink showed last (-1: none yet).
+    gint64 LastShown() const {
+        GstSample* sample = LastSample();
         if (!sample)
             return -1;
         const gint64 pts = static_cast<gint64>(GST_BUFFER_PTS(gst_sample_get_buffer(sample)));
@@ -164,8 +164,7 @@ struct ScreenGraph {
     }
     // The size of the frame the sink showed last (empty: none yet).
     QSize LastShownSize() const {
-        GstSample* sample = nullptr;
-        g_object_get(Sink(), "last-sample", &sample, nullptr);
+        GstSample* sample = LastSample();
         if (!sample)
             return {};
         int width = 0, height = 0;
@@ -254,12 +253,9 @@ TEST(OverlayRenderer, PictureFillsTheRectangleItIsGivenAndClicksOnItReachTheDrai
         SCOPED_TRACE(testing::Message() << r.width() << " x " << r.height());
         ASSERT_EQ(g.window->SetWindowPosition(r.x(), r.y(), r.width(), r.height()), S_OK);
         QImage shot;
-        ASSERT_TRUE(Spin([&] {
-            shot = Grab(r);
-            const int left = ReadCounter(shot, 0);
-            return left >= 0 && ReadCounter(shot, 1) == left && ReadCounter(shot, 2) == left;
-        })) << "counters read "
-            << ReadCounter(shot, 0) << ", " << ReadCounter(shot, 1) << ", " << ReadCounter(shot, 2);
+        ASSERT_TRUE(Spin([&] { return WholePicture(shot = Grab(r)); }))
+            << "counters read " << ReadCounter(shot, 0) << ", " << ReadCounter(shot, 1) << ", "
+            << ReadCounter(shot, 2);
         const QImage around = Grab(area);
         EXPECT_EQ(around.pixelColor(r.left() - 2, r.top() + 10), kGreen);
         EXPECT_EQ(around.pixelColor(r.right() + 2, r.bottom() - 10), kGreen);
@@ -310,11 +306,7 @@ TEST(OverlayRenderer, FramesAreScaledForTheRectangleBeforeTheOwnerIsFirstShown) 
     EXPECT_EQ(g.LastShownSize(), r.size());
 
     owner.show();
-    ASSERT_TRUE(Spin([&] {
-        const QImage shot = Grab(r);
-        const int left = ReadCounter(shot, 0);
-        return left >= 0 && ReadCounter(shot, 1) == left && ReadCounter(shot, 2) == left;
-    }));
+    ASSERT_TRUE(Spin([&] { return WholePicture(Grab(r)); }));
     EXPECT_EQ(g.LastShownSize(), r.size());
     EXPECT_EQ(g.control->Stop(), S_OK);
 }

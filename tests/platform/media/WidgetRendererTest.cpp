@@ -8,6 +8,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/XvfbServer.h"
+#include "tests/support/media/MessageDrain.h"
 #include "platform/media/builder/SystemBackend.h"
 
 #include <QApplication>
@@ -23,20 +24,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Records the window messages it receives.
-class Drain : public QWidget {
-public:
-    std::vector<UINT> messages;
-
-protected:
-    bool event(QEvent* e) override {
-        if (e->type() == WindowMessageEvent::EventType()) {
-            messages.push_back(static_cast<WindowMessageEvent*>(e)->message);
-            return true;
-        }
-        return QWidget::event(e);
-    }
-};
+using testsupport::Drain;
 
 // The owner window's area on screen, as the X server has it.
 QImage Screen(QWidget& window) {
