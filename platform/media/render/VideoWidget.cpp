@@ -4,6 +4,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 VideoWidget::VideoWidget(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
@@ -14,7 +15,18 @@ VideoWidget::VideoWidget(QWidget* parent) : QWidget(parent) {
 
 void VideoWidget::SetDrain(HWND owner, HWND drain) {
     m_drain = drain;
-    setAttribute(Qt::WA_TransparentForMouseEvents, drain != 0 && drain == owner);
+    const bool through = drain != 0 && drain == owner;
+    // The attribute keeps Qt's own search for the widget under the pointer off the picture, but
+    // the X server hands a press to the deepest window under the pointer that takes input, and
+    // that is this widget's native window (the overlay window inside it selects none). Only an
+    // empty input region lets the press reach the owner's window: Qt gives a native window one
+    // for Qt::WindowTransparentForInput. Qt turns the attribute into that flag only when it makes
+    // or reparents the widget, so a drain set later needs the flag here, on the widget for a
+    // native window made from now on and on the window that exists now.
+    setAttribute(Qt::WA_TransparentForMouseEvents, through);
+    setWindowFlag(Qt::WindowTransparentForInput, through);
+    if (QWindow* window = windowHandle())
+        window->setFlag(Qt::WindowTransparentForInput, through);
     setMouseTracking(drain != 0 && drain != owner);
 }
 

@@ -6,11 +6,13 @@
 //
 // Input: the widget never takes the keyboard focus, so keys stay with the owner window. Mouse
 // events on the picture reach the message-drain window: when the drain is the owner itself
-// the widget lets them through to it unchanged; when it is another window they are posted to
-// it as WindowMessageEvents (WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN,
-// WM_MOUSEMOVE; lParam the picture-relative x in the low and y in the high word); without a
-// drain the picture keeps them. The sink's window selects no input, so the X server hands
-// these events to this widget. User-interface thread only.
+// the widget's native window takes no pointer input at all (an empty input region, which
+// also covers the sink's window inside it), so the X server hands them to the owner's window
+// unchanged, as if the picture were not there; when the drain is another window they are
+// posted to it as WindowMessageEvents (WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+// WM_RBUTTONDOWN, WM_MOUSEMOVE; lParam the picture-relative x in the low and y in the high
+// word); without a drain the picture keeps them. In those two cases the sink's window selects
+// no input, so the X server hands these events to this widget. User-interface thread only.
 
 #include "platform/base/Win32Types.h"
 
