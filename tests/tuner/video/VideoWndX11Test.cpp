@@ -1,19 +1,23 @@
 // The video window on a real X server (Xvfb) with a real window manager (openbox): tuner
-// commands sent by another program as client messages, and the minimum size the window
-// manager keeps.
+// commands sent by another program as client messages, the minimum size the window manager
+// keeps, and the X server's own clicks on the picture.
 
 #include "tests/tuner/video/VideoWndFixture.h"
 
+#include "platform/media/drivers/DriverTable.h"
+#include "platform/media/render/WidgetVideoHost.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/XvfbServer.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWindow>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -109,6 +113,145 @@ TEST_F(VideoWndX11, AlwaysOnTopIsTheTopmostBandAndTheRightClickReleasesIt) {
     EXPECT_TRUE(Pump([&] { return panel.windowHandle()->isExposed() && !panel.isMinimized(); }));
     ASSERT_EQ(panel.commands.size(), 1u);
     EXPECT_EQ(panel.commands[0].code, TC_ALWAYS_ON_TOP);
+}
+
+// The X server's own pointer (XTest, through xdotool) at `x`, `y` of `window`, then `actions`.
+void Pointer(HWND window, int x, int y, std::vector<std::string> actions) {
+    // No --sync: it waits for a motion that never comes when the pointer is there already.
+    std::vector<std::string> argv = {"/usr/bin/xdotool",     "mousemove",       "--window",
+                                     std::to_string(window), std::to_string(x), std::to_string(y)};
+    argv.insert(argv.end(), actions.begin(), actions.end());
+    ASSERT_EQ(RunProgram(argv), 0);
+}
+
+// Where the window's top-left corner is on the screen, as the X server has it.
+QPoint OnScreen(HWND window) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return {};
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    XCloseDisplay(d);
+    return {x, y};
+}
+
+// No client holds the pointer (the window manager grabs it while it moves a window).
+bool PointerFree() {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    const bool free = XGrabPointer(d, DefaultRootWindow(d), False, 0, GrabModeAsync, GrabModeAsync,
+                                   None, None, CurrentTime) == GrabSuccess;
+    XCloseDisplay(d); // which also ends a grab of its own
+    return free;
+}
+
+// Presses on the picture, not only on the bezel, reach the window's own mouse handling, whatever
+// shows the picture: the renderer's X window inside the video window (ximagesink here, Xvfb has
+// no XVideo) or no window at all (the renderer keeps its frames off screen). The clicks come
+// before any frame is on screen, then with frames, after always-on-top is set, after a resize.
+TEST_F(VideoWndX11, PressesOnThePictureReachTheWindow) {
+    for (const bool onScreen : {true, false}) {
+        SCOPED_TRACE(onScreen ? "picture in its own window" : "picture off screen");
+        boxes.clear();
+        panel.commands.clear();
+        window = std::make_unique<CVideoWnd>([onScreen](std::unique_ptr<EngineHost> host) {
+            return std::make_unique<CCaptureEngine>(
+                std::move(host), onScreen ? SystemDeviceSet(std::make_shared<WidgetVideoHost>())
+                                          : SystemDeviceSet());
+        });
+        window->Create(QStringLiteral("Vondra Tuner( WIN2000 )"), RECT{40, 40, 440, 340});
+        window->SetPanelWnd(HwndOf(&panel));
+        ASSERT_TRUE(window->Engine()->Previewing());
+        // No frame until the first clicks are done: the picture shows its window's black.
+        window->Engine()->StopPreview();
+        const HWND id = HwndOf(window.get());
+        panel.setGeometry(700, 600, 200, 80); // away from where the clicks go
+        panel.show();
+        window->show();
+        ASSERT_TRUE(Pump([&] { return window->windowHandle()->isExposed(); }));
+        const RECT r = CVideoWnd::PictureRect(400, 300, false);
+        const QRect picture(r.left, r.top, r.right, r.bottom);
+        // Whether the picture has a window of its own over the window's area.
+        const auto children = window->findChildren<QWidget*>();
+        ASSERT_EQ(std::any_of(children.begin(), children.end(),
+                              [&](QWidget* child) {
+                                  return child->internalWinId() != 0 &&
+                                         child->geometry().contains(picture.center());
+                              }),
+                  onScreen);
+
+        const auto black = [&] {
+            const QImage shot = window->screen()->grabWindow(id).toImage();
+            return shot.pixelColor(picture.center()) == QColor(Qt::black) &&
+                   shot.pixelColor(picture.topLeft() + QPoint(40, 40)) == QColor(Qt::black);
+        };
+        if (onScreen) {
+            ASSERT_TRUE(black());
+        }
+
+        // Right button with always-on-top on, before the first frame: the question, then the
+        // panel back.
+        Send(TC_ALWAYS_ON_TOP, 1);
+        boxAnswer = IDYES;
+        panel.showMinimized();
+        ASSERT_TRUE(Pump([&] { return !panel.windowHandle()->isExposed(); }));
+        Pointer(id, picture.center().x(), picture.center().y(), {"click", "3"});
+        ASSERT_TRUE(Pump([&] { return boxes.size() == 1; }));
+        EXPECT_EQ(boxes[0].caption, QStringLiteral("항상위 해제"));
+        EXPECT_EQ(window->AlwaysOnTop(), 0);
+        EXPECT_TRUE(
+            Pump([&] { return panel.windowHandle()->isExposed() && panel.isActiveWindow(); }));
+
+        window->Engine()->StartPreview();
+        if (onScreen) {
+            // Frames on screen: the picture is no longer its window's black.
+            ASSERT_TRUE(Pump([&] { return !black(); }));
+        }
+        // Always-on-top off: no question, the panel only comes back.
+        panel.showMinimized();
+        ASSERT_TRUE(Pump([&] { return !panel.windowHandle()->isExposed(); }));
+        Pointer(id, picture.center().x(), picture.center().y(), {"click", "3"});
+        EXPECT_TRUE(
+            Pump([&] { return panel.windowHandle()->isExposed() && panel.isActiveWindow(); }));
+        EXPECT_EQ(boxes.size(), 1u);
+
+        // A double click maximises, another restores.
+        Pointer(id, picture.center().x(), picture.center().y(),
+                {"click", "--repeat", "2", "--delay", "60", "1"});
+        ASSERT_TRUE(Pump([&] { return window->isMaximized() && window->width() > 400; }));
+        Pointer(id, window->width() / 2, window->height() / 2,
+                {"click", "--repeat", "2", "--delay", "60", "1"});
+        ASSERT_TRUE(Pump([&] { return !window->isMaximized() && window->width() == 400; }));
+
+        // A drag moves the window: the move starts with the first motion of the held button.
+        // The window manager moves the window as the pointer goes, and tells Qt only at the end.
+        const QPoint before = OnScreen(id);
+        Pointer(id, picture.center().x(), picture.center().y(), {"mousedown", "1"});
+        ASSERT_TRUE(Pump([&] { return QGuiApplication::mouseButtons() & Qt::LeftButton; }));
+        EXPECT_TRUE(Pump([&] {
+            RunProgram({"/usr/bin/xdotool", "mousemove_relative", "4", "3"});
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            return OnScreen(id).x() > before.x() + 20;
+        })) << "the window did not follow the drag";
+        ASSERT_EQ(RunProgram({"/usr/bin/xdotool", "mouseup", "1"}), 0);
+        // The move ends when the window manager lets the pointer go.
+        ASSERT_TRUE(Pump(PointerFree));
+        EXPECT_GT(OnScreen(id).y(), before.y());
+
+        // After a resize and with always-on-top on again: the question, answered No this time.
+        window->resize(300, 240);
+        ASSERT_TRUE(Pump([&] { return window->size() == QSize(300, 240); }));
+        Send(TC_ALWAYS_ON_TOP, 1);
+        boxAnswer = IDNO;
+        const RECT smaller = CVideoWnd::PictureRect(300, 240, false);
+        Pointer(id, smaller.left + smaller.right - 5, smaller.top + smaller.bottom - 5,
+                {"click", "3"});
+        ASSERT_TRUE(Pump([&] { return boxes.size() == 2; }));
+        EXPECT_EQ(window->AlwaysOnTop(), 1);
+        window.reset();
+    }
 }
 
 TEST_F(VideoWndX11, WindowManagerKeepsTheMinimumSize) {
