@@ -1,7 +1,8 @@
 // The built VondraTV under a private Xvfb, started and ended as a user does: its two windows
 // where the stored placement (or the centre) puts them, a second start refused, the colour
 // warning answered, the placement stored at exit and used by the next start, and the session
-// ending (SIGTERM) at any moment of the start or while a box is open.
+// ending (SIGTERM) at any moment of the start or while a box is open, and the right click on the
+// picture that brings the panel back.
 
 #include "common/TunerCommand.h"
 #include "platform/store/Registry.h"
@@ -14,6 +15,7 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -681,6 +683,111 @@ TEST_F(VondraTVTest, EndingWhileRecordingFinalisesTheFile) {
         // Time-limited to 600 s: what stopped it was the ending program.
         EXPECT_LT(seconds, 60) << out;
     }
+}
+
+// The windows a window-manager property of the root window lists (_NET_CLIENT_LIST_STACKING
+// bottom to top, _NET_ACTIVE_WINDOW), or of `window` (_NET_WM_STATE, atoms).
+std::vector<unsigned long> ListProperty(HWND window, const char* name) {
+    std::vector<unsigned long> out;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return out;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, window ? window : DefaultRootWindow(d), XInternAtom(d, name, False),
+                           0, 1024, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 32) {
+        const auto* items = reinterpret_cast<const unsigned long*>(data);
+        out.assign(items, items + count);
+    }
+    if (data)
+        XFree(data);
+    XCloseDisplay(d);
+    return out;
+}
+
+bool OnTopBand(HWND window) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    const Atom above = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
+    XCloseDisplay(d);
+    const auto state = ListProperty(window, "_NET_WM_STATE");
+    return std::find(state.begin(), state.end(), above) != state.end();
+}
+
+// `upper` is stacked above `lower` by the window manager.
+bool StackedAbove(HWND upper, HWND lower) {
+    const auto stack = ListProperty(0, "_NET_CLIENT_LIST_STACKING");
+    const auto u = std::find(stack.begin(), stack.end(), upper);
+    const auto l = std::find(stack.begin(), stack.end(), lower);
+    return u != stack.end() && l != stack.end() && u > l;
+}
+
+bool Active(HWND window) {
+    const auto active = ListProperty(0, "_NET_ACTIVE_WINDOW");
+    return !active.empty() && active[0] == window;
+}
+
+bool Viewable(HWND window) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    XWindowAttributes a{};
+    const bool viewable = XGetWindowAttributes(d, window, &a) && a.map_state == IsViewable;
+    XCloseDisplay(d);
+    return viewable;
+}
+
+// The X server's own right click (XTest) at `x`, `y` of `window`.
+void RightClick(HWND window, int x, int y) {
+    Subprocess click({"/usr/bin/xdotool", "mousemove", "--window", std::to_string(window),
+                      std::to_string(x), std::to_string(y), "click", "3"});
+    ASSERT_EQ(click.Wait(10s), 0) << click.Stderr();
+}
+
+// Always-on-top puts the video window over the panel; a right click on the picture is then the
+// way back: the release question, Yes takes the window out of the top band and the panel comes
+// back over it, active. With always-on-top off a right click on the picture only brings a
+// minimised panel back. Several rounds in one run, as a user goes back and forth.
+TEST_F(VondraTVTest, RightClickOnThePictureIsTheWayBackToThePanel) {
+    testsupport::XvfbServer server(1024, 768, 24);
+    ASSERT_TRUE(server.Started());
+    ASSERT_GT(server.StartWindowManager(), 0);
+    auto tuner = Start();
+    const HWND video = WaitForWindow(kVideoTitle);
+    const HWND panel = WaitForWindow(kPanelTitle);
+    ASSERT_NE(panel, 0u) << tuner->Stderr();
+    ASSERT_NE(video, 0u);
+    const char* question = "항상위 해제";
+    // A point of the picture (640 x 480 centred, the panel below it when the panel is on top).
+    const int x = 300, y = 100;
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        SendTunerCommand(video, TC_ALWAYS_ON_TOP, 1);
+        ASSERT_TRUE(WaitUntil([&] { return OnTopBand(video) && StackedAbove(video, panel); }, 30s));
+        RightClick(video, x, y);
+        const HWND box = WaitForWindow(question);
+        ASSERT_NE(box, 0u) << "no question";
+        PressKeys(box, "Return"); // Yes, the default button
+        EXPECT_TRUE(WaitUntil(
+            [&] { return !OnTopBand(video) && StackedAbove(panel, video) && Active(panel); }, 30s))
+            << OnTopBand(video) << StackedAbove(panel, video) << Active(panel);
+        EXPECT_EQ(CountWindows(question), 0);
+
+        Subprocess minimise(
+            {"/usr/bin/xdotool", "windowminimize", "--sync", std::to_string(panel)});
+        ASSERT_EQ(minimise.Wait(10s), 0);
+        RightClick(video, x, y);
+        EXPECT_TRUE(WaitUntil([&] { return Viewable(panel) && Active(panel); }, 30s));
+        // A question would have come before the panel.
+        EXPECT_EQ(CountWindows(question), 0);
+    }
+    tuner->Signal(SIGTERM);
+    EXPECT_EQ(tuner->Wait(30s), 0) << tuner->Stderr();
 }
 
 TEST_F(VondraTVTest, WithoutADisplayOneLineAndExitCode1) {
