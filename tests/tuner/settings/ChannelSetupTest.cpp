@@ -112,8 +112,19 @@ TEST_F(ChannelPage, WhileTheSheetIsOpenThePanelWorksAndTheVideoWindowIsBlocked) 
         EXPECT_TRUE(sheet.isVisible());
 
         // The panel's settings button (under its cover) brings the open sheet forward; no
-        // second sheet opens.
+        // second sheet opens (one that does is closed again, so the test goes on).
+        bool second = false;
+        QTimer closeSecond;
+        QObject::connect(&closeSecond, &QTimer::timeout, [&] {
+            for (CConfigSheet* other : video->findChildren<CConfigSheet*>())
+                if (other != &sheet && other->isVisible()) {
+                    second = true;
+                    other->reject();
+                }
+        });
+        closeSecond.start(10);
         panel->PressButton(panel::kSettings);
+        EXPECT_FALSE(second);
         EXPECT_EQ(video->findChildren<CConfigSheet*>().size(), 1);
         EXPECT_EQ(QApplication::activeModalWidget(), &sheet);
         sheet.CancelButton()->click();
