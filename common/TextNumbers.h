@@ -9,6 +9,7 @@
 //                         20001 .. 20099  the capture engine's error boxes
 //                         20101 .. 20109  the configuration sheet's buttons
 //                         20111 .. 20119  the capture settings dialog's messages and file filter
+//                         20121 .. 20129  the channel page's scan line
 //   29001 .. 29009      message box buttons (both programs)
 //   30001 .. 30099      Sigwake: its message boxes and the tray tip
 //   30100 .. 30999      Sigwake's tray menu 128: the item of command id c is 30100 + c - 32768;
@@ -87,6 +88,12 @@ constexpr UINT kSheetApply = 20103;
 // the file dialog's filter.
 constexpr UINT kNotUnsigned = 20111;
 constexpr UINT kAviFilter = 20112;
+
+// ---- The channel page's scan line: the progress while the band has registrations that the
+// scan's finds replace (channel, place, band size, registrations), and the end of a scan that
+// found nothing, which keeps them.
+constexpr UINT kScanReplacing = 20121;
+constexpr UINT kScanNothingFound = 20122;
 
 // ---- Message box buttons, both programs.
 constexpr UINT kButtonOk = 29001;

@@ -28,3 +28,22 @@ constexpr WPARAM TC_SET_HUE = 54;
 constexpr WPARAM TC_SET_SATURATION = 55;
 constexpr WPARAM TC_SCAN_STOP = 56;
 constexpr WPARAM TC_EMPTY_NOTICE = 57;
+// To the video window: which input the picture comes from and the channel last tuned on it.
+// The answer reads with TuningOf; 0 when the window has no engine.
+constexpr WPARAM TC_GET_TUNING = 58;
+
+struct Tuning {
+    bool known = false; // the window answered
+    int input = 0;      // 0 terrestrial TV, 1 cable TV, 2 composite, 3 S-video
+    int channel = 0;    // the channel last tuned (0 before any)
+};
+constexpr LRESULT TuningAnswer(int input, int channel) {
+    return static_cast<LRESULT>((static_cast<DWORD>(input + 1) & 0xFFFF) << 16 |
+                                (static_cast<DWORD>(channel) & 0xFFFF));
+}
+constexpr Tuning TuningOf(LRESULT answer) {
+    const DWORD a = static_cast<DWORD>(answer);
+    if (HIWORD(a) == 0)
+        return {};
+    return {true, HIWORD(a) - 1, LOWORD(a)};
+}

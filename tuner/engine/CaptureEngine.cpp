@@ -190,6 +190,7 @@ HRESULT CCaptureEngine::FindTuner(IAMTVTuner** tuner) {
 }
 
 bool CCaptureEngine::Tune(int channel) {
+    m_channel = channel;
     const TunerInputType type = TunerInputFor(m_source);
     IAMTVTuner* tuner = nullptr;
     if (FindTuner(&tuner) != S_OK)

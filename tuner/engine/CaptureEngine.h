@@ -80,6 +80,8 @@ public:
     int GetSaturation();
 
     int Source() const { return m_source; }
+    // The channel Tune was last given (0 before the first); a scan's tuning does not change it.
+    int Channel() const { return m_channel; }
 
 private:
     struct ScanJob;
@@ -90,5 +92,6 @@ private:
     int GetProcAmp(LONG property);
 
     int m_source = 2;
+    int m_channel = 0;
     std::unique_ptr<ScanWorker> m_scan;
 };

@@ -19,7 +19,7 @@ enum class ControlKind {
     RadioButton,   // automatic: a click checks it and unchecks the others of its page
     CheckBox,      // automatic: a click toggles it
     PushButton,
-    MultiSelList, // unsorted, each click toggles an item, vertical scroll bar
+    MultiSelList, // unsorted, each click toggles an item, vertical scroll bar when needed
     Slider,       // horizontal track bar without tick marks
     DropDownList, // combo box without an edit field; text holds its items, one per line
     ProgressBar,

@@ -115,8 +115,13 @@ inline constexpr StringEntry kStringTable[] = {
     {textnum::kSheetCancel, "취소"},
     {textnum::kSheetApply, "적용"},
 
-    // The capture settings dialog: a seconds field that is not an unsigned number (the
-    // message the class library gives), and the file dialog's filter.
+    // The channel page's scan line: the progress while the band's registrations are to be
+    // replaced by what the scan finds, and the end of a scan that found nothing.
+    {textnum::kScanReplacing, "채널 %d 검색중 (%d/%d), 찾으면 등록채널 %d개를 바꿈"},
+    {textnum::kScanNothingFound, "검색 끝 (찾은 채널 없음, 등록채널 그대로)"},
+
+    // The capture settings dialog: the message box shown when the seconds field holds no
+    // unsigned whole number, and the file dialog's filter.
     {textnum::kNotUnsigned, "부호 없는 정수를 입력하십시오."},
     {textnum::kAviFilter, "AVI Files (*.avi)"},
 

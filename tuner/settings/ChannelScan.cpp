@@ -3,8 +3,7 @@
 
 #include "tuner/settings/ChannelSetup.h"
 
-#include "common/SettingsKey.h"
-#include "common/SettingsLayout.h"
+#include "common/TextNumbers.h"
 #include "common/TunerCommand.h"
 #include "platform/ui/WindowMessage.h"
 #include "tuner/engine/ScanWorker.h"
@@ -27,8 +26,12 @@ constexpr UINT IDS_SCAN_DONE = 159; // channels found
 // within one channel's tuning; this only keeps a lost report from holding the sheet.
 constexpr int kStopDeadlineMs = 30000;
 
-bool IsTunerInput(int source) {
-    return source == 0 || source == 1;
+bool IsTunerInput(const Tuning& tuning) {
+    return tuning.known && (tuning.input == 0 || tuning.input == 1);
+}
+
+QString Format(UINT text, auto... values) {
+    return QString::asprintf(tunerres::LoadString(text).toUtf8().constData(), values...);
 }
 
 } // namespace
@@ -40,17 +43,19 @@ CChannelSetup::~CChannelSetup() {
         SendMessage(m_videoWnd.data(), WM_TUNER_COMMAND, TC_SCAN_STOP, 0);
 }
 
-void CChannelSetup::ReadSource() {
-    // The panel stores its input just before the sheet opens, and the input cannot change
-    // while the modal sheet is up.
-    const settings::SettingsKey key(settings::kChannelKey);
-    m_source = static_cast<int>(key.ReadNumber(settings::kSource, settings::kDefaultSource));
+Tuning CChannelSetup::CurrentTuning() const {
+    // The panel changes input and channel while the sheet is open, and the sheet may have been
+    // opened by another program's command: only the video window knows what the picture shows.
+    if (!m_videoWnd)
+        return {};
+    return TuningOf(SendMessage(m_videoWnd.data(), WM_TUNER_COMMAND, TC_GET_TUNING, 0));
 }
 
 void CChannelSetup::ShowScanState() {
     if (m_scanText.isEmpty())
         m_scanText = m_scanButton->text(); // the resource's text, shown while idle
-    const bool tuner = IsTunerInput(m_source);
+    // While a scan runs the button stops it, whatever the input has become meanwhile.
+    const bool tuner = m_scan != ScanState::Idle || IsTunerInput(CurrentTuning());
     m_scanButton->setText(m_scan == ScanState::Idle ? m_scanText
                                                     : tunerres::LoadString(IDS_STOP_SCAN));
     m_scanButton->setEnabled(m_videoWnd && tuner && m_scan != ScanState::Stopping);
@@ -65,18 +70,20 @@ void CChannelSetup::OnScan() {
 }
 
 bool CChannelSetup::StartScan() {
-    if (!m_videoWnd || !IsTunerInput(m_source))
+    if (!m_videoWnd || !IsTunerInput(CurrentTuning())) {
+        ShowScanState(); // the panel has switched to an input without a tuner
         return false;
+    }
     const WPARAM code = m_cableMode ? TC_SCAN_CATV : TC_SCAN_TV;
     // The video window answers whether the engine started the worker: not without an engine,
     // nor while another scan runs. No report can come before this handler returns.
     if (SendMessage(m_videoWnd.data(), WM_TUNER_COMMAND, code, static_cast<LPARAM>(HwndOf(this))) ==
         0)
         return false;
+    // The band keeps its registrations until the first find replaces them.
     m_scan = ScanState::Running;
     m_scanFound = 0;
-    UnregisterAll();
-    FillLists();
+    m_scanReplaces = RegisteredCount();
     m_scanProgress->setRange(0, LastChannel() - FirstChannel() + 1);
     m_scanProgress->setValue(0);
     m_scanProgress->setTextVisible(false);
@@ -129,8 +136,13 @@ void CChannelSetup::OnScanProgress(int channel, int lowest, int highest) {
     const int place = channel - lowest + 1;
     m_scanProgress->setRange(0, count);
     m_scanProgress->setValue(place);
-    m_scanProgress->setFormat(QString::asprintf(
-        tunerres::LoadString(IDS_SCAN_PROGRESS).toUtf8().constData(), channel, place, count));
+    // Until the first find the line says how many registrations the finds are to replace;
+    // after it, how many they replaced.
+    if (m_scanReplaces > 0)
+        m_scanProgress->setFormat(
+            Format(textnum::kScanReplacing, channel, place, count, m_scanReplaces));
+    else
+        m_scanProgress->setFormat(Format(IDS_SCAN_PROGRESS, channel, place, count));
     m_scanProgress->setTextVisible(true);
 }
 
@@ -139,21 +151,20 @@ void CChannelSetup::OnScanEnded() {
         return; // a scan someone else pointed at this page
     m_scan = ScanState::Idle;
     ShowScanState();
-    // The bar keeps how far the scan got; its text says it is over.
-    m_scanProgress->setFormat(
-        QString::asprintf(tunerres::LoadString(IDS_SCAN_DONE).toUtf8().constData(), m_scanFound));
+    // The bar keeps how far the scan got; its text says it is over, and whether the band kept
+    // its registrations.
+    m_scanProgress->setFormat(m_scanFound > 0 ? Format(IDS_SCAN_DONE, m_scanFound)
+                                              : tunerres::LoadString(textnum::kScanNothingFound));
     m_scanProgress->setTextVisible(true);
     TuneCurrentChannel();
 }
 
 void CChannelSetup::TuneCurrentChannel() {
     // The scan leaves the tuner on the last channel it tried, on the scanned band: the picture
-    // goes back to the channel the panel shows.
-    if (!m_videoWnd || !IsTunerInput(m_source))
+    // goes back to the channel the video window was on, which is the one the panel shows.
+    const Tuning now = CurrentTuning();
+    if (!IsTunerInput(now))
         return;
-    const settings::SettingsKey key(settings::kChannelKey);
-    const DWORD channel =
-        m_source == 0 ? key.ReadNumber(settings::kTVChannel, settings::kDefaultTVChannel)
-                      : key.ReadNumber(settings::kCATVChannel, settings::kDefaultCATVChannel);
-    SendMessage(m_videoWnd.data(), WM_TUNER_COMMAND, TC_SET_CHANNEL, static_cast<LPARAM>(channel));
+    SendMessage(m_videoWnd.data(), WM_TUNER_COMMAND, TC_SET_CHANNEL,
+                static_cast<LPARAM>(now.channel));
 }

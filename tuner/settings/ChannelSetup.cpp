@@ -60,8 +60,13 @@ CChannelSetup::CChannelSetup(QWidget* videoWnd) : CPropertyPage(IDD), m_videoWnd
     });
     connect(Item<QPushButton>(IDC_RESTORE), &QPushButton::clicked, this,
             &CChannelSetup::RestoreInitial);
+    // The checked state, not the click: the arrow keys and an assistive tool's toggle change it
+    // without a click.
     for (int id : {IDC_TV, IDC_CATV})
-        connect(Item<QRadioButton>(id), &QRadioButton::clicked, this, [this, id] { OnBand(id); });
+        connect(Item<QRadioButton>(id), &QRadioButton::toggled, this, [this, id](bool checked) {
+            if (checked)
+                OnBand(id);
+        });
     connect(m_scanButton, &QPushButton::clicked, this, &CChannelSetup::OnScan);
 }
 
@@ -73,7 +78,6 @@ BOOL CChannelSetup::OnInitDialog() {
     std::memcpy(m_tvInitial, m_tvRegistered, sizeof m_tvInitial);
     std::memcpy(m_catvInitial, m_catvRegistered, sizeof m_catvInitial);
     FillLists();
-    ReadSource();
     ShowScanState();
     return TRUE;
 }
@@ -112,6 +116,14 @@ int CChannelSetup::FirstChannel() const {
 
 int CChannelSetup::LastChannel() const {
     return m_cableMode ? kCable.last : kTerrestrial.last;
+}
+
+int CChannelSetup::RegisteredCount() {
+    const char* band = BandString();
+    int count = 0;
+    for (int channel = FirstChannel(); channel <= LastChannel(); ++channel)
+        count += band[channel] == '1' ? 1 : 0;
+    return count;
 }
 
 void CChannelSetup::FillLists() {
@@ -171,9 +183,12 @@ void CChannelSetup::OnBand(int id) {
 void CChannelSetup::OnTunerCommand(WPARAM /*code*/, LPARAM argument) {
     if (argument < FirstChannel() || argument > LastChannel())
         return;
+    if (Scanning() && m_scanFound++ == 0) {
+        // The scan's first find replaces the band's registrations.
+        m_scanReplaces = RegisteredCount();
+        UnregisterAll();
+    }
     BandString()[argument] = '1';
-    if (Scanning())
-        ++m_scanFound;
     FillLists();
 }
 

@@ -11,16 +11,23 @@
 //  - WM_SCAN_PROGRESS and WM_SCAN_ENDED of the scan it started (tuner/engine/ScanWorker.h).
 //
 // The scan: button 1011 asks the video window for a scan of the band shown with this page as
-// the report target (TC_SCAN_TV / TC_SCAN_CATV), after clearing the band's registrations here;
-// the reports register what the tuner finds, progress bar 1012 shows the channel tried. The
-// scan stops when the button is pressed again, when the band is switched, on 복원, and when the
-// sheet closes; a stop returns once the worker has ended (its last report handled), so no
-// report of a stopped scan lands after it. WM_SCAN_ENDED comes when the worker has finished,
-// so the button can start the next scan at once. When the scan ends, the page tunes the current
-// channel again. Only the tuner inputs (stored "Source" 0 or 1) can scan.
+// the report target (TC_SCAN_TV / TC_SCAN_CATV); the reports register what the tuner finds,
+// progress bar 1012 shows the channel tried. The band's registrations stay until the first
+// find, which replaces them: a scan that finds nothing leaves the band as it was, and the
+// progress line says how many registrations the finds replace. The scan stops when the button
+// is pressed again, when the band is switched, on 복원, and when the sheet closes; a stop
+// returns once the worker has ended (its last report handled), so no report of a stopped scan
+// lands after it. WM_SCAN_ENDED comes when the worker has finished, so the button can start the
+// next scan at once. When the scan ends, the page tunes the video window's current channel
+// again. Only the tuner inputs (antenna and cable) can scan; the page asks the video window
+// which input it shows (TC_GET_TUNING), since the panel goes on working while the sheet is open.
+//
+// The band shown follows the radio buttons' state however it changes: a click, the arrow keys
+// in the group, or an assistive tool's toggle action.
 //
 // User-interface thread only; the scan's reports come to it by blocking send from the worker.
 
+#include "common/TunerCommand.h"
 #include "tuner/settings/PropertyPage.h"
 
 #include <QPointer>
@@ -87,9 +94,11 @@ private:
     char* BandString();
     int FirstChannel() const;
     int LastChannel() const;
+    int RegisteredCount();
     void MarkSelected(QListWidget* list, char mark);
 
-    void ReadSource();
+    // The video window's input and channel; not known without the window or its engine.
+    Tuning CurrentTuning() const;
     bool StartScan();
     void OnScanProgress(int channel, int lowest, int highest);
     void OnScanEnded();
@@ -100,8 +109,8 @@ private:
     QPushButton* m_scanButton;
     QProgressBar* m_scanProgress;
     QString m_scanText;                 // the scan button's text while no scan runs
-    int m_source = 0;                   // stored "Source" at opening: 0 and 1 are the tuner
     ScanState m_scan = ScanState::Idle; // the page's own scan
     int m_scanFound = 0;                // channels its reports registered
+    int m_scanReplaces = 0;             // the band's registrations its finds replace
     int m_reportDepth = 0;              // scan reports being handled (the worker waits)
 };

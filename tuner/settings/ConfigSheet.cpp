@@ -3,18 +3,24 @@
 #include "common/TextNumbers.h"
 #include "tuner/resources/TunerResources.h"
 
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 CConfigSheet::CConfigSheet(const QString& caption, QWidget* parent, UINT selectPage)
-    : QDialog(parent), m_tabs(new QTabWidget(this)), m_buttons(new QDialogButtonBox(this)),
+    : QDialog(parent), m_tabs(new QTabWidget(this)), m_buttonRow(new QWidget(this)),
       m_selectPage(selectPage) {
     setWindowTitle(caption);
+    // Modal to the video window only: the panel is no child of it, so its buttons and keys go on
+    // working while the sheet is open, and the sheet's pages follow what they do.
+    setWindowModality(Qt::WindowModal);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
-    layout->addWidget(m_buttons);
+    layout->addWidget(m_buttonRow);
+    auto* row = new QHBoxLayout(m_buttonRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -52,15 +58,13 @@ CPropertyPage* CConfigSheet::GetActivePage() const {
 QPushButton* CConfigSheet::Button(int id) const {
     switch (id) {
     case IDOK:
-        return m_buttons->button(QDialogButtonBox::Ok);
+        return m_ok;
     case IDCANCEL:
-        return m_buttons->button(QDialogButtonBox::Cancel);
-    case IDHELP:
-        return m_buttons->button(QDialogButtonBox::Help);
+        return m_cancel;
     case ID_APPLY_NOW:
-        return m_buttons->button(QDialogButtonBox::Apply);
+        return m_apply;
     default:
-        return nullptr;
+        return nullptr; // the sheet has no Help button
     }
 }
 
@@ -74,25 +78,11 @@ int CConfigSheet::exec() {
 }
 
 BOOL CConfigSheet::OnInitDialog() {
-    if (!m_buttons->buttons().isEmpty())
+    if (m_ok)
         return TRUE; // already run
-    // Standard buttons, so the box orders them as the desktop does; their texts are the sheet's.
-    QDialogButtonBox::StandardButtons standard = QDialogButtonBox::Ok | QDialogButtonBox::Cancel;
-    if (!(m_psh.dwFlags & PSH_NOAPPLYNOW))
-        standard |= QDialogButtonBox::Apply;
-    m_buttons->setStandardButtons(standard);
-    m_buttons->button(QDialogButtonBox::Ok)->setText(tunerres::LoadString(textnum::kSheetOk));
-    m_buttons->button(QDialogButtonBox::Ok)->setDefault(true);
-    m_buttons->button(QDialogButtonBox::Cancel)
-        ->setText(tunerres::LoadString(textnum::kSheetCancel));
-    if (QPushButton* apply = m_buttons->button(QDialogButtonBox::Apply)) {
-        // No page ever reports a change, so Apply never becomes usable.
-        apply->setText(tunerres::LoadString(textnum::kSheetApply));
-        apply->setEnabled(false);
-    }
-    connect(m_buttons, &QDialogButtonBox::accepted, this, &CConfigSheet::accept);
-    connect(m_buttons, &QDialogButtonBox::rejected, this, &CConfigSheet::reject);
     ArrangeButtons();
+    connect(m_ok, &QPushButton::clicked, this, &CConfigSheet::accept);
+    connect(m_cancel, &QPushButton::clicked, this, &CConfigSheet::reject);
 
     // Pages become current, and are initialised, only from here on: adding the first tab
     // already made it current.
@@ -106,10 +96,24 @@ BOOL CConfigSheet::OnInitDialog() {
 }
 
 void CConfigSheet::ArrangeButtons() {
-    // The sheet has no help: a Help button is hidden. The button box puts what remains at the
-    // bottom right in the order of the desktop's conventions.
-    if (QPushButton* help = Button(IDHELP))
-        help->hide();
+    // OK, Cancel and Apply from left to right, ending at the right edge, whatever order the
+    // desktop gives its own dialogs; plain buttons, so no style adds icons. The sheet has no help,
+    // so it has no Help button; without Apply, OK and Cancel take the places at the right.
+    auto* row = static_cast<QHBoxLayout*>(m_buttonRow->layout());
+    auto add = [&](UINT text) {
+        auto* button = new QPushButton(tunerres::LoadString(text), m_buttonRow);
+        row->addWidget(button);
+        return button;
+    };
+    m_ok = add(textnum::kSheetOk);
+    m_cancel = add(textnum::kSheetCancel);
+    if (!(m_psh.dwFlags & PSH_NOAPPLYNOW)) {
+        // No page ever reports a change, so Apply never becomes usable.
+        m_apply = add(textnum::kSheetApply);
+        m_apply->setEnabled(false);
+    }
+    // Enter presses OK unless the focus is on another push button, which then takes it.
+    m_ok->setDefault(true);
 }
 
 void CConfigSheet::OnCurrentChanged(int index) {

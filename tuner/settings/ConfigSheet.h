@@ -1,9 +1,12 @@
 #pragma once
 
-// The configuration sheet: a modal dialog with one tab per page and the sheet's buttons at the
-// bottom right. The caller adds the pages in order (it keeps them: they live on its stack, made
-// after the sheet so they go before it), sets PSH_NOAPPLYNOW in m_psh.dwFlags for a sheet
-// without Apply, and runs it with DoModal(): IDOK or IDCANCEL.
+// The configuration sheet: a dialog with one tab per page and the sheet's buttons at the bottom
+// right, OK | Cancel (| Apply) in that order on every desktop, plain text without icons. It is
+// modal to its parent window only: a window outside the parent's family (the control panel)
+// goes on taking clicks and keys while the sheet is open. The caller adds the pages in order (it
+// keeps them: they live on its stack, made after the sheet so they go before it), sets
+// PSH_NOAPPLYNOW in m_psh.dwFlags for a sheet without Apply, and runs it with DoModal(): IDOK or
+// IDCANCEL.
 //
 // The sheet arranges its buttons and drives the pages (PropertyPage.h): the first activation of
 // a page initialises it; OK takes the current page's controls, then lets every initialised page
@@ -20,7 +23,6 @@
 
 #include <vector>
 
-class QDialogButtonBox;
 class QPushButton;
 class QTabWidget;
 
@@ -33,7 +35,8 @@ public:
     static constexpr int IDHELP = 9;
     static constexpr int ID_APPLY_NOW = 0x3021;
 
-    // Nothing is shown until DoModal; `selectPage` is the page selected at opening.
+    // Nothing is shown until DoModal; `selectPage` is the page selected at opening. The sheet
+    // blocks `parent` (and the windows `parent` belongs to) while it runs.
     CConfigSheet(const QString& caption, QWidget* parent, UINT selectPage);
     ~CConfigSheet() override;
 
@@ -71,7 +74,10 @@ private:
     void OnCurrentChanged(int index);
 
     QTabWidget* m_tabs;
-    QDialogButtonBox* m_buttons;
+    QWidget* m_buttonRow;            // the sheet's buttons, right-aligned under the tabs
+    QPushButton* m_ok = nullptr;     // made by OnInitDialog
+    QPushButton* m_cancel = nullptr; // made by OnInitDialog
+    QPushButton* m_apply = nullptr;  // only without PSH_NOAPPLYNOW
     std::vector<QPointer<CPropertyPage>> m_pages; // null once the caller destroyed the page
     UINT m_selectPage;
     int m_activeIndex = -1;

@@ -39,13 +39,15 @@ QWidget* MakeControl(const tunerres::DialogControl& c, const QString& text, QWid
         return new QCheckBox(text, parent);
     case ControlKind::PushButton: {
         auto* button = new QPushButton(text, parent);
-        button->setAutoDefault(false); // Enter stays with the sheet's OK
+        // Enter on the focused button presses it; Enter elsewhere presses the sheet's OK.
+        button->setAutoDefault(true);
         return button;
     }
     case ControlKind::MultiSelList: {
         auto* list = new QListWidget(parent);
         list->setSelectionMode(QAbstractItemView::MultiSelection);
-        list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        // The scroll bar shows only when the items overflow the list.
+        list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         list->setSortingEnabled(false);
         return list;
     }

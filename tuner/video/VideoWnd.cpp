@@ -222,8 +222,10 @@ LRESULT CVideoWnd::OnTunerCommand(WPARAM code, LPARAM argument) {
     case TC_EMPTY_NOTICE:
         MessageBox(this, QString(), QCoreApplication::applicationName(), MB_OK);
         break;
+    case TC_GET_TUNING:
+        return TuningAnswer(m_engine->Source(), m_engine->Channel());
     default:
-        break; // 0..3, 6..8, 10..19, 25, 28..49 and above 57
+        break; // 0..3, 6..8, 10..19, 25, 28..49 and above 58
     }
     return 0;
 }
@@ -342,6 +344,13 @@ void CVideoWnd::OnCaptureWatch(UINT id) {
 }
 
 void CVideoWnd::OpenSettings() {
+    // The sheet leaves the panel working, so its settings button can come again while the sheet
+    // is open: the open sheet comes to the front instead of a second one.
+    if (auto* open = findChild<CConfigSheet*>(QString(), Qt::FindDirectChildrenOnly)) {
+        open->raise();
+        open->activateWindow();
+        return;
+    }
     // The pages are made after the sheet so that they go first, once the sheet has closed.
     CConfigSheet sheet(videores::String(133), this, 0);
     CChannelSetup channelPage(this);
@@ -352,6 +361,17 @@ void CVideoWnd::OpenSettings() {
     sheet.AddPage(&audioPage);
     sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
     SaveVideoSettings();
+    // A window manager raises this window together with its modal sheet, which can hide the
+    // panel behind it; the panel stays usable while the sheet is open, so once the sheet is
+    // active the panel comes back on top (without taking the focus).
+    sheet.winId();
+    QObject::connect(sheet.windowHandle(), &QWindow::activeChanged, &sheet,
+                     [&sheet, panel = QPointer<QWidget>(WidgetFromHwnd(m_panelWnd))]() mutable {
+                         if (!sheet.windowHandle()->isActive() || !panel)
+                             return;
+                         panel->raise();
+                         panel = nullptr; // once
+                     });
     if (sheet.DoModal() != IDOK)
         return;
     SendToPanel(TC_SETTINGS, 0);

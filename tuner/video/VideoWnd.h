@@ -63,7 +63,8 @@ public:
 
     // The command dispatch of WM_TUNER_COMMAND: unknown codes are ignored. The result goes
     // back to the sender: for TC_SCAN_TV and TC_SCAN_CATV 1 when the scan started (0 without
-    // an engine, or while another scan runs), 0 for every other code.
+    // an engine, or while another scan runs), for TC_GET_TUNING the engine's input and channel
+    // (TuningAnswer; 0 without an engine), 0 for every other code.
     LRESULT OnTunerCommand(WPARAM code, LPARAM argument);
     // TC_SCAN_TV (band 0) and TC_SCAN_CATV (band 1): 1 when the scan started.
     LRESULT StartScan(HWND target, int band);

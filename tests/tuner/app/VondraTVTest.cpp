@@ -117,9 +117,9 @@ void PressKeys(HWND window, const std::string& keys) {
     press.Wait(10s);
 }
 
-std::optional<DWORD> Stored(const char* name) {
+std::optional<DWORD> Stored(const char* name, const char* keyName = kPosition) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kPosition, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyName, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
         return std::nullopt;
     DWORD value = 0, size = 4;
     LONG rc = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
@@ -613,6 +613,61 @@ void ClickAt(HWND window, double x, double y) {
                       std::to_string(static_cast<int>(g.width * x)),
                       std::to_string(static_cast<int>(g.height * y)), "click", "1"});
     click.Wait(10s);
+}
+
+// The place of `window`'s top-level ancestor (a window manager's frame) in the stacking order
+// of the root's children, bottom first; -1 when it cannot be read.
+int StackPlace(HWND window) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return -1;
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    Window top = window;
+    while (XQueryTree(d, top, &root, &parent, &kids, &n)) {
+        if (kids)
+            XFree(kids);
+        if (parent == root || parent == 0)
+            break;
+        top = parent;
+    }
+    int place = -1;
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n) && kids) {
+        for (unsigned i = 0; i < n; ++i)
+            if (kids[i] == top)
+                place = static_cast<int>(i);
+        XFree(kids);
+    }
+    XCloseDisplay(d);
+    return place;
+}
+
+// The settings sheet, opened by another program's command, is modal to the video window only:
+// once it is up the panel is on top of the video window again (the window manager raised the
+// video window with its sheet), its channel button steps the channel while the sheet stands
+// aside, and its exit key ends the program with the sheet still open.
+TEST_F(VondraTVTest, WithTheSettingsSheetOpenThePanelStillWorks) {
+    testsupport::XvfbServer server(1024, 768, 24);
+    ASSERT_TRUE(server.Started());
+    ASSERT_GT(server.StartWindowManager(), 0);
+    ForgetPlacement();
+    auto tuner = Start();
+    const HWND video = WaitForWindow(kVideoTitle);
+    ASSERT_NE(video, 0u) << tuner->Stderr();
+    const HWND panel = WaitForWindow(kPanelTitle);
+    ASSERT_NE(panel, 0u);
+    SendTunerCommand(video, TC_SETTINGS, 0);
+    const HWND sheet = WaitForWindow("환경설정");
+    ASSERT_NE(sheet, 0u) << tuner->Stderr();
+    EXPECT_TRUE(WaitUntil([&] { return StackPlace(panel) > StackPlace(video); }, 30s));
+    Subprocess aside(
+        {"/usr/bin/xdotool", "windowmove", "--sync", std::to_string(sheet), "600", "500"});
+    aside.Wait(10s);
+    // Channel up (475..510 x 30..48 of the panel's 550 x 150): 11 -> 13.
+    ClickAt(panel, 492.0 / 550, 39.0 / 150);
+    PressKeys(panel, "alt+KP_Add");
+    ASSERT_EQ(tuner->Wait(30s), 0) << tuner->Stderr();
+    EXPECT_EQ(Stored("TVChannel", "SoftWare\\QuelMar\\VondraTuner\\Channel"), 13u);
 }
 
 // The program ends while it records, by the session's end (SIGTERM) or by the exit key (Alt

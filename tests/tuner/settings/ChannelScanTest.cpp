@@ -96,7 +96,8 @@ TEST_F(ChannelScan, EachBandRegistersExactlyTheCardsStations) {
             scan->click();
             EXPECT_TRUE(page.Scanning());
             EXPECT_EQ(scan->text(), QStringLiteral("검색중지"));
-            EXPECT_EQ(page.m_registeredList->count(), 0); // the band starts empty
+            // The band keeps its registrations until the first find replaces them.
+            EXPECT_EQ(Items(page.m_registeredList), (std::vector<int>{2, 6, 7, 9, 11, 13}));
             ASSERT_TRUE(WaitForEnd(page));
             EXPECT_EQ(Items(page.m_registeredList), band.stations);
             EXPECT_EQ(scan->text(), QStringLiteral("채널검색"));
@@ -137,7 +138,7 @@ TEST_F(ChannelScan, StopMidwayLeavesTheSheetUsableAndThePreviewRunning) {
         ASSERT_TRUE(WaitForWorker());
         const std::vector<int> found = Items(page.m_registeredList);
         EXPECT_EQ(found, (std::vector<int>{4, 6, 9, 11, 13, 24}));
-        EXPECT_EQ(shownAt30, QStringLiteral("채널 30 검색중 (29/68)"));
+        EXPECT_EQ(shownAt30, QStringLiteral("채널 30 검색중 (29/68), 찾으면 등록채널 6개를 바꿈"));
         EXPECT_LT(progress->value(), progress->maximum());
         EXPECT_EQ(progress->text(), QStringLiteral("검색 끝 (찾은 채널 6개)"));
         EXPECT_EQ(scan->text(), QStringLiteral("채널검색"));
@@ -178,11 +179,10 @@ TEST_F(ChannelScan, BandSwitchAndOkStopTheScan) {
         EXPECT_FALSE(page.Scanning());
     });
     ASSERT_TRUE(WaitForWorker());
-    // Terrestrial: cleared, and at most channel 4, which was being tried when the switch came.
+    // Terrestrial: channel 4, being tried when the switch came, replaced the registrations if
+    // it was found before the stop; otherwise they stayed.
     const std::string tv = ReadText(kChannelKey, "TV");
-    ASSERT_EQ(tv.size(), 70u);
-    EXPECT_EQ(tv.substr(0, 4), "0000");
-    EXPECT_EQ(tv.substr(5), std::string(65, '0'));
+    EXPECT_TRUE(tv == Registered(70, {4}) || tv == settings::kDefaultTV) << tv;
     // Cable: cleared, found up to channel 20 (3, 8, 12), nothing beyond.
     EXPECT_EQ(ReadText(kChannelKey, "CATV"), Registered(126, {3, 8, 12}));
     EXPECT_TRUE(video->Engine()->Previewing());
@@ -246,10 +246,55 @@ TEST_F(ChannelScanReports, ProgressBeforeEachChannelAndTheEndOnceLast) {
         EXPECT_TRUE(page.Scanning());
         ASSERT_TRUE(ProcessUntil([&] { return !page.Scanning(); }));
         EXPECT_EQ(recorder.received, (std::vector<Message>{{WM_SCAN_ENDED, 0, 0}}));
-        EXPECT_EQ(page.m_registeredList->count(), 0);
+        EXPECT_EQ(Items(page.m_registeredList), (std::vector<int>{5, 40})); // nothing replaced
         fake.Unscript("builder.FindInterface(CAPTURE, vcap, IAMTVTuner");
         sheet.CancelButton()->click();
     });
+}
+
+// A scan that finds nothing keeps the user's registrations, edits of the open page included,
+// and says so; OK stores them.
+TEST_F(ChannelScanReports, NothingFoundKeepsTheRegistrations) {
+    fake.Filter("tuner").stations = {};
+    RunSheet([&](CConfigSheet& sheet) {
+        auto& page = PageOf<CChannelSetup>(sheet, 0);
+        auto* progress = page.Item<QProgressBar>(CChannelSetup::IDC_SCAN_PROGRESS);
+        page.m_unregisteredList->item(0)->setSelected(true); // channel 3
+        page.Item<QPushButton>(CChannelSetup::IDC_REGISTER)->click();
+        QString shownAt30;
+        AtChannel at30(&page, 30, [&] { shownAt30 = progress->text(); });
+        page.Item<QPushButton>(CChannelSetup::IDC_SCAN)->click();
+        ASSERT_TRUE(ProcessUntil([&] { return !page.Scanning(); }));
+        EXPECT_EQ(shownAt30, QStringLiteral("채널 30 검색중 (29/68), 찾으면 등록채널 7개를 바꿈"));
+        EXPECT_EQ(progress->text(), QStringLiteral("검색 끝 (찾은 채널 없음, 등록채널 그대로)"));
+        EXPECT_EQ(Items(page.m_registeredList), (std::vector<int>{2, 3, 6, 7, 9, 11, 13}));
+        sheet.OkButton()->click();
+    });
+    EXPECT_EQ(ReadText(kChannelKey, "TV"), Registered(70, {2, 3, 6, 7, 9, 11, 13}));
+}
+
+// Opened by another program's command while the panel shows a channel it has not stored: the
+// scan's end tunes the channel the picture was on, the one the panel shows, not the stored one.
+TEST_F(ChannelScan, OpenedByAnotherProgramTheScanReturnsToThePanelsChannel) {
+    ASSERT_EQ(ReadNumber(kChannelKey, "TVChannel"), -1); // the stored channel reads as 11
+    panel->PressButton(4);                               // channel up: 11 -> 13
+    ASSERT_EQ(panel->TvChannel(), 13);
+    RunSheet(
+        [&](CConfigSheet& sheet) {
+            auto& page = PageOf<CChannelSetup>(sheet, 0);
+            ScanButton(page)->click();
+            ASSERT_TRUE(WaitForEnd(page));
+            sheet.CancelButton()->click();
+        },
+        [&] { SendMessage(video.get(), WM_TUNER_COMMAND, TC_SETTINGS, 0); });
+    ASSERT_TRUE(WaitForWorker());
+    IAMTVTuner* tuner = nullptr;
+    ASSERT_EQ(video->Engine()->FindTuner(&tuner), S_OK);
+    LONG channel = 0, video_ = 0, audio = 0;
+    tuner->get_Channel(&channel, &video_, &audio);
+    tuner->Release();
+    EXPECT_EQ(channel, 13);
+    EXPECT_EQ(panel->TvChannel(), 13);
 }
 
 TEST_F(ChannelScan, NoScanOnCompositeOrSVideo) {

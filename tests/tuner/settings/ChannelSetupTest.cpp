@@ -10,11 +10,19 @@
 #include "tuner/settings/ChannelSetup.h"
 #include "tuner/settings/VideoSetup.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QDialogButtonBox>
+#include <QLayout>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QWindow>
 
 namespace settingstest {
 namespace {
@@ -44,8 +52,217 @@ protected:
                           list->visualItemRect(found.front()).center());
     }
 
+    // The centre of panel button `index`, in the panel's client coordinates.
+    static QPoint ButtonCentre(int index) {
+        const RECT& r = panel::kButtonRects[index];
+        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+
     FakeDeviceSet fake;
 };
+
+// Counts the mouse presses a widget is given.
+class PressCounter : public QObject {
+public:
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)
+            ++presses;
+        return false;
+    }
+};
+
+// Clicks go through the window system's delivery, which drops them at a window that a modal
+// one blocks: the panel takes them while the sheet is open, the video window does not.
+TEST_F(ChannelPage, WhileTheSheetIsOpenThePanelWorksAndTheVideoWindowIsBlocked) {
+    video->show();
+    panel->show();
+    ASSERT_TRUE(video->windowHandle() && panel->windowHandle());
+    PressCounter toVideoWindow;
+    video->installEventFilter(&toVideoWindow);
+    const QPoint inPicture(video->width() / 2, video->height() / 2);
+    QTest::mouseClick(video->windowHandle(), Qt::LeftButton, Qt::NoModifier, inPicture);
+    ASSERT_EQ(toVideoWindow.presses, 1); // without the sheet the click arrives
+
+    RunSheet([&](CConfigSheet& sheet) {
+        sheet.move(400, 300); // aside, as a user would
+        ASSERT_EQ(panel->TvChannel(), 11);
+        toVideo.commands.clear();
+        QTest::mouseClick(panel->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          ButtonCentre(panel::kChannelUp));
+        EXPECT_EQ(panel->TvChannel(), 13);
+        EXPECT_EQ(toVideo.commands, (std::vector<CommandRecorder::Command>{{TC_CHANNEL_UP, 13}}));
+
+        // The panel's volume button moves the audio page's master slider.
+        sheet.Tabs()->setCurrentIndex(2);
+        auto* master = PageOf<CAudioSetup>(sheet, 2).Item<QSlider>(1000);
+        ASSERT_NE(master, nullptr);
+        const int before = master->value();
+        ASSERT_LT(before, 20);
+        QTest::mouseClick(panel->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          ButtonCentre(panel::kVolumeUp));
+        EXPECT_TRUE(ProcessUntil([&] { return master->value() == before + 1; })) << master->value();
+
+        toVideoWindow.presses = 0;
+        QTest::mouseClick(video->windowHandle(), Qt::LeftButton, Qt::NoModifier, inPicture);
+        QTest::mouseDClick(video->windowHandle(), Qt::LeftButton, Qt::NoModifier, inPicture);
+        EXPECT_EQ(toVideoWindow.presses, 0);
+        EXPECT_TRUE(sheet.isVisible());
+
+        // The panel's settings button (under its cover) brings the open sheet forward; no
+        // second sheet opens (one that does is closed again, so the test goes on).
+        bool second = false;
+        QTimer closeSecond;
+        QObject::connect(&closeSecond, &QTimer::timeout, [&] {
+            for (CConfigSheet* other : video->findChildren<CConfigSheet*>())
+                if (other != &sheet && other->isVisible()) {
+                    second = true;
+                    other->reject();
+                }
+        });
+        closeSecond.start(10);
+        panel->PressButton(panel::kSettings);
+        EXPECT_FALSE(second);
+        EXPECT_EQ(video->findChildren<CConfigSheet*>().size(), 1);
+        EXPECT_EQ(QApplication::activeModalWidget(), &sheet);
+        sheet.CancelButton()->click();
+    });
+    EXPECT_EQ(panel->TvChannel(), 13);
+}
+
+// Enter on a focused push button presses that button and leaves the sheet open; Enter on the
+// list presses OK.
+TEST_F(ChannelPage, ReturnPressesTheFocusedButtonElseOk) {
+    bool openAfterRegister = false;
+    RunSheet([&](CConfigSheet& sheet) {
+        auto& page = PageOf<CChannelSetup>(sheet, 0);
+        sheet.activateWindow();
+        ClickItem(page.m_unregisteredList, 3);
+        auto* add = page.Item<QPushButton>(CChannelSetup::IDC_REGISTER);
+        add->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(ProcessUntil([&] { return add->hasFocus(); }));
+        QTest::keyClick(add, Qt::Key_Return);
+        openAfterRegister = sheet.isVisible();
+        EXPECT_EQ(Items(page.m_registeredList), (std::vector<int>{2, 3, 6, 7, 9, 11, 13}));
+
+        ClickItem(page.m_unregisteredList, 4);
+        ASSERT_TRUE(ProcessUntil([&] { return page.m_unregisteredList->hasFocus(); }));
+        QTest::keyClick(page.m_unregisteredList, Qt::Key_Return);
+        EXPECT_FALSE(sheet.isVisible());
+    });
+    EXPECT_TRUE(openAfterRegister);
+    // OK stored the band with 3 (registered by Enter) and without 4 (only selected).
+    EXPECT_EQ(ReadText(kChannelKey, "TV"), Registered(70, {2, 3, 6, 7, 9, 11, 13}));
+}
+
+// However the band radio is switched (a click, the arrow keys in the group, an assistive
+// tool's toggle action), the lists show that band: the cable band ends at 125, the
+// terrestrial one at 69.
+TEST_F(ChannelPage, BandSwitchByMouseKeyboardAndAccessibilityFillsTheLists) {
+    RunSheet([&](CConfigSheet& sheet) {
+        auto& page = PageOf<CChannelSetup>(sheet, 0);
+        auto* tv = page.Item<QRadioButton>(CChannelSetup::IDC_TV);
+        auto* cable = page.Item<QRadioButton>(CChannelSetup::IDC_CATV);
+        auto lastShown = [&] { return Items(page.m_unregisteredList).back(); };
+        auto toggle = [](QRadioButton* radio) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(radio);
+            ASSERT_TRUE(a && a->actionInterface());
+            const QString action = QAccessibleActionInterface::toggleAction();
+            ASSERT_TRUE(a->actionInterface()->actionNames().contains(action));
+            a->actionInterface()->doAction(action);
+        };
+        auto key = [&](QRadioButton* from, Qt::Key k) {
+            sheet.activateWindow();
+            from->setFocus(Qt::TabFocusReason);
+            ASSERT_TRUE(ProcessUntil([&] { return from->hasFocus(); }));
+            QTest::keyClick(from, k);
+        };
+        const struct {
+            const char* way;
+            std::function<void()> toCable, toTv;
+        } ways[] = {
+            {"accessibility", [&] { toggle(cable); }, [&] { toggle(tv); }},
+            {"keyboard", [&] { key(tv, Qt::Key_Right); }, [&] { key(cable, Qt::Key_Left); }},
+            {"mouse", [&] { ClickBox(cable); }, [&] { ClickBox(tv); }},
+        };
+        for (const auto& way : ways) {
+            way.toCable();
+            EXPECT_TRUE(cable->isChecked()) << way.way;
+            EXPECT_EQ(page.m_cableMode, 1) << way.way;
+            EXPECT_EQ(lastShown(), 125) << way.way;
+            way.toTv();
+            EXPECT_TRUE(tv->isChecked()) << way.way;
+            EXPECT_EQ(lastShown(), 69) << way.way;
+        }
+        sheet.CancelButton()->click();
+    });
+}
+
+// A style that answers as a desktop's theme does: its dialog button order, with icons.
+class DesktopStyle : public QProxyStyle {
+public:
+    DesktopStyle(int layout)
+        : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), m_layout(layout) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == SH_DialogButtonLayout)
+            return m_layout;
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+
+private:
+    int m_layout;
+};
+
+// OK | Cancel, in that order at the right edge, without icons, whatever the desktop orders its
+// own dialogs' buttons.
+TEST_F(ChannelPage, OkThenCancelAtTheRightWithoutIconsOnEveryDesktop) {
+    const QString previous = QApplication::style()->name();
+    for (const auto layout : {QDialogButtonBox::GnomeLayout, QDialogButtonBox::KdeLayout,
+                              QDialogButtonBox::WinLayout, QDialogButtonBox::MacLayout}) {
+        QApplication::setStyle(new DesktopStyle(layout));
+        // The desktop's own order, as a stock button box shows it.
+        QDialogButtonBox stock(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        stock.resize(300, 40);
+        stock.layout()->activate();
+        const bool cancelFirst =
+            stock.button(QDialogButtonBox::Cancel)->x() < stock.button(QDialogButtonBox::Ok)->x();
+        EXPECT_EQ(cancelFirst,
+                  layout == QDialogButtonBox::GnomeLayout || layout == QDialogButtonBox::MacLayout)
+            << layout;
+        RunSheet([&](CConfigSheet& sheet) {
+            QPushButton* ok = sheet.OkButton();
+            QPushButton* cancel = sheet.CancelButton();
+            const QRect okRect(ok->mapTo(&sheet, QPoint(0, 0)), ok->size());
+            const QRect cancelRect(cancel->mapTo(&sheet, QPoint(0, 0)), cancel->size());
+            EXPECT_LT(okRect.right(), cancelRect.left()) << layout;
+            EXPECT_GE(cancelRect.right(), sheet.Tabs()->geometry().right() - 2) << layout;
+            EXPECT_TRUE(ok->icon().isNull()) << layout;
+            EXPECT_TRUE(cancel->icon().isNull()) << layout;
+            sheet.CancelButton()->click();
+        });
+    }
+    QApplication::setStyle(previous);
+}
+
+// A list shows its scroll bar only while its items overflow it.
+TEST_F(ChannelPage, ScrollBarsOnlyWhenTheItemsOverflow) {
+    RunSheet([&](CConfigSheet& sheet) {
+        auto& page = PageOf<CChannelSetup>(sheet, 0);
+        Click(page, CChannelSetup::IDC_UNREGISTER_ALL);
+        auto bar = [](QListWidget* list) { return list->verticalScrollBar()->isVisible(); };
+        EXPECT_TRUE(ProcessUntil(
+            [&] { return bar(page.m_unregisteredList) && !bar(page.m_registeredList); }));
+        Click(page, CChannelSetup::IDC_REGISTER_ALL);
+        EXPECT_TRUE(ProcessUntil(
+            [&] { return !bar(page.m_unregisteredList) && bar(page.m_registeredList); }));
+        sheet.CancelButton()->click();
+    });
+}
 
 TEST_F(ChannelPage, SheetHasThreeTabsTheFirstSelectedAndOnlyOkAndCancel) {
     RunSheet([&](CConfigSheet& sheet) {

@@ -143,9 +143,10 @@ protected:
         video->installEventFilter(&toVideo);
     }
 
-    // Presses the panel's settings button and runs `body` on the open sheet. A body that
-    // leaves the sheet open (a failed assertion) has it cancelled.
-    void RunSheet(const std::function<void(CConfigSheet&)>& body) {
+    // Presses the panel's settings button (or runs `open`) and runs `body` on the open sheet. A
+    // body that leaves the sheet open (a failed assertion) has it cancelled.
+    void RunSheet(const std::function<void(CConfigSheet&)>& body,
+                  const std::function<void()>& open = {}) {
         bool ran = false;
         auto* poll = new QTimer(qApp);
         QObject::connect(poll, &QTimer::timeout, [&, poll] {
@@ -160,7 +161,10 @@ protected:
                 sheet->reject();
         });
         poll->start(10);
-        panel->PressButton(panel::kSettings);
+        if (open)
+            open();
+        else
+            panel->PressButton(panel::kSettings);
         EXPECT_TRUE(ran) << "the sheet did not open";
     }
 

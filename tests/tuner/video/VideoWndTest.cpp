@@ -111,7 +111,7 @@ TEST_F(VideoWnd, IgnoredCodesAndAnAdjustmentIndexOutsideTheRangeChangeNothing) {
     }
     Send(TC_SELECT_ADJUSTMENT, 0);
     fake.ClearCalls();
-    for (const WPARAM code : {0, 1, 2, 3, 6, 7, 8, 10, 15, 19, 25, 28, 40, 49, 58, 100, 1034})
+    for (const WPARAM code : {0, 1, 2, 3, 6, 7, 8, 10, 15, 19, 25, 28, 40, 49, 59, 100, 1034})
         Send(code, 1);
     EXPECT_TRUE(fake.Calls().empty());
     EXPECT_TRUE(boxes.empty());
