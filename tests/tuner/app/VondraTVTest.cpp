@@ -12,13 +12,19 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <poll.h>
 #include <string>
 #include <thread>
@@ -115,9 +121,9 @@ void PressKeys(HWND window, const std::string& keys) {
     press.Wait(10s);
 }
 
-std::optional<DWORD> Stored(const char* name) {
+std::optional<DWORD> Stored(const char* name, const char* path = kPosition) {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kPosition, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
         return std::nullopt;
     DWORD value = 0, size = 4;
     LONG rc = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size);
@@ -681,6 +687,149 @@ TEST_F(VondraTVTest, EndingWhileRecordingFinalisesTheFile) {
         // Time-limited to 600 s: what stopped it was the ending program.
         EXPECT_LT(seconds, 60) << out;
     }
+}
+
+// Resident memory of process `pid` in kB (VmRSS), 0 when it cannot be read.
+long ResidentKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// Mapped client windows that carry a title: the root's children and, under a window manager,
+// the clients inside its frames. A window may go while it is looked at.
+int CountTitledWindows() {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return 0;
+    const auto previous = XSetErrorHandler(IgnoreXError);
+    int count = 0;
+    std::function<void(Window, int)> visit = [&](Window w, int depth) {
+        Window root = 0, parent = 0, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(d, w, &root, &parent, &kids, &n) || !kids)
+            return;
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a{};
+            if (!XGetWindowAttributes(d, kids[i], &a) || a.map_state != IsViewable)
+                continue;
+            if (!WindowTitle(kids[i]).empty())
+                ++count;
+            else if (depth == 0)
+                visit(kids[i], 1);
+        }
+        XFree(kids);
+    };
+    visit(DefaultRootWindow(d), 0);
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(d);
+    return count;
+}
+
+// Sends every (code, argument) pair as a WM_TUNER_COMMAND client message in one burst, as fast
+// as the server takes them. A window gone meanwhile is no error of the sender's.
+void SendTunerCommands(HWND window, const std::vector<std::pair<long, long>>& commands) {
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    const auto previous = XSetErrorHandler(IgnoreXError);
+    const Atom type = XInternAtom(d, "WM_TUNER_COMMAND", False);
+    for (size_t i = 0; i < commands.size(); ++i) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = type;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = commands[i].first;
+        event.xclient.data.l[1] = commands[i].second;
+        XSendEvent(d, window, False, NoEventMask, &event);
+        if (i % 256 == 255)
+            XFlush(d);
+    }
+    XSync(d, False);
+    XCloseDisplay(d);
+    XSetErrorHandler(previous);
+}
+
+// Whether the window manager keeps `window` above the others (_NET_WM_STATE_ABOVE).
+bool KeptAbove(HWND window) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    const auto previous = XSetErrorHandler(IgnoreXError);
+    const Atom above = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM,
+                           &type, &format, &count, &after, &data) == Success &&
+        data) {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        found = std::find(atoms, atoms + count, above) != atoms + count;
+        XFree(data);
+    }
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(d);
+    return found;
+}
+
+// Any program on the desktop may send the tuner commands, as many as it likes: a flood of
+// empty notices, then of every code with arbitrary arguments. The tuner stays up with at most
+// one box or dialog of a command open, its memory bounded, and still carries the commands out
+// in order (the last one, always-on-top, is seen by the window manager); then it ends normally.
+TEST_F(VondraTVTest, CommandFloodsLeaveTheTunerUpWithBoundedWindowsAndMemory) {
+    testsupport::XvfbServer server(1024, 768, 24);
+    ASSERT_TRUE(server.Started());
+    ASSERT_GT(server.StartWindowManager(), 0);
+    auto tuner = Start();
+    const HWND video = WaitForWindow(kVideoTitle);
+    ASSERT_NE(video, 0u) << tuner->Stderr();
+    ASSERT_NE(WaitForWindow(kPanelTitle), 0u);
+    const int windowsBefore = CountTitledWindows();
+    const long memoryBefore = ResidentKb(tuner->Pid());
+    ASSERT_GT(memoryBefore, 0);
+
+    std::vector<std::pair<long, long>> notices(10000, {TC_EMPTY_NOTICE, 0});
+    std::vector<std::pair<long, long>> mixed;
+    std::uint32_t seed = 27;
+    for (int i = 0; i < 10000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const long code = i % 60; // every code the window knows and a few it does not
+        // Always-on-top stays off until the last command, which tells that all have been read.
+        mixed.emplace_back(code, code == TC_ALWAYS_ON_TOP ? 0 : static_cast<std::int32_t>(seed));
+    }
+    for (const auto* flood : {&notices, &mixed}) {
+        SCOPED_TRACE(flood == &notices ? "empty notices" : "every code");
+        ASSERT_FALSE(KeptAbove(video));
+        std::vector<std::pair<long, long>> commands = *flood;
+        commands.emplace_back(TC_ALWAYS_ON_TOP, 1);
+        SendTunerCommands(video, commands);
+        EXPECT_TRUE(WaitUntil([&] { return KeptAbove(video) || !tuner->Running(); }, 180s));
+        ASSERT_TRUE(tuner->Running()) << tuner->Wait(0ms).value_or(-1) << tuner->Stderr();
+        // Video window and panel, and at most one dialog and one box of the commands.
+        EXPECT_LE(CountTitledWindows(), windowsBefore + 2);
+        EXPECT_LT(ResidentKb(tuner->Pid()), memoryBefore + 100 * 1024);
+        SendTunerCommands(video, {{TC_ALWAYS_ON_TOP, 0}});
+        ASSERT_TRUE(WaitUntil([&] { return !KeptAbove(video); }, 30s));
+        if (flood == &notices) {
+            // The one notice left open is answered, so the next flood starts with none.
+            const HWND box = FindWindowA(nullptr, "VondraTV");
+            ASSERT_NE(box, 0u);
+            PressKeys(box, "Return");
+            ASSERT_TRUE(WaitUntil([&] { return CountTitledWindows() == windowsBefore; }, 30s));
+        }
+    }
+    tuner->Signal(SIGTERM);
+    EXPECT_EQ(tuner->Wait(30s), 0) << tuner->Stderr();
 }
 
 TEST_F(VondraTVTest, WithoutADisplayOneLineAndExitCode1) {
