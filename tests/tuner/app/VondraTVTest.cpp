@@ -42,6 +42,7 @@ const char* kPanelTitle = "판넬 윈도";
 const char* kEnglishVideoTitle = "Vondra Tuner";
 const char* kEnglishPanelTitle = "Control Panel";
 const char* kPosition = "SoftWare\\QuelMar\\VondraTuner\\Position";
+const char* kChannel = "SoftWare\\QuelMar\\VondraTuner\\Channel";
 
 struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
@@ -830,6 +831,109 @@ TEST_F(VondraTVTest, CommandFloodsLeaveTheTunerUpWithBoundedWindowsAndMemory) {
     }
     tuner->Signal(SIGTERM);
     EXPECT_EQ(tuner->Wait(30s), 0) << tuner->Stderr();
+}
+
+// What the user changes is stored when it changes, so losing the X server loses none of it:
+// the channel and the input changed by keys (pressed with XTest, as the remote does) and the
+// panel's new place. The tuner then ends with exit code 1 and one line saying why, never with
+// a crash, and the next start is on the new channel and input. Several rounds, for the exit
+// races between the connections that find the server gone.
+TEST_F(VondraTVTest, LostXServerLosesNothingAndEndsWithExitCode1) {
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, kChannel);
+        ForgetPlacement();
+        auto server = std::make_unique<testsupport::XvfbServer>(1024, 768, 24);
+        ASSERT_TRUE(server->Started());
+        auto tuner = Start();
+        const HWND video = WaitForWindow(kVideoTitle);
+        const HWND panel = WaitForWindow(kPanelTitle);
+        ASSERT_NE(panel, 0u) << tuner->Stderr();
+        PressKeys(video, "Up");        // channel 11 -> 13, the next registered one
+        PressKeys(video, "KP_Divide"); // the input: 0 -> 1, cable
+        PressKeys(video, "Down");      // cable channel 11 -> 9
+        Subprocess move(
+            {"/usr/bin/xdotool", "windowmove", "--sync", std::to_string(panel), "300", "200"});
+        move.Wait(10s);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return Stored("TVChannel", kChannel) == 13u && Stored("Source", kChannel) == 1u &&
+                       Stored("CATVChannel", kChannel) == 9u && Stored("Panel_left") == 300u &&
+                       Stored("Panel_top") == 200u;
+            },
+            30s))
+            << "TVChannel " << Stored("TVChannel", kChannel).value_or(0) << ", Source "
+            << Stored("Source", kChannel).value_or(9) << ", Panel_left "
+            << Stored("Panel_left").value_or(0);
+        ASSERT_EQ(kill(server->Pid(), SIGKILL), 0);
+        const auto code = tuner->Wait(30s);
+        ASSERT_TRUE(code.has_value());
+        EXPECT_EQ(*code, 1) << tuner->Stderr();
+        const std::string err = tuner->Stderr();
+        EXPECT_NE(err.find("VondraTV: the connection to the X display was lost"), std::string::npos)
+            << err;
+        // Xlib's own ending, which would run the exit handlers a second time, never runs.
+        EXPECT_EQ(err.find("X connection to"), std::string::npos) << err;
+        server.reset();
+
+        testsupport::XvfbServer next(1024, 768, 24);
+        ASSERT_TRUE(next.Started());
+        auto again = Start();
+        ASSERT_NE(WaitForWindow(kPanelTitle), 0u) << again->Stderr();
+        again->Signal(SIGTERM);
+        ASSERT_EQ(again->Wait(30s), 0) << again->Stderr();
+        EXPECT_EQ(Stored("TVChannel", kChannel), 13u);
+        EXPECT_EQ(Stored("CATVChannel", kChannel), 9u);
+        EXPECT_EQ(Stored("Source", kChannel), 1u);
+        EXPECT_EQ(Stored("Panel_left"), 300u);
+    }
+}
+
+// Presses each key of `keys` in turn, `count` presses in all, with XTest as fast as the server
+// takes them (each press followed by its release).
+void PressKeyStream(const std::vector<KeySym>& keys, int count) {
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    for (int i = 0; i < count; ++i) {
+        const KeyCode code = XKeysymToKeycode(d, keys[i % keys.size()]);
+        XTestFakeKeyEvent(d, code, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, False, CurrentTime);
+        if (i % 100 == 99)
+            XFlush(d);
+    }
+    XSync(d, False);
+    XCloseDisplay(d);
+}
+
+// A stream of remote keys far faster than anyone types (the remote's keys pressed with XTest
+// into the focused video window): the tuner keeps up with it and loses none of the keys (1000
+// channel-up presses end on the channel they count to, and it is stored), and the session's
+// end (SIGTERM) ends it within 2 s however many keys are still queued.
+TEST_F(VondraTVTest, KeyStreamIsKeptUpWithAndASignalEndsTheTunerWithinTwoSeconds) {
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kChannel);
+    testsupport::XvfbServer server(1024, 768, 24);
+    ASSERT_TRUE(server.Started());
+    auto tuner = Start();
+    const HWND video = WaitForWindow(kVideoTitle);
+    ASSERT_NE(WaitForWindow(kPanelTitle), 0u) << tuner->Stderr();
+    Subprocess focus({"/usr/bin/xdotool", "windowfocus", "--sync", std::to_string(video)});
+    ASSERT_EQ(focus.Wait(10s), 0);
+
+    // From 11 over the registered 2, 6, 7, 9, 11, 13: 1000 steps up end on 7. One key each
+    // 50 ms would take 50 s.
+    PressKeyStream({XK_Up}, 1000);
+    EXPECT_TRUE(WaitUntil([&] { return Stored("TVChannel", kChannel) == 7u; }, 20s))
+        << Stored("TVChannel", kChannel).value_or(0);
+
+    // Channel up and down, picture value up and down.
+    PressKeyStream({XK_Up, XK_Home, XK_Down, XK_End}, 3000);
+    ASSERT_TRUE(tuner->Running()) << tuner->Wait(0ms).value_or(-1) << " " << tuner->Stderr();
+    const auto signalled = std::chrono::steady_clock::now();
+    tuner->Signal(SIGTERM);
+    const auto code = tuner->Wait(2s);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - signalled);
+    EXPECT_EQ(code, 0) << took.count() << " ms " << tuner->Stderr();
 }
 
 TEST_F(VondraTVTest, WithoutADisplayOneLineAndExitCode1) {
