@@ -22,23 +22,26 @@ QString Entry(const char* kind, UINT number) {
         .arg(number);
 }
 
-// The arguments a printf format takes, one item per argument: a '*' as "*", a conversion as its
-// length modifier and letter ("d", "ld", "s", "x"). A '%' that starts no valid conversion gives
-// the item "!", which no other text's item equals.
+// A module's text longer than this (in bytes) is refused: no text of the programs comes near
+// it, and one of megabytes makes a box wider than any screen.
+constexpr qint64 kMaxTextBytes = 4096;
+
+// The conversions of a printf format, each whole as written: flags, width, precision, length
+// modifier and letter ("%d", "%5d", "%-3.2s", "%*d"). A '%' that starts no valid conversion, or
+// a positional one ("%1$d"), gives the item "!", which no other text's item equals.
 QStringList Conversions(const QString& text) {
     static const QString kLetters = QStringLiteral("diouxXeEfFgGaAcspn");
     QStringList out;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (text[i] != u'%')
             continue;
-        ++i;
+        const qsizetype start = i++;
         if (i < text.size() && text[i] == u'%')
             continue;
         while (i < text.size() && QStringLiteral("-+ #0'").contains(text[i]))
             ++i;
         auto widthOrPrecision = [&] {
             if (i < text.size() && text[i] == u'*') {
-                out << QStringLiteral("*");
                 ++i;
                 return;
             }
@@ -46,7 +49,7 @@ QStringList Conversions(const QString& text) {
                 ++i;
         };
         widthOrPrecision();
-        if (i < text.size() && text[i] == u'$') { // positional arguments are not accepted
+        if (i < text.size() && text[i] == u'$') {
             out << QStringLiteral("!");
             continue;
         }
@@ -54,15 +57,24 @@ QStringList Conversions(const QString& text) {
             ++i;
             widthOrPrecision();
         }
-        QString length;
         while (i < text.size() && QStringLiteral("hlLqjzt").contains(text[i]))
-            length += text[i++];
+            ++i;
         if (i < text.size() && kLetters.contains(text[i]))
-            out << length + text[i];
+            out << text.mid(start, i - start + 1);
         else
             out << QStringLiteral("!");
     }
     return out;
+}
+
+// The text of an open entry, or nothing when it is over the bound.
+std::optional<QString> ReadText(QFile& file) {
+    if (file.size() > kMaxTextBytes)
+        return std::nullopt;
+    const QByteArray bytes = file.read(kMaxTextBytes + 1);
+    if (bytes.size() > kMaxTextBytes)
+        return std::nullopt;
+    return QString::fromUtf8(bytes);
 }
 
 } // namespace
@@ -102,7 +114,7 @@ std::optional<QString> PeekString(const QString& folder, UINT number) {
     std::optional<QString> text;
     QFile file(QStringLiteral(":%1/string/%2").arg(kPeekRoot).arg(number));
     if (file.open(QIODevice::ReadOnly))
-        text = QString::fromUtf8(file.readAll());
+        text = ReadText(file);
     file.close();
     QResource::unregisterResource(path, kPeekRoot);
     return text;
@@ -114,7 +126,7 @@ std::optional<QString> ModuleString(UINT number) {
     QFile file(Entry("string", number));
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    return QString::fromUtf8(file.readAll());
+    return ReadText(file);
 }
 
 QImage ModuleBitmap(UINT number) {

@@ -29,6 +29,8 @@ bool Loaded();
 // before the choice is made); nothing when there is no such module or entry.
 std::optional<QString> PeekString(const QString& folder, UINT number);
 
+// Texts of more than 4096 bytes (UTF-8) count as missing: the built-in text stays.
+
 // The module's own entry, as it stands; nothing when no module is loaded or it lacks `number`.
 std::optional<QString> ModuleString(UINT number);
 QImage ModuleBitmap(UINT number);
@@ -37,9 +39,9 @@ QImage ModuleBitmap(UINT number);
 // else `builtIn`.
 QString Text(UINT number, const QString& builtIn);
 
-// Whether two texts have the same printf conversions in the same order ("%%" is no conversion;
-// flags, width and precision may differ, a '*' for either counts as an argument). A '%' that
-// starts no valid conversion matches nothing.
+// Whether two texts have the same printf conversions in the same order, each written exactly
+// alike: flags, width, precision and length included ("%%" is no conversion). A '%' that
+// starts no valid conversion, or a positional one, matches nothing.
 bool SameConversions(const QString& text, const QString& builtIn);
 
 } // namespace langmodule

@@ -18,6 +18,7 @@ public:
 
     bool Started() const { return m_pid > 0; }
     const std::string& Display() const { return m_display; } // ":N"
+    pid_t Pid() const { return m_pid; }                      // to end it from a test
 
     // Runs openbox on this display (for tests that need a window manager) and waits until it
     // manages the screen; returns its pid, or -1 when it did not start.

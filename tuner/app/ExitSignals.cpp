@@ -20,10 +20,13 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // thread. Both stay for the life of the process, like the handler.
 int g_pipe[2] = {-1, -1};
 volatile std::sig_atomic_t g_received = 0;
+// Signals so far (it may wrap; only a change is looked at).
+volatile std::sig_atomic_t g_count = 0;
 
 extern "C" void OnSignal(int number) {
     const int saved = errno;
     g_received = 1;
+    g_count = g_count + 1;
     const char byte = static_cast<char>(number);
     [[maybe_unused]] ssize_t n = ::write(g_pipe[1], &byte, 1); // full pipe: one is enough
     errno = saved;
@@ -52,8 +55,9 @@ bool ExitSignals::Received() {
     return g_received != 0;
 }
 
-ExitSignals::ExitSignals(QObject* parent) : QObject(parent) {
+ExitSignals::ExitSignals(QObject* parent) : QObject(parent), m_signalsAtStart(g_count) {
     Catch();
+    QCoreApplication::instance()->installEventFilter(this);
     if (g_pipe[0] < 0)
         return;
     // A signal that came before this point left its byte in the pipe: the notifier reports it
@@ -62,7 +66,33 @@ ExitSignals::ExitSignals(QObject* parent) : QObject(parent) {
     connect(m_notifier, &QSocketNotifier::activated, this, [this] { OnReadable(); });
 }
 
-ExitSignals::~ExitSignals() = default;
+ExitSignals::~ExitSignals() {
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool ExitSignals::eventFilter(QObject* watched, QEvent* event) {
+    // Once the program is ending, the keys and clicks still queued are dropped: a stream of
+    // remote keys can leave thousands, and each would only put the exit off. The signal's own
+    // flag is looked at, for the pipe is read only once the keys queued before it have been
+    // dispatched.
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+        if (m_dismissing || g_count != m_signalsAtStart)
+            return true;
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 void ExitSignals::SetExitAction(std::function<void()> action) {
     m_action = std::move(action);

@@ -18,6 +18,7 @@
 //   nested loop. So no method of a window or of the capture engine that opened a box is on the
 //   stack when the action deletes them.
 // A start that sees Received() before its windows exist ends without creating them.
+// From a signal (or an exit request) on, the keyboard and mouse input still queued is dropped.
 //
 // Thread: Catch() and Received() on any thread; everything else on the user-interface thread.
 
@@ -46,6 +47,9 @@ public:
     // of some handler took it (the capture progress dialog): that handler returns first.
     void RequestExit();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void OnReadable();
     void BeginExit();
@@ -56,4 +60,5 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     bool m_dismissing = false; // a signal came: modal windows are dismissed from now on
     bool m_fired = false;      // the action has run
+    int m_signalsAtStart;      // signals before this object, which are no reason to drop input
 };

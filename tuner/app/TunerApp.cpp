@@ -13,6 +13,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
+#include <QTimer>
+
+#include <optional>
 
 namespace {
 
@@ -37,9 +40,46 @@ RECT DesktopRect() {
     return screen ? ToRect(screen->geometry()) : RECT{0, 0, 0, 0};
 }
 
+// A moved window reports every step of the move (a window manager's move, a drag); the move
+// has ended once none has come for this long.
+constexpr int kPlacementSettleMs = 300;
+
 } // namespace
 
+// Stores the placement once the windows have stopped moving, resizing or changing state.
+class CTunerApp::PlacementWatch : public QObject {
+public:
+    PlacementWatch(CTunerApp& app, std::initializer_list<QWidget*> windows) : m_app(app) {
+        m_settle.setSingleShot(true);
+        m_settle.setInterval(kPlacementSettleMs);
+        connect(&m_settle, &QTimer::timeout, this, [this] { m_app.StorePlacement(); });
+        for (QWidget* window : windows)
+            window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            m_settle.start();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    CTunerApp& m_app;
+    QTimer m_settle;
+};
+
+CTunerApp::CTunerApp() = default;
+
 CTunerApp::~CTunerApp() {
+    m_placementWatch.reset();
     // Normally ExitInstance has deleted both; this covers an early end.
     delete m_pVideoWnd;
     delete m_pPanelWnd;
@@ -116,17 +156,54 @@ BOOL CTunerApp::InitInstance() {
     m_pVideoWnd->show();
     m_pPanelWnd->show();
     m_pMainWnd = m_pVideoWnd;
+    m_placementWatch = std::make_unique<PlacementWatch>(
+        *this, std::initializer_list<QWidget*>{m_pVideoWnd, m_pPanelWnd});
     return TRUE;
 }
 
-int CTunerApp::ExitInstance() {
+namespace {
+
+// The placement as StorePlacement stores it, to leave an unchanged one unwritten.
+struct StoredPlacement {
+    RECT panel;
+    bool keepPanel;
+    RECT video;
+    bool keepVideo;
+    bool operator==(const StoredPlacement& o) const {
+        const auto same = [](const RECT& a, const RECT& b) {
+            return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+        };
+        return same(panel, o.panel) && keepPanel == o.keepPanel && same(video, o.video) &&
+               keepVideo == o.keepVideo;
+    }
+};
+
+std::optional<StoredPlacement> g_lastStored;
+
+StoredPlacement CurrentPlacement(const CVideoWnd* video, const CPanelWnd* panel) {
     // A window that no longer exists keeps its stored placement, like a minimised panel or a
     // maximised video window.
-    const bool keepPanel = !m_pPanelWnd || m_pPanelWnd->isMinimized();
-    const bool keepVideo = !m_pVideoWnd || m_pVideoWnd->isMaximized();
-    const RECT panel = m_pPanelWnd ? ToRect(m_pPanelWnd->frameGeometry()) : RECT{};
-    const RECT video = m_pVideoWnd ? ToRect(m_pVideoWnd->frameGeometry()) : RECT{};
-    settings::SavePlacement(panel, keepPanel, video, keepVideo);
+    return {panel ? ToRect(panel->frameGeometry()) : RECT{}, !panel || panel->isMinimized(),
+            video ? ToRect(video->frameGeometry()) : RECT{}, !video || video->isMaximized()};
+}
+
+void Store(const StoredPlacement& p) {
+    settings::SavePlacement(p.panel, p.keepPanel, p.video, p.keepVideo);
+    g_lastStored = p;
+}
+
+} // namespace
+
+void CTunerApp::StorePlacement() {
+    const StoredPlacement now = CurrentPlacement(m_pVideoWnd, m_pPanelWnd);
+    if (g_lastStored != now)
+        Store(now);
+}
+
+int CTunerApp::ExitInstance() {
+    m_placementWatch.reset();
+    // Written whatever was stored meanwhile.
+    Store(CurrentPlacement(m_pVideoWnd, m_pPanelWnd));
     delete m_pVideoWnd;
     m_pVideoWnd = nullptr;
     m_pMainWnd = nullptr;

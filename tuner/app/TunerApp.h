@@ -9,13 +9,15 @@
 #include "platform/base/Win32Types.h"
 #include "tuner/app/InstanceLock.h"
 
+#include <memory>
+
 class CVideoWnd;
 class CPanelWnd;
 class QWidget;
 
 class CTunerApp {
 public:
-    CTunerApp() = default;
+    CTunerApp();
     ~CTunerApp();
     CTunerApp(const CTunerApp&) = delete;
     CTunerApp& operator=(const CTunerApp&) = delete;
@@ -27,6 +29,10 @@ public:
     // After the message loop: stores the placement and deletes both windows. The process's
     // exit code.
     int ExitInstance();
+    // Stores both windows' placement (a minimised panel or a maximised video window keeps its
+    // stored one). While the program runs this happens on its own once a move, a resize or a
+    // change of state has ended, when the placement differs from the one last stored.
+    void StorePlacement();
 
     // The single-instance and colour-depth checks, with their message boxes. True when
     // start-up may go on. A running tuner is the holder of the display's InstanceLock, or
@@ -44,4 +50,8 @@ public:
     CPanelWnd* m_pPanelWnd = nullptr;
     QWidget* m_pMainWnd = nullptr; // the video window once shown
     InstanceLock m_instanceLock;
+
+private:
+    class PlacementWatch;
+    std::unique_ptr<PlacementWatch> m_placementWatch;
 };

@@ -1,6 +1,7 @@
 // VondraTV: the tuner viewer.
 
 #include "platform/x11/WindowSearch.h"
+#include "tuner/app/DisplayLoss.h"
 #include "tuner/app/ExitSignals.h"
 #include "tuner/app/TunerApp.h"
 #include "tuner/panel/PanelWnd.h"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "xcb", 1);
     QApplication application(argc, argv);
+    displayloss::Install();
     // Closing the last window ends nothing: only the panel's exit action ends the program.
     application.setQuitOnLastWindowClosed(false);
 
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
     // the capture has ended.
     if (theApp.m_pVideoWnd)
         theApp.m_pVideoWnd->SetExitRequest([&exitSignals] { exitSignals.RequestExit(); });
+    displayloss::Install(); // ahead of the exit handlers made during the start
     application.exec();
     return theApp.ExitInstance();
 }

@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <utility>
 
 using namespace enginetext;
@@ -227,14 +228,40 @@ void CCaptureGraph::FreeGraph() {
     }
 }
 
-int CCaptureGraph::ShowError(const char* format, ...) {
-    // Formatted texts are at most 1024 characters; longer ones are cut, never overrun.
-    static char text[1024];
+namespace {
+
+// `format` with `args`, measured first and then written whole: a long path or a long text of
+// the language in use is never cut.
+std::string FormatList(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text;
+    if (length > 0) {
+        text.resize(static_cast<size_t>(length) + 1);
+        std::vsnprintf(text.data(), text.size(), format, args);
+        text.resize(static_cast<size_t>(length));
+    }
+    return text;
+}
+
+} // namespace
+
+std::string CCaptureGraph::FormatText(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    std::string text = FormatList(format, args);
+    va_end(args);
+    return text;
+}
+
+int CCaptureGraph::ShowError(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatList(format, args);
     va_end(args);
     if (m_host)
-        m_host->ShowError(text);
+        m_host->ShowError(text.c_str());
     return 0;
 }

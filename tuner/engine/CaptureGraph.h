@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class CCrossbarRouter;
 
@@ -78,8 +79,11 @@ public:
     using Clock = std::function<DWORD()>;
     void SetClock(Clock clock) { m_clock = std::move(clock); }
 
-    // The engine's one error box: printf-style, %x in lower-case hex. Always 0.
+    // The engine's one error box: printf-style, %x in lower-case hex, the text as long as it
+    // comes out. Always 0.
     int ShowError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // A printf-style text, as long as it comes out.
+    static std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
     // State, for the video window and tests.
     bool Previewing() const { return m_previewing != 0; }

@@ -499,11 +499,9 @@ bool CCaptureGraph::ReadGraphEvents() {
 }
 
 void CCaptureGraph::ShowCaptureFailure() {
-    char what[256];
-    if (m_captureFailure == STATUS_DISK_FULL)
-        std::snprintf(what, sizeof what, "%s", kCaptureDiskFull);
-    else
-        std::snprintf(what, sizeof what, kCaptureWriteFailed,
-                      static_cast<unsigned>(m_captureFailure));
-    ShowError(kCaptureKept, what, m_captureFile, m_notDropped, m_dropped);
+    const std::string what =
+        m_captureFailure == STATUS_DISK_FULL
+            ? std::string(kCaptureDiskFull)
+            : FormatText(kCaptureWriteFailed, static_cast<unsigned>(m_captureFailure));
+    ShowError(kCaptureKept, what.c_str(), m_captureFile, m_notDropped, m_dropped);
 }

@@ -10,6 +10,7 @@
 #include "tuner/panel/PanelLayout.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -108,6 +109,7 @@ void CPanelWnd::PressButton(int index) {
         break;
     }
     InvalidateDisplay();
+    m_storeTimer->start();
 }
 
 void CPanelWnd::ExitAction() {

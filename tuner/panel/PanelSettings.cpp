@@ -41,6 +41,7 @@ void CPanelWnd::LoadChannelSettings() {
                      settings::kDefaultTV, m_tvChannel);
     LoadRegistration(key, settings::kCATV, m_catvRegistered, settings::kCATVBufferSize,
                      settings::kDefaultCATV, m_catvChannel);
+    m_stored = CurrentChannelState();
 }
 
 void CPanelWnd::SaveChannelSettings() {
@@ -50,6 +51,33 @@ void CPanelWnd::SaveChannelSettings() {
     key.WriteString(settings::kCATV, m_catvRegistered);
     key.WriteNumber(settings::kTVChannel, static_cast<DWORD>(m_tvChannel));
     key.WriteNumber(settings::kCATVChannel, static_cast<DWORD>(m_catvChannel));
+    m_stored = CurrentChannelState();
+}
+
+CPanelWnd::ChannelState CPanelWnd::CurrentChannelState() const {
+    return {m_source, m_tvChannel, m_catvChannel, m_tvRegistered, m_catvRegistered};
+}
+
+void CPanelWnd::StoreChannelChanges() {
+    // A typed number is stored once its entry has ended.
+    if (m_digitState != 0)
+        return;
+    const ChannelState now = CurrentChannelState();
+    if (now == m_stored)
+        return;
+    // Only what changed, in the order of SaveChannelSettings.
+    const settings::SettingsKey key(settings::kChannelKey);
+    if (now.source != m_stored.source)
+        key.WriteNumber(settings::kSource, static_cast<DWORD>(m_source));
+    if (now.tvRegistered != m_stored.tvRegistered)
+        key.WriteString(settings::kTV, m_tvRegistered);
+    if (now.catvRegistered != m_stored.catvRegistered)
+        key.WriteString(settings::kCATV, m_catvRegistered);
+    if (now.tvChannel != m_stored.tvChannel)
+        key.WriteNumber(settings::kTVChannel, static_cast<DWORD>(m_tvChannel));
+    if (now.catvChannel != m_stored.catvChannel)
+        key.WriteNumber(settings::kCATVChannel, static_cast<DWORD>(m_catvChannel));
+    m_stored = now;
 }
 
 void CPanelWnd::LoadAudioSettings() {

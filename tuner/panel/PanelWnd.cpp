@@ -17,7 +17,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QThread>
+#include <QTimer>
 #include <QToolTip>
 #include <QWindow>
 
@@ -26,6 +26,8 @@ using namespace panel;
 namespace {
 
 constexpr UINT kDigitTimer = 100;
+// How long a key shows its button pressed.
+constexpr int kKeyFeedbackMs = 50;
 
 QRect ToQRect(const RECT& r) {
     return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
@@ -55,6 +57,14 @@ CPanelWnd::CPanelWnd(std::vector<std::shared_ptr<MixerDevice>> mixerDevices)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     m_timers = new WindowTimers([this](UINT id) { OnTimer(id); }, this);
+    m_feedbackTimer = new QTimer(this);
+    m_feedbackTimer->setSingleShot(true);
+    m_feedbackTimer->setInterval(kKeyFeedbackMs);
+    connect(m_feedbackTimer, &QTimer::timeout, this, [this] { EndKeyFeedback(); });
+    m_storeTimer = new QTimer(this);
+    m_storeTimer->setSingleShot(true);
+    m_storeTimer->setInterval(0);
+    connect(m_storeTimer, &QTimer::timeout, this, [this] { StoreChannelChanges(); });
 }
 
 CPanelWnd::~CPanelWnd() {
@@ -181,6 +191,7 @@ void CPanelWnd::PaintDisplay(QPainter& p) const {
 // back toggles the feedback, and releasing on the pressed button runs it.
 void CPanelWnd::mousePressEvent(QMouseEvent* event) {
     QToolTip::hideText();
+    EndKeyFeedback();
     if (event->button() != Qt::LeftButton)
         return;
     const int hit = HitTest(event->position().toPoint());
@@ -259,14 +270,26 @@ void CPanelWnd::OnKeyDown(WORD virtualKey, LPARAM lParam) {
     // typed: it is not taken.
     if (HIWORD(static_cast<DWORD>(lParam)) == 0)
         return;
+    EndKeyFeedback();
     m_activeButton = ButtonFromKey(virtualKey);
     if (m_activeButton != -1 &&
         (m_cover == nullptr || m_cover->isHidden() || m_activeButton <= kLogo)) {
+        // The press is shown first and drawn up again by a timer: the key's action follows at
+        // once, and the keys of a fast stream (the remote's) are never held up by a wait.
         DrawButton(false);
-        QThread::msleep(50);
-        DrawButton(true);
+        m_feedbackButton = m_activeButton;
+        m_feedbackTimer->start();
     }
     PressButton(m_activeButton);
+}
+
+void CPanelWnd::EndKeyFeedback() {
+    m_feedbackTimer->stop();
+    const int button = m_feedbackButton;
+    m_feedbackButton = -1;
+    // Unless the mouse has taken the button over meanwhile.
+    if (button != -1 && button == m_activeButton && m_shownPressed)
+        DrawButton(true);
 }
 
 void CPanelWnd::OnSysKeyDown(WORD virtualKey) {
@@ -346,6 +369,7 @@ void CPanelWnd::OnTimer(UINT id) {
             SendTunerCommand(TC_SET_CHANNEL, m_catvChannel);
         }
         m_digitState = 0;
+        m_storeTimer->start();
     }
     InvalidateDisplay();
 }

@@ -23,8 +23,10 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 class CCoverWnd;
+class QTimer;
 class MixerDevice;
 class WindowTimers;
 
@@ -65,6 +67,12 @@ public:
 
     void LoadChannelSettings();
     void SaveChannelSettings();
+    // Stores what of the channel state (input, channels, registrations) has changed since it
+    // was last loaded or stored; nothing while a typed channel number is incomplete. Every
+    // button and the digit entry's time-out ask for it (from the event loop, once the keys
+    // queued meanwhile have been handled), so what the user changes is stored when it changes
+    // and is kept however the program ends afterwards (killed, its X server lost).
+    void StoreChannelChanges();
     void LoadAudioSettings();
     void LoadVideoSettings();
 
@@ -105,11 +113,24 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The channel state as the store holds it after a load or store.
+    struct ChannelState {
+        int source;
+        int tvChannel;
+        int catvChannel;
+        std::string tvRegistered;
+        std::string catvRegistered;
+        friend bool operator==(const ChannelState&, const ChannelState&) = default;
+    };
+    ChannelState CurrentChannelState() const;
+
     void LoadSkin();
     void PaintDisplay(class QPainter& painter) const;
     bool ShowToolTip(QObject* watched, class QHelpEvent* help);
 
     void OnKeyDown(WORD virtualKey, LPARAM lParam);
+    // Draws up the button a key showed pressed, if it still shows so.
+    void EndKeyFeedback();
     void OnSysKeyDown(WORD virtualKey);
     void OnTimer(UINT id);
     void OnTunerCommand(WPARAM code, LPARAM argument);
@@ -148,7 +169,11 @@ private:
     QPixmap m_glyphs;             // bitmap 132
     CCoverWnd* m_cover = nullptr; // child, owned through Qt's parent
     CMixer m_mixer;
-    WindowTimers* m_timers = nullptr; // child
+    WindowTimers* m_timers = nullptr;  // child
+    QTimer* m_feedbackTimer = nullptr; // child: ends a key's press feedback
+    int m_feedbackButton = -1;         // the button a key shows pressed, -1 for none
+    QTimer* m_storeTimer = nullptr;    // child: stores the channel changes (StoreChannelChanges)
+    ChannelState m_stored{};
     std::function<void(QWidget*)> m_showAbout;
     QPoint m_dragOffset;     // dragging by the face: the cursor's offset from the window's corner
     bool m_dragging = false; // moving the window ourselves (no window manager move)

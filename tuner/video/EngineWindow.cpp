@@ -5,6 +5,8 @@
 #include "platform/ui/WindowTimers.h"
 #include "tuner/engine/CaptureReport.h"
 
+#include <cstdio>
+
 namespace {
 
 // Keeps the box modal for the whole program, as error boxes of the engine always are.
@@ -28,10 +30,20 @@ RECT EngineWindow::ClientRect() const {
 }
 
 void EngineWindow::ShowError(const char* text) {
+    // While one error box is open, commands go on being carried out in its loop: a failure of
+    // theirs is not shown in a further box nested in it (a stream of failing commands would
+    // stack boxes without end) but written to the log.
+    static int s_open = 0;
+    if (s_open > 0) {
+        std::fprintf(stderr, "VondraTV: %s\n", text);
+        return;
+    }
+    ++s_open;
     // The error boxes bring no caption of their own: they carry the one for errors in the
     // language in use.
     MessageBox(m_window.data(), QString::fromUtf8(text), capturereport::ErrorCaption(),
                MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL_FLAG);
+    --s_open;
 }
 
 void EngineWindow::ShowReport(const QString& text, const QString& caption) {

@@ -21,6 +21,7 @@
 #include "tuner/video/TunerCommandReceiver.h"
 #include "tuner/video/VideoResources.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
@@ -74,6 +75,18 @@ Qt::CursorShape SizingCursor(Qt::Edges edges) {
                    : Qt::SizeBDiagCursor;
     return horizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor;
 }
+
+// Counts a box or dialog of a command for as long as it is open.
+class CommandLoop {
+public:
+    explicit CommandLoop(int& count) : m_count(count) { ++m_count; }
+    ~CommandLoop() { --m_count; }
+    CommandLoop(const CommandLoop&) = delete;
+    CommandLoop& operator=(const CommandLoop&) = delete;
+
+private:
+    int& m_count;
+};
 
 } // namespace
 
@@ -198,14 +211,24 @@ LRESULT CVideoWnd::OnTunerCommand(WPARAM code, LPARAM argument) {
         SetAdjustment(m_adjustIndex, arg);
         break;
     case TC_SETTINGS:
-        OpenSettings();
+        if (ModalCommandAllowed()) {
+            const CommandLoop loop(m_commandLoops);
+            OpenSettings();
+        }
         break;
     case TC_ALWAYS_ON_TOP:
         m_alwaysOnTop = arg;
         SetTopmost(arg != 0);
         break;
     case TC_CAPTURE:
-        RunCapture();
+        if (ModalCommandAllowed()) {
+            const CommandLoop loop(m_commandLoops);
+            RunCapture();
+        } else if (m_capture == CaptureRun::None) {
+            // Answered as a cancelled settings dialog, so a panel that set its capture mark
+            // clears it; a running capture keeps its mark until it ends.
+            SendToPanel(TC_CAPTURE, 0);
+        }
         break;
     case TC_SCAN_TV:
     case TC_SCAN_CATV:
@@ -220,7 +243,11 @@ LRESULT CVideoWnd::OnTunerCommand(WPARAM code, LPARAM argument) {
         m_engine->StopScan();
         break;
     case TC_EMPTY_NOTICE:
-        MessageBox(this, QString(), QCoreApplication::applicationName(), MB_OK);
+        // At most one notice at a time: further ones while it is open are dropped.
+        if (ModalCommandAllowed()) {
+            const CommandLoop loop(m_commandLoops);
+            MessageBox(this, QString(), QCoreApplication::applicationName(), MB_OK);
+        }
         break;
     case TC_GET_TUNING:
         return TuningAnswer(m_engine->Source(), m_engine->Channel());
@@ -228,6 +255,14 @@ LRESULT CVideoWnd::OnTunerCommand(WPARAM code, LPARAM argument) {
         break; // 0..3, 6..8, 10..19, 25, 28..49 and above 58
     }
     return 0;
+}
+
+// A box or dialog runs its own event loop, in which further commands (from any program on the
+// display) are carried out. Commands that would open one while a box or dialog of a command,
+// or any other modal window, is open are not carried out, so commands never nest those loops:
+// a flood of them leaves at most one open.
+bool CVideoWnd::ModalCommandAllowed() const {
+    return m_commandLoops == 0 && QApplication::activeModalWidget() == nullptr;
 }
 
 void CVideoWnd::SetAdjustment(int index, int value) {

@@ -64,7 +64,10 @@ public:
     // The command dispatch of WM_TUNER_COMMAND: unknown codes are ignored. The result goes
     // back to the sender: for TC_SCAN_TV and TC_SCAN_CATV 1 when the scan started (0 without
     // an engine, or while another scan runs), for TC_GET_TUNING the engine's input and channel
-    // (TuningAnswer; 0 without an engine), 0 for every other code.
+    // (TuningAnswer; 0 without an engine), 0 for every other code. While a box or dialog
+    // opened by a command (or any other modal window) is open, TC_SETTINGS, TC_CAPTURE and
+    // TC_EMPTY_NOTICE are not carried out (a TC_CAPTURE is then answered at once unless a
+    // capture runs); every other command is.
     LRESULT OnTunerCommand(WPARAM code, LPARAM argument);
     // TC_SCAN_TV (band 0) and TC_SCAN_CATV (band 1): 1 when the scan started.
     LRESULT StartScan(HWND target, int band);
@@ -109,6 +112,7 @@ private:
     void SetAdjustment(int index, int value);
     void SetVideoPosition(const RECT& r);
     void SendToPanel(WPARAM code, LPARAM argument);
+    bool ModalCommandAllowed() const;
 
     // The capture sequence's end, the one place a started capture ends: the capture stops
     // (its file is finalised), the picture goes to `picture`, the panel is answered, then the
@@ -134,6 +138,7 @@ private:
     Qt::Edges m_dragEdges;
     bool m_tornDown = false;
     std::unique_ptr<TunerCommandReceiver> m_receiver;
+    int m_commandLoops = 0; // boxes and dialogs of commands open now (nested loops)
     std::optional<std::vector<std::shared_ptr<MixerDevice>>> m_mixerDevices;
 
     // The running capture of the capture sequence. Set when the capture has started, cleared by

@@ -41,7 +41,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(LanguageGuardTest, ModuleTextsMustTakeTheSameArgumentsInOrder) {
+TEST(LanguageGuardTest, ModuleTextsMustWriteTheSameConversionsInOrder) {
     struct Case {
         const char* module;
         const char* builtIn;
@@ -50,8 +50,13 @@ TEST(LanguageGuardTest, ModuleTextsMustTakeTheSameArgumentsInOrder) {
     const Case cases[] = {
         {"Scanning channel %d (%d/%d)", "채널 %d 검색중 (%d/%d)", true},
         {"no conversions at all", "변환 없음", true},
-        {"%5d of %-3d, 100%%", "%d %d", true}, // flags, widths and "%%" are free
+        {"%d of %d, 100%%", "%d %d", true}, // "%%" is free
         {"Error %x: %s", "에러 %x: %s", true},
+        {"%5d of %d", "%d %d", false}, // a width
+        {"Scanning channel %999999999d (%d/%d)", "채널 %d 검색중 (%d/%d)", false},
+        {"%.3s", "%s", false},              // a precision
+        {"%-d", "%d", false},               // a flag
+        {"%08x", "%08x", true},             // written alike
         {"%ld frames", "%d 프레임", false}, // another length
         {"%s frames", "%d 프레임", false},  // another conversion
         {"%d of %s", "%s %d", false},       // another order
@@ -181,9 +186,11 @@ TEST(LanguageModuleTest, ZTextsByNumberReachEveryPlaceThatShowsThem) {
             {textnum::kRemoteDetached, "not connected"},
             {textnum::kButtonYes, "Yes"},
             {textnum::kEngineNoFileName, "No file name."},
-            {159, "Found %d channels"},                    // the same conversions: taken
-            {157, "Scanning %s"},                          // others: the built-in text
-            {textnum::kEnginePathTooLong, "Too long: %s"}, // the same for the engine
+            {159, "Found %d channels"},                          // the same conversions: taken
+            {157, "Scanning %s"},                                // others: the built-in text
+            {158, QByteArray(4097, 'x')},                        // over 4096 bytes: the built-in
+            {textnum::kFirstTooltip + 4, QByteArray(4096, 'y')}, // 4096 bytes: taken
+            {textnum::kEnginePathTooLong, "Too long: %s"},       // the same for the engine
         }));
     ASSERT_TRUE(tunerres::LoadLanguageResources(dir.path()));
 
@@ -218,6 +225,8 @@ TEST(LanguageModuleTest, ZTextsByNumberReachEveryPlaceThatShowsThem) {
     EXPECT_STREQ(enginetext::kPathTooLong, "캡처 파일 이름이 너무 깁니다 (%d자, 최대 259자).");
     EXPECT_EQ(tunerres::LoadString(159), "Found %d channels");
     EXPECT_EQ(tunerres::LoadString(157), QString::fromUtf8("채널 %d 검색중 (%d/%d)"));
+    EXPECT_EQ(tunerres::LoadString(158), tunerres::OwnString(158));
+    EXPECT_EQ(PanelString(panel::kFirstTooltipString + 4), QString(4096, u'y'));
 
     CMainFrame frame(config.Root());
     ASSERT_TRUE(frame.Create());

@@ -13,14 +13,19 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <poll.h>
 #include <string>
 #include <thread>
@@ -38,6 +43,7 @@ const char* kPanelTitle = "판넬 윈도";
 const char* kEnglishVideoTitle = "Vondra Tuner";
 const char* kEnglishPanelTitle = "Control Panel";
 const char* kPosition = "SoftWare\\QuelMar\\VondraTuner\\Position";
+const char* kChannel = "SoftWare\\QuelMar\\VondraTuner\\Channel";
 
 struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
@@ -843,6 +849,252 @@ TEST_F(VondraTVTest, RightClickOnThePictureIsTheWayBackToThePanel) {
     }
     tuner->Signal(SIGTERM);
     EXPECT_EQ(tuner->Wait(30s), 0) << tuner->Stderr();
+}
+
+// Resident memory of process `pid` in kB (VmRSS), 0 when it cannot be read.
+long ResidentKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return 0;
+}
+
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// Mapped client windows that carry a title: the root's children and, under a window manager,
+// the clients inside its frames. A window may go while it is looked at.
+int CountTitledWindows() {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return 0;
+    const auto previous = XSetErrorHandler(IgnoreXError);
+    int count = 0;
+    std::function<void(Window, int)> visit = [&](Window w, int depth) {
+        Window root = 0, parent = 0, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(d, w, &root, &parent, &kids, &n) || !kids)
+            return;
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a{};
+            if (!XGetWindowAttributes(d, kids[i], &a) || a.map_state != IsViewable)
+                continue;
+            if (!WindowTitle(kids[i]).empty())
+                ++count;
+            else if (depth == 0)
+                visit(kids[i], 1);
+        }
+        XFree(kids);
+    };
+    visit(DefaultRootWindow(d), 0);
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(d);
+    return count;
+}
+
+// Sends every (code, argument) pair as a WM_TUNER_COMMAND client message in one burst, as fast
+// as the server takes them. A window gone meanwhile is no error of the sender's.
+void SendTunerCommands(HWND window, const std::vector<std::pair<long, long>>& commands) {
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    const auto previous = XSetErrorHandler(IgnoreXError);
+    const Atom type = XInternAtom(d, "WM_TUNER_COMMAND", False);
+    for (size_t i = 0; i < commands.size(); ++i) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = type;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = commands[i].first;
+        event.xclient.data.l[1] = commands[i].second;
+        XSendEvent(d, window, False, NoEventMask, &event);
+        if (i % 256 == 255)
+            XFlush(d);
+    }
+    XSync(d, False);
+    XCloseDisplay(d);
+    XSetErrorHandler(previous);
+}
+
+// Whether the window manager keeps `window` above the others (_NET_WM_STATE_ABOVE).
+bool KeptAbove(HWND window) {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return false;
+    const auto previous = XSetErrorHandler(IgnoreXError);
+    const Atom above = XInternAtom(d, "_NET_WM_STATE_ABOVE", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_STATE", False), 0, 64, False, XA_ATOM,
+                           &type, &format, &count, &after, &data) == Success &&
+        data) {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        found = std::find(atoms, atoms + count, above) != atoms + count;
+        XFree(data);
+    }
+    XSync(d, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(d);
+    return found;
+}
+
+// Any program on the desktop may send the tuner commands, as many as it likes: a flood of
+// empty notices, then of every code with arbitrary arguments. The tuner stays up with at most
+// one box or dialog of a command open, its memory bounded, and still carries the commands out
+// in order (the last one, always-on-top, is seen by the window manager); then it ends normally.
+TEST_F(VondraTVTest, CommandFloodsLeaveTheTunerUpWithBoundedWindowsAndMemory) {
+    testsupport::XvfbServer server(1024, 768, 24);
+    ASSERT_TRUE(server.Started());
+    ASSERT_GT(server.StartWindowManager(), 0);
+    auto tuner = Start();
+    const HWND video = WaitForWindow(kVideoTitle);
+    ASSERT_NE(video, 0u) << tuner->Stderr();
+    ASSERT_NE(WaitForWindow(kPanelTitle), 0u);
+    const int windowsBefore = CountTitledWindows();
+    const long memoryBefore = ResidentKb(tuner->Pid());
+    ASSERT_GT(memoryBefore, 0);
+
+    std::vector<std::pair<long, long>> notices(10000, {TC_EMPTY_NOTICE, 0});
+    std::vector<std::pair<long, long>> mixed;
+    std::uint32_t seed = 27;
+    for (int i = 0; i < 10000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const long code = i % 60; // every code the window knows and a few it does not
+        // Always-on-top stays off until the last command, which tells that all have been read.
+        mixed.emplace_back(code, code == TC_ALWAYS_ON_TOP ? 0 : static_cast<std::int32_t>(seed));
+    }
+    for (const auto* flood : {&notices, &mixed}) {
+        SCOPED_TRACE(flood == &notices ? "empty notices" : "every code");
+        ASSERT_FALSE(KeptAbove(video));
+        std::vector<std::pair<long, long>> commands = *flood;
+        commands.emplace_back(TC_ALWAYS_ON_TOP, 1);
+        SendTunerCommands(video, commands);
+        EXPECT_TRUE(WaitUntil([&] { return KeptAbove(video) || !tuner->Running(); }, 180s));
+        ASSERT_TRUE(tuner->Running()) << tuner->Wait(0ms).value_or(-1) << tuner->Stderr();
+        // Video window and panel, and at most one dialog and one box of the commands.
+        EXPECT_LE(CountTitledWindows(), windowsBefore + 2);
+        EXPECT_LT(ResidentKb(tuner->Pid()), memoryBefore + 100 * 1024);
+        SendTunerCommands(video, {{TC_ALWAYS_ON_TOP, 0}});
+        ASSERT_TRUE(WaitUntil([&] { return !KeptAbove(video); }, 30s));
+        if (flood == &notices) {
+            // The one notice left open is answered, so the next flood starts with none.
+            const HWND box = FindWindowA(nullptr, "VondraTV");
+            ASSERT_NE(box, 0u);
+            PressKeys(box, "Return");
+            ASSERT_TRUE(WaitUntil([&] { return CountTitledWindows() == windowsBefore; }, 30s));
+        }
+    }
+    tuner->Signal(SIGTERM);
+    EXPECT_EQ(tuner->Wait(30s), 0) << tuner->Stderr();
+}
+
+// What the user changes is stored when it changes, so losing the X server loses none of it:
+// the channel and the input changed by keys (pressed with XTest, as the remote does) and the
+// panel's new place. The tuner then ends with exit code 1 and one line saying why, never with
+// a crash, and the next start is on the new channel and input. Several rounds, for the exit
+// races between the connections that find the server gone.
+TEST_F(VondraTVTest, LostXServerLosesNothingAndEndsWithExitCode1) {
+    for (int round = 1; round <= 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, kChannel);
+        ForgetPlacement();
+        auto server = std::make_unique<testsupport::XvfbServer>(1024, 768, 24);
+        ASSERT_TRUE(server->Started());
+        auto tuner = Start();
+        const HWND video = WaitForWindow(kVideoTitle);
+        const HWND panel = WaitForWindow(kPanelTitle);
+        ASSERT_NE(panel, 0u) << tuner->Stderr();
+        PressKeys(video, "Up");        // channel 11 -> 13, the next registered one
+        PressKeys(video, "KP_Divide"); // the input: 0 -> 1, cable
+        PressKeys(video, "Down");      // cable channel 11 -> 9
+        Subprocess move(
+            {"/usr/bin/xdotool", "windowmove", "--sync", std::to_string(panel), "300", "200"});
+        move.Wait(10s);
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return Stored("TVChannel", kChannel) == 13u && Stored("Source", kChannel) == 1u &&
+                       Stored("CATVChannel", kChannel) == 9u && Stored("Panel_left") == 300u &&
+                       Stored("Panel_top") == 200u;
+            },
+            30s))
+            << "TVChannel " << Stored("TVChannel", kChannel).value_or(0) << ", Source "
+            << Stored("Source", kChannel).value_or(9) << ", Panel_left "
+            << Stored("Panel_left").value_or(0);
+        ASSERT_EQ(kill(server->Pid(), SIGKILL), 0);
+        const auto code = tuner->Wait(30s);
+        ASSERT_TRUE(code.has_value());
+        EXPECT_EQ(*code, 1) << tuner->Stderr();
+        const std::string err = tuner->Stderr();
+        EXPECT_NE(err.find("VondraTV: the connection to the X display was lost"), std::string::npos)
+            << err;
+        // Xlib's own ending, which would run the exit handlers a second time, never runs.
+        EXPECT_EQ(err.find("X connection to"), std::string::npos) << err;
+        server.reset();
+
+        testsupport::XvfbServer next(1024, 768, 24);
+        ASSERT_TRUE(next.Started());
+        auto again = Start();
+        ASSERT_NE(WaitForWindow(kPanelTitle), 0u) << again->Stderr();
+        again->Signal(SIGTERM);
+        ASSERT_EQ(again->Wait(30s), 0) << again->Stderr();
+        EXPECT_EQ(Stored("TVChannel", kChannel), 13u);
+        EXPECT_EQ(Stored("CATVChannel", kChannel), 9u);
+        EXPECT_EQ(Stored("Source", kChannel), 1u);
+        EXPECT_EQ(Stored("Panel_left"), 300u);
+    }
+}
+
+// Presses each key of `keys` in turn, `count` presses in all, with XTest as fast as the server
+// takes them (each press followed by its release).
+void PressKeyStream(const std::vector<KeySym>& keys, int count) {
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    for (int i = 0; i < count; ++i) {
+        const KeyCode code = XKeysymToKeycode(d, keys[i % keys.size()]);
+        XTestFakeKeyEvent(d, code, True, CurrentTime);
+        XTestFakeKeyEvent(d, code, False, CurrentTime);
+        if (i % 100 == 99)
+            XFlush(d);
+    }
+    XSync(d, False);
+    XCloseDisplay(d);
+}
+
+// A stream of remote keys far faster than anyone types (the remote's keys pressed with XTest
+// into the focused video window): the tuner keeps up with it and loses none of the keys (1000
+// channel-up presses end on the channel they count to, and it is stored), and the session's
+// end (SIGTERM) ends it within 2 s however many keys are still queued.
+TEST_F(VondraTVTest, KeyStreamIsKeptUpWithAndASignalEndsTheTunerWithinTwoSeconds) {
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, kChannel);
+    testsupport::XvfbServer server(1024, 768, 24);
+    ASSERT_TRUE(server.Started());
+    auto tuner = Start();
+    const HWND video = WaitForWindow(kVideoTitle);
+    ASSERT_NE(WaitForWindow(kPanelTitle), 0u) << tuner->Stderr();
+    Subprocess focus({"/usr/bin/xdotool", "windowfocus", "--sync", std::to_string(video)});
+    ASSERT_EQ(focus.Wait(10s), 0);
+
+    // From 11 over the registered 2, 6, 7, 9, 11, 13: 1000 steps up end on 7. One key each
+    // 50 ms would take 50 s.
+    PressKeyStream({XK_Up}, 1000);
+    EXPECT_TRUE(WaitUntil([&] { return Stored("TVChannel", kChannel) == 7u; }, 20s))
+        << Stored("TVChannel", kChannel).value_or(0);
+
+    // Channel up and down, picture value up and down.
+    PressKeyStream({XK_Up, XK_Home, XK_Down, XK_End}, 3000);
+    ASSERT_TRUE(tuner->Running()) << tuner->Wait(0ms).value_or(-1) << " " << tuner->Stderr();
+    const auto signalled = std::chrono::steady_clock::now();
+    tuner->Signal(SIGTERM);
+    const auto code = tuner->Wait(2s);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - signalled);
+    EXPECT_EQ(code, 0) << took.count() << " ms " << tuner->Stderr();
 }
 
 TEST_F(VondraTVTest, WithoutADisplayOneLineAndExitCode1) {

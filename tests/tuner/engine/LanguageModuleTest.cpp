@@ -4,6 +4,8 @@
 
 #include "tests/tuner/engine/EngineFixture.h"
 
+#include "common/TextNumbers.h"
+#include "tuner/engine/EngineTexts.h"
 #include "tuner/resources/TunerResources.h"
 
 #include <QDir>
@@ -37,9 +39,14 @@ bool MakeModule(const QString& folder, const std::vector<std::pair<int, QByteArr
 TEST_F(EngineFixture, ErrorCaptionAndReportComeFromTheLanguageInUse) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    // A long text of the module with the conversions of the built-in one, and one whose
+    // conversion carries a width.
+    const QByteArray kept = "%s\n" + QByteArray(3000, '.') + "\n%s\nCaptured: %d, dropped: %d";
     ASSERT_TRUE(MakeModule(dir.path(), {{101, "Error"},
                                         {154, "Captured %d frames, dropped %d (100%%)"},
-                                        {155, "Capture complete"}}));
+                                        {155, "Capture complete"},
+                                        {textnum::kEngineCaptureKept, kept},
+                                        {textnum::kEngineNoProcAmp, "Error %999999999x"}}));
     ASSERT_TRUE(tunerres::LoadLanguageResources(dir.path()));
 
     fake.AddStandardCard();
@@ -61,6 +68,15 @@ TEST_F(EngineFixture, ErrorCaptionAndReportComeFromTheLanguageInUse) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(Texts()[1], "Captured 300 frames, dropped 2 (100%)");
     EXPECT_EQ(boxes[1].caption, QStringLiteral("Capture complete"));
+
+    // The box of a kept capture says all of it, however long it comes out.
+    const std::string path = "/tmp/" + std::string(240, 'p') + ".avi";
+    e.ShowError(enginetext::kCaptureKept, "The disk is full.", path.c_str(), 300, 2);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(Texts()[2], "The disk is full.\n" + std::string(3000, '.') + "\n" + path +
+                              "\nCaptured: 300, dropped: 2");
+    EXPECT_STREQ(enginetext::kNoProcAmp,
+                 tunerres::OwnString(textnum::kEngineNoProcAmp).toUtf8().constData());
 }
 
 } // namespace

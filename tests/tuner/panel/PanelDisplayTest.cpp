@@ -1,5 +1,6 @@
 #include "PanelFixture.h"
 
+#include "platform/base/VirtualKeys.h"
 #include "tuner/panel/CoverWnd.h"
 #include "tuner/panel/PanelLayout.h"
 #include "tuner/resources/TunerResources.h"
@@ -182,6 +183,33 @@ TEST_F(PanelMouse, PressShowsTheButtonAndOnlyAReleaseOnItActs) {
     m_video.received.clear();
     QTest::mouseDClick(Window(), Qt::LeftButton, {}, Center(26));
     EXPECT_EQ(m_video.Commands(), (std::vector<std::pair<WPARAM, LPARAM>>{{TC_ALWAYS_ON_TOP, 1}}));
+}
+
+// A key shows its button pressed and its command follows at once; a timer draws the button
+// up again, so handling a key never waits. A key while a press is still shown draws that one
+// up first.
+TEST_F(PanelMouse, KeyShowsThePressFirstAndATimerDrawsItUp) {
+    struct Probe : RecordingWindow {
+        CPanelWnd* panel = nullptr;
+        std::vector<bool> pressedAtCommand;
+        bool event(QEvent* e) override {
+            if (e->type() == WindowMessageEvent::EventType())
+                pressedAtCommand.push_back(panel->ShownPressed());
+            return RecordingWindow::event(e);
+        }
+    } probe;
+    probe.panel = m_panel.get();
+    m_panel->SetVideoWnd(HwndOf(&probe));
+    Key(VK_UP);
+    EXPECT_EQ(probe.Commands(), (std::vector<std::pair<WPARAM, LPARAM>>{{TC_CHANNEL_UP, 13}}));
+    EXPECT_EQ(probe.pressedAtCommand, std::vector<bool>{true});
+    EXPECT_TRUE(ShowsPressed(4)); // still, once the key has been handled
+    Key(VK_DOWN);
+    EXPECT_FALSE(ShowsPressed(4));
+    EXPECT_TRUE(ShowsPressed(5));
+    EXPECT_TRUE(ProcessUntil([&] { return !m_panel->ShownPressed(); }));
+    EXPECT_FALSE(ShowsPressed(5));
+    m_panel->SetVideoWnd(0);
 }
 
 TEST_F(PanelMouse, CoverTakesClicksButNotKeysAndOpensOnADoubleClick) {

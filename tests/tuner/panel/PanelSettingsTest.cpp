@@ -111,6 +111,36 @@ TEST_F(PanelTest, SettingsButtonStoresTheChannelStateBeforeTheSheetOpens) {
     m_panel->SetVideoWnd(0);
 }
 
+// What the user changes is stored once the event loop runs again, not only at exit or when the
+// sheet opens: only the values that changed, and a typed channel once its entry has ended.
+TEST_F(PanelTest, ChangesAreStoredWhenTheyChange) {
+    Create();
+    const auto number = [](DWORD n) { return std::string(reinterpret_cast<const char*>(&n), 4); };
+    m_panel->PressButton(4); // 11 -> 13
+    ASSERT_TRUE(ProcessUntil([&] { return ReadRaw(kChannelKey, "TVChannel") == number(13); }));
+    EXPECT_EQ(ReadRaw(kChannelKey, "Source"), "");
+    EXPECT_EQ(ReadRaw(kChannelKey, "TV"), "");
+    // Another program's value of the key stays: only what changed is written.
+    WriteNumber(kChannelKey, "CATVChannel", 99);
+    m_panel->PressButton(7); // unregister 13
+    std::string registered = kDefaultRegistration + std::string(70 - 16, '0');
+    registered[13] = '0';
+    ASSERT_TRUE(ProcessUntil([&] { return ReadRaw(kChannelKey, "TV") == registered + '\0'; }));
+    EXPECT_EQ(ReadRaw(kChannelKey, "CATVChannel"), number(99));
+    // A typed number: nothing while it is incomplete, then the whole number.
+    m_panel->PressButton(12); // 2
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ReadRaw(kChannelKey, "TVChannel"), number(13));
+    m_panel->PressButton(15); // 5
+    ASSERT_TRUE(ProcessUntil([&] { return ReadRaw(kChannelKey, "TVChannel") == number(25); }));
+    m_panel->PressButton(9); // cable
+    ASSERT_TRUE(ProcessUntil([&] { return ReadRaw(kChannelKey, "Source") == number(1); }));
+    m_panel->PressButton(11); // 1, then the entry times out
+    m_panel->FireTimer(100);
+    ASSERT_TRUE(ProcessUntil([&] { return ReadRaw(kChannelKey, "CATVChannel") == number(1); }));
+}
+
 TEST_F(PanelTest, StoredValuesOutsideTheBandsStayInsideThePanelsTables) {
     WriteNumber(kChannelKey, "TVChannel", 300);
     WriteNumber(kChannelKey, "CATVChannel", 65535);

@@ -264,6 +264,59 @@ TEST_F(VideoWnd, CaptureCancelledIsAnsweredAtOnce) {
     EXPECT_TRUE(fake.Calls("builder.SetOutputFileName(").empty());
 }
 
+// Commands go on being carried out inside the loop of a command's dialog or box, but none of
+// them opens another: a notice, the settings sheet and the capture dialog are not shown (the
+// capture is answered at once), while the other commands still reach the engine.
+TEST_F(VideoWnd, CommandsInsideACommandsDialogOrBoxOpenNoFurtherOne) {
+    MakeWindow();
+    bool sheetOpened = false;
+    int setupDialogs = 0;
+    CCaptureSetupDlg* first = nullptr;
+    QTimer others; // inside the first dialog: any further one is counted and closed
+    QObject::connect(&others, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* sheet = qobject_cast<CConfigSheet*>(modal)) {
+            sheetOpened = true;
+            sheet->reject();
+        } else if (auto* dlg = qobject_cast<CCaptureSetupDlg*>(modal); dlg && dlg != first) {
+            ++setupDialogs;
+            dlg->reject();
+        }
+    });
+    WhenModal<CCaptureSetupDlg>([&](CCaptureSetupDlg* dlg) {
+        ++setupDialogs;
+        first = dlg;
+        others.start(10);
+        fake.ClearCalls();
+        Send(TC_EMPTY_NOTICE, 0);
+        Send(TC_SETTINGS, 0);
+        Send(TC_CAPTURE, 0);
+        Send(TC_SET_CHANNEL, 9);
+        others.stop();
+        dlg->reject();
+    });
+    Send(TC_CAPTURE, 0);
+    EXPECT_EQ(setupDialogs, 1);
+    EXPECT_FALSE(sheetOpened);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(panel.Count(TC_CAPTURE), 2); // the dropped one at once, then the cancelled one
+    EXPECT_FALSE(fake.Calls("tuner.").empty());
+
+    // A notice sent while the notice is open (from its loop) is dropped.
+    int nested = 0;
+    const auto fixtureBoxes = SetMessageBoxHandler([&](const MessageBoxCall& call) {
+        boxes.push_back(call);
+        if (nested++ == 0)
+            Send(TC_EMPTY_NOTICE, 0);
+        return IDOK;
+    });
+    Send(TC_EMPTY_NOTICE, 0);
+    SetMessageBoxHandler(fixtureBoxes);
+    EXPECT_EQ(boxes.size(), 1u);
+    Send(TC_EMPTY_NOTICE, 0); // once it is closed, the next one shows
+    EXPECT_EQ(boxes.size(), 2u);
+}
+
 TEST_F(VideoWnd, CaptureWithoutLimitRunsWhileTheProgressDialogIsOpen) {
     MakeWindow();
     bool capturingDuringDialog = false;
