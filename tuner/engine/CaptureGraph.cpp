@@ -227,6 +227,19 @@ void CCaptureGraph::FreeGraph() {
     }
 }
 
+int CCaptureGraph::ShowErrorWithCause(const std::string& cause, const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (!cause.empty())
+        std::fprintf(stderr, "vondra: %s (%s)\n", text, cause.c_str());
+    if (m_host)
+        m_host->ShowError(text, cause.c_str());
+    return 0;
+}
+
 int CCaptureGraph::ShowError(const char* format, ...) {
     // Formatted texts are at most 1024 characters; longer ones are cut, never overrun.
     static char text[1024];

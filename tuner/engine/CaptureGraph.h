@@ -88,6 +88,9 @@ public:
 
     // The engine's one error box: printf-style, %x in lower-case hex. Always 0.
     int ShowError(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The same box with `cause` in its details (and on stderr) when it is not empty.
+    int ShowErrorWithCause(const std::string& cause, const char* format, ...)
+        __attribute__((format(printf, 3, 4)));
 
     // State, for the video window and tests.
     bool Previewing() const { return m_previewing != 0; }
@@ -154,6 +157,9 @@ private:
     // Has the graph's events reach the video window (WM_USER + 1).
     void ListenToGraph();
     void PreviewStopped(HRESULT status, const std::string& cause);
+    // Why the capture graph did not start: the graph's error, else the system's reason the
+    // capture file cannot be opened for writing; empty when neither says.
+    std::string StartFailureCause();
     bool FindVideoWindow();
     void AttachRenderer(bool drainMessages);
     HRESULT ForceFrameRate(AM_MEDIA_TYPE* format);

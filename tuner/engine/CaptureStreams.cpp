@@ -11,7 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace enginetext;
 
@@ -320,14 +323,14 @@ bool CCaptureGraph::RunCaptureGraph() {
     if (FAILED(hr)) {
         control->Stop();
         control->Release();
-        return ShowError(kGraphNotStarted, hr);
+        return ShowErrorWithCause(StartFailureCause(), kGraphNotStarted, hr);
     }
     if (!streamControl) {
         hr = control->Run();
         if (FAILED(hr)) {
             control->Stop();
             control->Release();
-            return ShowError(kGraphNotRun, hr);
+            return ShowErrorWithCause(StartFailureCause(), kGraphNotRun, hr);
         }
     } else {
         if (m_pDroppedFrames == nullptr)
@@ -524,6 +527,35 @@ bool CCaptureGraph::ReadGraphEvents() {
     if (FAILED(previewFailure))
         PreviewStopped(previewFailure, previewCause);
     return failed;
+}
+
+std::string CCaptureGraph::StartFailureCause() {
+    // What the graph said, when a stream failed as it started.
+    std::string cause;
+    IMediaEvent* events = nullptr;
+    if (m_pGraph != nullptr &&
+        m_pGraph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events)) == S_OK &&
+        events != nullptr) {
+        LONG code = 0;
+        LONG_PTR param1 = 0, param2 = 0;
+        for (int i = 0;
+             i < kMaxEventsPerRead && events->GetEvent(&code, &param1, &param2, 0) == S_OK; ++i) {
+            if (code == EC_ERRORABORT && param2 != 0 && cause.empty())
+                cause = reinterpret_cast<const char*>(param2);
+            events->FreeEventParams(code, param1, param2);
+        }
+        events->Release();
+    }
+    if (!cause.empty())
+        return cause;
+    // Else the file, opened as the writer opens it: the system's reason ("Permission denied",
+    // "Is a directory", "Read-only file system").
+    const int fd = ::open(m_captureFile, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        ::close(fd);
+        return {};
+    }
+    return std::string(m_captureFile) + ": " + std::strerror(errno);
 }
 
 void CCaptureGraph::PreviewStopped(HRESULT status, const std::string& cause) {
