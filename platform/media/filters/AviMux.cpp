@@ -100,9 +100,8 @@ HRESULT AviMux::AddElements(GstBin* bin) {
         // its own streaming thread.
         GstElement* convert =
             gst_element_factory_make(video ? "videoconvert" : "audioconvert", nullptr);
-        GstElement* range = video ? gst_element_factory_make("capsfilter", nullptr) : nullptr;
         GstElement* encode = video ? gst_element_factory_make("jpegenc", nullptr) : nullptr;
-        if (!convert || (video && (!range || !encode)))
+        if (!convert || (video && !encode))
             return VFW_E_CANNOT_RENDER;
         gst_bin_add(bin, convert);
         GstElement* last = convert;
@@ -110,13 +109,21 @@ HRESULT AviMux::AddElements(GstBin* bin) {
             // Motion JPEG in AVI carries no range: players decode it as full range (black 0,
             // white 255). The cards deliver limited range (black 16, white 235), and a
             // conversion between two YUV formats keeps the levels as they are, so the frames
-            // reach the encoder as RGB: the converter expands the range on the way there and
-            // the encoder stores full-range YCbCr, as JPEG's files have it.
-            GstCaps* rgb = gst_caps_from_string("video/x-raw,format=BGRx");
-            g_object_set(range, "caps", rgb, nullptr);
-            gst_caps_unref(rgb);
-            gst_bin_add_many(bin, range, encode, nullptr);
-            gst_element_link_many(convert, range, encode, nullptr);
+            // pass through RGB on their way to full-range 4:2:0 for the encoder.
+            GstElement* toFull = gst_element_factory_make("videoconvert", nullptr);
+            GstElement* rgb = gst_element_factory_make("capsfilter", nullptr);
+            GstElement* full = gst_element_factory_make("capsfilter", nullptr);
+            if (!toFull || !rgb || !full)
+                return VFW_E_CANNOT_RENDER;
+            GstCaps* caps = gst_caps_from_string("video/x-raw,format=BGRx");
+            g_object_set(rgb, "caps", caps, nullptr);
+            gst_caps_unref(caps);
+            caps = gst_caps_from_string("video/x-raw,format=I420,colorimetry=(string)1:4:0:0");
+            g_object_set(full, "caps", caps, nullptr);
+            gst_caps_unref(caps);
+            gst_bin_add_many(bin, rgb, toFull, full, encode, nullptr);
+            if (!gst_element_link_many(convert, rgb, toFull, full, encode, nullptr))
+                return VFW_E_CANNOT_CONNECT;
             last = encode;
         }
         GstPad* src = gst_element_get_static_pad(last, "src");

@@ -360,6 +360,11 @@ TEST_F(V4l2Engine, RecordingWhilePreviewingWritesMjpegAndPcm) {
     // The report counts the frames in the file.
     EXPECT_EQ(engine->NotDropped(), std::lround(seconds * num / den)) << video;
 
+    // JPEG's own 4:2:0 at full range, as players expect it.
+    EXPECT_EQ(Output("ffprobe -v error -select_streams v:0 -show_entries stream=pix_fmt "
+                     "-of csv=p=0 '" +
+                     path + "'"),
+              "yuvj420p\n");
     // The card's limited range is stretched: its black (16) decodes as 0, its white (235, the
     // station's digits) as 255, and the 75 % white bar (180) as 191.
     const std::string grey = config.VideosDir() + "/frame.grey";
