@@ -62,6 +62,8 @@ int ShowRealBox(const MessageBoxCall& call) {
         if (QAbstractButton* button = box.button(label.button))
             button->setText(MessageBoxButtonText(label.number));
     }
+    if (!call.details.isEmpty())
+        box.setDetailedText(call.details);
     if (call.owner == nullptr)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     switch (box.exec()) {
@@ -97,8 +99,9 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
     return std::exchange(Handler(), std::move(handler));
 }
 
-int MessageBox(QWidget* owner, const QString& text, const QString& caption, UINT type) {
-    const MessageBoxCall call{owner, text, caption, type};
+int MessageBox(QWidget* owner, const QString& text, const QString& caption, UINT type,
+               const QString& details) {
+    const MessageBoxCall call{owner, text, caption, type, details};
     if (Handler())
         return Handler()(call);
     return ShowRealBox(call);

@@ -29,6 +29,7 @@ struct MessageBoxCall {
     QString text;
     QString caption;
     UINT type = MB_OK;
+    QString details; // shown on request under the text (the cause of a failure); may be empty
 };
 
 using MessageBoxHandler = std::function<int(const MessageBoxCall&)>;
@@ -47,5 +48,7 @@ QString MessageBoxButtonText(UINT number);
 
 // Shows a modal box and returns the button chosen (IDOK, IDYES, IDNO, IDCANCEL), its buttons
 // read as MessageBoxButtonText gives them.
-// `owner` null: a box of its own, kept above other windows. Runs on the user-interface thread.
-int MessageBox(QWidget* owner, const QString& text, const QString& caption, UINT type);
+// `owner` null: a box of its own, kept above other windows. `details`, when not empty, is shown
+// on request under the text. Runs on the user-interface thread.
+int MessageBox(QWidget* owner, const QString& text, const QString& caption, UINT type,
+               const QString& details = {});

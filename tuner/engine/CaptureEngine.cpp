@@ -138,6 +138,7 @@ bool CCaptureEngine::Start() {
 }
 
 bool CCaptureEngine::Restart() {
+    ResetPreviewRebuild();
     if (m_previewing)
         StopPreview();
     if (m_previewGraphBuilt || m_captureGraphBuilt)

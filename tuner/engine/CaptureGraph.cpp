@@ -265,3 +265,15 @@ int CCaptureGraph::ShowError(const char* format, ...) {
         m_host->ShowError(text.c_str());
     return 0;
 }
+
+int CCaptureGraph::ShowErrorWithCause(const std::string& cause, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatList(format, args);
+    va_end(args);
+    if (!cause.empty())
+        std::fprintf(stderr, "vondra: %s (%s)\n", text.c_str(), cause.c_str());
+    if (m_host)
+        m_host->ShowError(text.c_str(), cause.c_str());
+    return 0;
+}

@@ -63,15 +63,22 @@ public:
 
     // Reads and discards the graph's queued events; the video window calls it for each
     // WM_USER + 1, the message the graph notifies it with. True when they say that the running
-    // capture has failed (its file takes no more: a full disk, a failed write), so the capture
-    // has to end now; CaptureFailure() gives the status. StopCaptureGraph reads them too, so a
-    // failure that came just before the stop is not lost.
+    // capture has failed (its file takes no more: a full disk, a failed write; or its stream
+    // stopped), so the capture has to end now; CaptureFailure() gives the status.
+    // StopCaptureGraph reads them too, so a failure that came just before the stop is not lost.
+    // A preview whose stream stopped is rebuilt here, once; when the rebuilt one stops too (or
+    // does not run), the picture's place says so through the host, with the cause, until a
+    // preview runs again.
     bool ReadGraphEvents();
     // The failure of the current or last capture, S_OK when there was none; cleared by
     // StartCapture.
     HRESULT CaptureFailure() const { return m_captureFailure; }
-    // The one box of a failed capture, in place of the report: what happened, where the file
-    // is, and the frames it holds. An error box (ShowError).
+    // The cause the graph gave with that failure (GStreamer's message); may be empty.
+    const std::string& CaptureFailureCause() const { return m_captureFailureCause; }
+    // The one box of a failed capture, in place of the report: what happened (a full disk; a
+    // stream that stopped, VFW_E_RUNTIME_ERROR, as the graph that could not run; otherwise the
+    // failed write with its status), where the file is, and the frames it holds. An error box
+    // whose details carry the cause the graph gave.
     void ShowCaptureFailure();
 
     // The engine's millisecond clock (a wrapping 32-bit count): timeGetTime unless set; an
@@ -84,6 +91,9 @@ public:
     int ShowError(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // A printf-style text, as long as it comes out.
     static std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+    // The same box with `cause` in its details (and on stderr) when it is not empty.
+    int ShowErrorWithCause(const std::string& cause, const char* format, ...)
+        __attribute__((format(printf, 3, 4)));
 
     // State, for the video window and tests.
     bool Previewing() const { return m_previewing != 0; }
@@ -98,6 +108,8 @@ protected:
     // `host` stands for the video window; null for an engine without one.
     CCaptureGraph(std::unique_ptr<EngineHost> host, DeviceSet devices);
 
+    // A preview that stops may be rebuilt once again.
+    void ResetPreviewRebuild() { m_previewRebuilt = FALSE; }
     // The system device enumerator of this engine's device set.
     HRESULT CreateDeviceEnumerator(ICreateDevEnum** devEnum);
     // The media objects' factory and the thread's media initialisation.
@@ -145,6 +157,12 @@ private:
     bool BuildAudio();
     bool Fail(const char* format, HRESULT hr);
     bool FailCapture(const char* text);
+    // Has the graph's events reach the video window (WM_USER + 1).
+    void ListenToGraph();
+    void PreviewStopped(HRESULT status, const std::string& cause);
+    // Why the capture graph did not start: the graph's error, else the system's reason the
+    // capture file cannot be opened for writing; empty when neither says.
+    std::string StartFailureCause();
     bool FindVideoWindow();
     void AttachRenderer(bool drainMessages);
     HRESULT ForceFrameRate(AM_MEDIA_TYPE* format);
@@ -159,6 +177,11 @@ private:
     // cannot count them) and the clock time the count last moved.
     long long m_limitFrames = 0;
     DWORD m_lastFrameAt = 0;
-    HRESULT m_captureFailure = S_OK;    // of the current or last capture
+    HRESULT m_captureFailure = S_OK;   // of the current or last capture
+    std::string m_captureFailureCause; // what the graph said of it
+    RECT m_videoRect{};                // the picture's last position, once given
+    BOOL m_hasVideoRect = FALSE;
+    BOOL m_previewRebuilt = FALSE;      // the preview has been rebuilt once since the last start
+    BOOL m_pictureFailed = FALSE;       // the picture's place says the preview stopped
     std::unique_ptr<EngineHost> m_host; // the window behind m_hVideoWnd; may be null
 };

@@ -11,7 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace enginetext;
 
@@ -70,10 +73,16 @@ bool CCaptureGraph::BuildPreviewGraph() {
     else if (hr != S_OK)
         ShowError("%s", kPreviewNotRendered);
 
-    if (FindVideoWindow())
+    if (FindVideoWindow()) {
         AttachRenderer(true);
-    else
+        if (m_hasVideoRect)
+            m_pVideoWindow->SetWindowPosition(m_videoRect.left, m_videoRect.top, m_videoRect.right,
+                                              m_videoRect.bottom);
+    } else {
         ShowError("%s", kPreviewNoRenderer);
+    }
+    // A stream that stops tells the window, which has the preview rebuilt (ReadGraphEvents).
+    ListenToGraph();
 
     AM_MEDIA_TYPE* format = nullptr;
     if (m_pVideoConfig != nullptr && m_pVideoConfig->GetFormat(&format) == S_OK &&
@@ -131,6 +140,9 @@ bool CCaptureGraph::StartPreview() {
     if (FAILED(hr))
         return ShowError(kPreviewNotRun, hr);
     m_previewing = TRUE;
+    if (m_pictureFailed && m_host)
+        m_host->ShowPictureFailure({});
+    m_pictureFailed = FALSE;
     return true;
 }
 
@@ -152,6 +164,8 @@ bool CCaptureGraph::StopPreview() {
 }
 
 HRESULT CCaptureGraph::SetVideoPosition(LONG left, LONG top, LONG width, LONG height) {
+    m_videoRect = RECT{left, top, width, height};
+    m_hasVideoRect = TRUE;
     if (m_pVideoWindow == nullptr)
         return S_OK;
     return m_pVideoWindow->SetWindowPosition(left, top, width, height);
@@ -261,13 +275,18 @@ bool CCaptureGraph::BuildCaptureGraph() {
     if (hr != S_OK)
         ShowError("%s", kCaptureFrameRate);
 
-    if (m_pGraph->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&m_pMediaEvent)) ==
-            S_OK &&
-        m_pMediaEvent != nullptr)
-        m_pMediaEvent->SetNotifyWindow(static_cast<OAHWND>(m_hVideoWnd), kGraphNotifyMessage, 0);
+    ListenToGraph();
 
     m_captureGraphBuilt = TRUE;
     return true;
+}
+
+void CCaptureGraph::ListenToGraph() {
+    if (m_pMediaEvent == nullptr &&
+        m_pGraph->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&m_pMediaEvent)) ==
+            S_OK &&
+        m_pMediaEvent != nullptr)
+        m_pMediaEvent->SetNotifyWindow(static_cast<OAHWND>(m_hVideoWnd), kGraphNotifyMessage, 0);
 }
 
 bool CCaptureGraph::FailCapture(const char* text) {
@@ -304,14 +323,14 @@ bool CCaptureGraph::RunCaptureGraph() {
     if (FAILED(hr)) {
         control->Stop();
         control->Release();
-        return ShowError(kGraphNotStarted, hr);
+        return ShowErrorWithCause(StartFailureCause(), kGraphNotStarted, hr);
     }
     if (!streamControl) {
         hr = control->Run();
         if (FAILED(hr)) {
             control->Stop();
             control->Release();
-            return ShowError(kGraphNotRun, hr);
+            return ShowErrorWithCause(StartFailureCause(), kGraphNotRun, hr);
         }
     } else {
         if (m_pDroppedFrames == nullptr)
@@ -372,6 +391,8 @@ bool CCaptureGraph::StartCapture(const char* path, bool timeLimited, int seconds
     BuildCaptureGraph();
 
     m_captureFailure = S_OK;
+    m_captureFailureCause.clear();
+    m_previewRebuilt = FALSE;
     m_timeLimited = timeLimited ? TRUE : FALSE;
     m_limitFrames = 0;
     REFERENCE_TIME frameTime = 0;
@@ -482,26 +503,92 @@ bool CCaptureGraph::ReadGraphEvents() {
         events == nullptr)
         return false;
     bool failed = false;
+    HRESULT previewFailure = S_OK;
+    std::string previewCause;
     LONG code = 0;
     LONG_PTR param1 = 0, param2 = 0;
     for (int i = 0; i < kMaxEventsPerRead && events->GetEvent(&code, &param1, &param2, 0) == S_OK;
          ++i) {
-        // Only a failure while capturing ends anything: the preview runs on as it can.
-        if (code == EC_ERRORABORT && m_capturing && m_captureFailure == S_OK) {
+        if (code == EC_ERRORABORT) {
             const auto status = static_cast<HRESULT>(param1);
-            m_captureFailure = FAILED(status) ? status : E_FAIL;
-            failed = true;
+            const char* cause = param2 != 0 ? reinterpret_cast<const char*>(param2) : "";
+            if (m_capturing && m_captureFailure == S_OK) {
+                m_captureFailure = FAILED(status) ? status : E_FAIL;
+                m_captureFailureCause = cause;
+                failed = true;
+            } else if (!m_capturing && m_previewing && previewFailure == S_OK) {
+                previewFailure = FAILED(status) ? status : E_FAIL;
+                previewCause = cause;
+            }
         }
         events->FreeEventParams(code, param1, param2);
     }
     events->Release();
+    if (FAILED(previewFailure))
+        PreviewStopped(previewFailure, previewCause);
     return failed;
 }
 
+std::string CCaptureGraph::StartFailureCause() {
+    // What the graph said, when a stream failed as it started.
+    std::string cause;
+    IMediaEvent* events = nullptr;
+    if (m_pGraph != nullptr &&
+        m_pGraph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events)) == S_OK &&
+        events != nullptr) {
+        LONG code = 0;
+        LONG_PTR param1 = 0, param2 = 0;
+        for (int i = 0;
+             i < kMaxEventsPerRead && events->GetEvent(&code, &param1, &param2, 0) == S_OK; ++i) {
+            if (code == EC_ERRORABORT && param2 != 0 && cause.empty())
+                cause = reinterpret_cast<const char*>(param2);
+            events->FreeEventParams(code, param1, param2);
+        }
+        events->Release();
+    }
+    if (!cause.empty())
+        return cause;
+    // Else the file, opened as the writer opens it: the system's reason ("Permission denied",
+    // "Is a directory", "Read-only file system").
+    const int fd = ::open(m_captureFile, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        ::close(fd);
+        return {};
+    }
+    return std::string(m_captureFile) + ": " + std::strerror(errno);
+}
+
+void CCaptureGraph::PreviewStopped(HRESULT status, const std::string& cause) {
+    // Rebuilt once: a stream that stops again, or a rebuild that does not run, leaves the
+    // picture's place saying why.
+    const bool retry = !m_previewRebuilt;
+    m_previewRebuilt = TRUE;
+    StopPreview();
+    if (retry) {
+        TearDownGraph();
+        if (BuildPreviewGraph() && StartPreview())
+            return;
+    }
+    QString shown =
+        QString::fromStdString(FormatText(kPreviewNotRun, static_cast<unsigned>(status)));
+    if (!cause.empty())
+        shown += "\n\n" + QString::fromUtf8(cause.c_str());
+    m_pictureFailed = TRUE;
+    if (m_host)
+        m_host->ShowPictureFailure(shown);
+}
+
 void CCaptureGraph::ShowCaptureFailure() {
-    const std::string what =
-        m_captureFailure == STATUS_DISK_FULL
-            ? std::string(kCaptureDiskFull)
-            : FormatText(kCaptureWriteFailed, static_cast<unsigned>(m_captureFailure));
-    ShowError(kCaptureKept, what.c_str(), m_captureFile, m_notDropped, m_dropped);
+    std::string what;
+    if (m_captureFailure == STATUS_DISK_FULL)
+        what = kCaptureDiskFull;
+    else if (m_captureFailure == VFW_E_RUNTIME_ERROR)
+        // The stream itself stopped: neither the file nor the disk is to blame.
+        what = FormatText(kGraphNotRun, static_cast<unsigned>(m_captureFailure));
+    else
+        what = FormatText(kCaptureWriteFailed, static_cast<unsigned>(m_captureFailure));
+    const std::string text =
+        FormatText(kCaptureKept, what.c_str(), m_captureFile, m_notDropped, m_dropped);
+    if (m_host)
+        m_host->ShowError(text.c_str(), m_captureFailureCause.c_str());
 }

@@ -36,6 +36,12 @@ public:
     // Exclamation box owned by the window, task-modal, OK only, under the error caption of the
     // language in use (string 101).
     virtual void ShowError(const char* text) = 0;
+    // The same box with `details` (the cause: GStreamer's message, a system error's text)
+    // shown on request under the text.
+    virtual void ShowError(const char* text, const char* details) = 0;
+    // Says in the picture's place, until it is cleared with an empty text, that the picture
+    // has stopped and why; the picture itself is gone.
+    virtual void ShowPictureFailure(const QString& text) = 0;
     // Box without owner, the given caption, OK only.
     virtual void ShowReport(const QString& text, const QString& caption) = 0;
     // Repaints the whole window, background included.

@@ -5,12 +5,36 @@
 #include "platform/ui/WindowTimers.h"
 #include "tuner/engine/CaptureReport.h"
 
+#include <QEvent>
+#include <QLabel>
+
 #include <cstdio>
 
 namespace {
 
 // Keeps the box modal for the whole program, as error boxes of the engine always are.
 constexpr UINT MB_TASKMODAL_FLAG = 0x2000;
+
+// Keeps the picture failure's label over the whole video window as the window is resized.
+class FollowSize : public QObject {
+public:
+    FollowSize(QWidget* label, QWidget* window) : QObject(label), m_label(label), m_window(window) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window && event->type() == QEvent::Resize) {
+            m_label->setGeometry(m_window->rect());
+            m_label->raise();
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_label;
+    QWidget* m_window;
+};
 
 } // namespace
 
@@ -30,20 +54,53 @@ RECT EngineWindow::ClientRect() const {
 }
 
 void EngineWindow::ShowError(const char* text) {
+    ShowError(text, nullptr);
+}
+
+void EngineWindow::ShowError(const char* text, const char* details) {
     // While one error box is open, commands go on being carried out in its loop: a failure of
     // theirs is not shown in a further box nested in it (a stream of failing commands would
     // stack boxes without end) but written to the log.
     static int s_open = 0;
     if (s_open > 0) {
-        std::fprintf(stderr, "VondraTV: %s\n", text);
+        if (details && *details)
+            std::fprintf(stderr, "VondraTV: %s (%s)\n", text, details);
+        else
+            std::fprintf(stderr, "VondraTV: %s\n", text);
         return;
     }
     ++s_open;
     // The error boxes bring no caption of their own: they carry the one for errors in the
     // language in use.
     MessageBox(m_window.data(), QString::fromUtf8(text), capturereport::ErrorCaption(),
-               MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL_FLAG);
+               MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL_FLAG,
+               details ? QString::fromUtf8(details) : QString());
     --s_open;
+}
+
+void EngineWindow::ShowPictureFailure(const QString& text) {
+    if (!m_window)
+        return;
+    if (text.isEmpty()) {
+        delete m_failure.data();
+        return;
+    }
+    if (!m_failure) {
+        // A native window of its own, raised over the picture's native window, following the
+        // video window's size.
+        m_failure = new QLabel(m_window.data());
+        m_failure->setObjectName("pictureFailure");
+        m_failure->setAttribute(Qt::WA_NativeWindow);
+        m_failure->setAlignment(Qt::AlignCenter);
+        m_failure->setWordWrap(true);
+        m_failure->setAutoFillBackground(true);
+        m_failure->setStyleSheet("background: black; color: white; padding: 12px");
+        new FollowSize(m_failure, m_window.data());
+    }
+    m_failure->setText(text);
+    m_failure->setGeometry(m_window->rect());
+    m_failure->show();
+    m_failure->raise();
 }
 
 void EngineWindow::ShowReport(const QString& text, const QString& caption) {

@@ -10,6 +10,7 @@
 
 #include "tuner/engine/EngineHost.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
@@ -25,6 +26,9 @@ public:
     HWND Handle() const override { return m_handle; }
     RECT ClientRect() const override;
     void ShowError(const char* text) override;
+    void ShowError(const char* text, const char* details) override;
+    // A label over the whole window (a native window, so above the picture's).
+    void ShowPictureFailure(const QString& text) override;
     void ShowReport(const QString& text, const QString& caption) override;
     void Invalidate() override;
     // Ticks arrive as WindowMessageEvent WM_TIMER (platform/ui/WindowMessage.h).
@@ -37,6 +41,7 @@ public:
 
 private:
     QPointer<QWidget> m_window;
+    QPointer<QLabel> m_failure; // the picture failure's label, while shown
     HWND m_handle = 0;
     std::unique_ptr<WindowTimers> m_timers;
 };

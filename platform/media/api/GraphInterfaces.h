@@ -135,7 +135,10 @@ protected:
 // Graph event codes.
 constexpr LONG EC_COMPLETE = 0x01;
 constexpr LONG EC_USERABORT = 0x02;
-constexpr LONG EC_ERRORABORT = 0x03; // param1: the status (a writer that failed, for example)
+// EC_ERRORABORT: param1 the status (a writer that failed, for example); param2, when not 0,
+// points to the cause as UTF-8 text (the failing element and GStreamer's message, or the
+// system's text of a failed write), valid until the next GetEvent on the graph.
+constexpr LONG EC_ERRORABORT = 0x03;
 
 struct IMediaEvent : IUnknown {
     static constexpr const IID& iid = IID_IMediaEvent;

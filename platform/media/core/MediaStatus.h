@@ -40,6 +40,7 @@ constexpr HRESULT VFW_S_NOPREVIEWPIN = MakeStatus(0x0004027Eu); // preview made 
 constexpr HRESULT VFW_E_INVALIDMEDIATYPE = MakeStatus(0x80040200u);
 constexpr HRESULT VFW_E_ALREADY_CONNECTED = MakeStatus(0x80040204u);
 constexpr HRESULT VFW_E_NOT_CONNECTED = MakeStatus(0x80040209u);
+constexpr HRESULT VFW_E_RUNTIME_ERROR = MakeStatus(0x8004020Bu); // the stream itself failed
 constexpr HRESULT VFW_E_NOT_FOUND = MakeStatus(0x80040216u);
 constexpr HRESULT VFW_E_CANNOT_CONNECT = MakeStatus(0x80040217u);
 constexpr HRESULT VFW_E_CANNOT_RENDER = MakeStatus(0x80040218u);

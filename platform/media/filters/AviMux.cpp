@@ -106,8 +106,24 @@ HRESULT AviMux::AddElements(GstBin* bin) {
         gst_bin_add(bin, convert);
         GstElement* last = convert;
         if (encode) {
-            gst_bin_add(bin, encode);
-            gst_element_link(convert, encode);
+            // Motion JPEG in AVI carries no range: players decode it as full range (black 0,
+            // white 255). The cards deliver limited range (black 16, white 235), and a
+            // conversion between two YUV formats keeps the levels as they are, so the frames
+            // pass through RGB on their way to full-range 4:2:0 for the encoder.
+            GstElement* toFull = gst_element_factory_make("videoconvert", nullptr);
+            GstElement* rgb = gst_element_factory_make("capsfilter", nullptr);
+            GstElement* full = gst_element_factory_make("capsfilter", nullptr);
+            if (!toFull || !rgb || !full)
+                return VFW_E_CANNOT_RENDER;
+            GstCaps* caps = gst_caps_from_string("video/x-raw,format=BGRx");
+            g_object_set(rgb, "caps", caps, nullptr);
+            gst_caps_unref(caps);
+            caps = gst_caps_from_string("video/x-raw,format=I420,colorimetry=(string)1:4:0:0");
+            g_object_set(full, "caps", caps, nullptr);
+            gst_caps_unref(caps);
+            gst_bin_add_many(bin, rgb, toFull, full, encode, nullptr);
+            if (!gst_element_link_many(convert, rgb, toFull, full, encode, nullptr))
+                return VFW_E_CANNOT_CONNECT;
             last = encode;
         }
         GstPad* src = gst_element_get_static_pad(last, "src");

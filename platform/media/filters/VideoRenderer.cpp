@@ -227,15 +227,23 @@ HRESULT VideoRenderer::AddFrameElements(GstBin* bin) {
 }
 
 // The software scaler's output size: the window's, or the stream's own while the window has
-// none yet.
+// none yet. The filter's caps change under flowing frames, so they never refuse a size: the
+// window's size comes first and any size follows. Frames already on their way at the old size
+// pass (the sink shows them as they are), while the reconfigure event the new caps send
+// upstream makes the scaler settle on the first choice, the window's size, from its next
+// frame on. A filter holding only the new size would refuse those frames in flight and stop
+// the stream ("not-negotiated").
 void VideoRenderer::SetScaledSize(int width, int height) {
     if (!m_scaled)
         return;
-    GstCaps* caps =
-        gst_caps_new_simple("video/x-raw", "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+    GstCaps* caps = gst_caps_new_empty();
     if (width > 0 && height > 0)
-        gst_caps_set_simple(caps, "width", G_TYPE_INT, width, "height", G_TYPE_INT, height,
-                            nullptr);
+        gst_caps_append_structure(caps, gst_structure_new("video/x-raw", "width", G_TYPE_INT, width,
+                                                          "height", G_TYPE_INT, height,
+                                                          "pixel-aspect-ratio", GST_TYPE_FRACTION,
+                                                          1, 1, nullptr));
+    gst_caps_append_structure(caps, gst_structure_new("video/x-raw", "pixel-aspect-ratio",
+                                                      GST_TYPE_FRACTION, 1, 1, nullptr));
     g_object_set(m_scaled, "caps", caps, nullptr);
     gst_caps_unref(caps);
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -71,7 +73,21 @@ HRESULT StatusOfError(const GError* error, GstObject* source) {
             break;
         }
     }
-    return E_FAIL;
+    // Anything else stopped the stream itself (a format the elements could not agree on, an
+    // element that failed): a failure of the stream, not of its file or device.
+    return VFW_E_RUNTIME_ERROR;
+}
+
+// What a user and the log are told of an error: the element that posted it, GStreamer's
+// message and its debugging detail.
+std::string CauseOfError(const GError* error, const gchar* debug, GstObject* source) {
+    std::string cause;
+    if (source)
+        cause = std::string(GST_OBJECT_NAME(source)) + ": ";
+    cause += error && error->message ? error->message : "unknown error";
+    if (debug && *debug)
+        cause += std::string(" (") + debug + ")";
+    return cause;
 }
 
 ComPtr<IStreamFilter> StreamOf(IBaseFilter* filter) {
@@ -324,11 +340,14 @@ HRESULT FilterGraph::GetEvent(LONG* lEventCode, LONG_PTR* lParam1, LONG_PTR* lPa
         *lParam1 = *lParam2 = 0;
         return E_ABORT;
     }
-    const Event e = m_events.front();
+    Event e = std::move(m_events.front());
     m_events.pop_front();
     *lEventCode = e.code;
     *lParam1 = e.param1;
     *lParam2 = e.param2;
+    m_heldCause = std::move(e.cause);
+    if (e.code == EC_ERRORABORT && !m_heldCause.empty())
+        *lParam2 = reinterpret_cast<LONG_PTR>(m_heldCause.c_str());
     return S_OK;
 }
 
@@ -358,14 +377,19 @@ GstBusSyncReply FilterGraph::OnBusMessage(GstBus*, GstMessage* message, gpointer
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_ERROR: {
         GError* error = nullptr;
-        gst_message_parse_error(message, &error, nullptr);
+        gchar* debug = nullptr;
+        gst_message_parse_error(message, &error, &debug);
         const HRESULT status = StatusOfError(error, GST_MESSAGE_SRC(message));
+        std::string cause = CauseOfError(error, debug, GST_MESSAGE_SRC(message));
         g_clear_error(&error);
+        g_free(debug);
         std::lock_guard lock(graph->m_eventMutex);
         if (SUCCEEDED(graph->m_streamError)) {
+            std::fprintf(stderr, "vondra: the stream stopped (error %x): %s\n",
+                         static_cast<unsigned>(status), cause.c_str());
             graph->m_streamError = status;
             if (!graph->m_errorQueued)
-                graph->Queue({EC_ERRORABORT, status, 0});
+                graph->Queue({EC_ERRORABORT, status, 0, std::move(cause)});
             graph->m_errorQueued = true;
         }
         graph->m_eventCv.notify_all();
@@ -381,8 +405,11 @@ GstBusSyncReply FilterGraph::OnBusMessage(GstBus*, GstMessage* message, gpointer
             gst_structure_get_int(gst_message_get_structure(message), "status", &status);
             {
                 std::lock_guard lock(graph->m_eventMutex);
-                if (!graph->m_errorQueued)
-                    graph->Queue({EC_ERRORABORT, static_cast<HRESULT>(status), 0});
+                if (!graph->m_errorQueued) {
+                    std::fprintf(stderr, "vondra: the recording's file takes no more (error %x)\n",
+                                 static_cast<unsigned>(status));
+                    graph->Queue({EC_ERRORABORT, static_cast<HRESULT>(status), 0, {}});
+                }
                 graph->m_errorQueued = true;
             }
             // On the writer's own streaming thread: the drain threads it starts wait for it

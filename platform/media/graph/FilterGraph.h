@@ -24,6 +24,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 
 class VideoWindowHost;
 
@@ -62,6 +63,7 @@ private:
         LONG code;
         LONG_PTR param1;
         LONG_PTR param2;
+        std::string cause; // of an EC_ERRORABORT, handed out as its param2
     };
 
     HRESULT Start(GstState target);
@@ -84,6 +86,7 @@ private:
     mutable std::mutex m_eventMutex; // guards the members below
     std::condition_variable m_eventCv;
     std::deque<Event> m_events;
+    std::string m_heldCause;      // the cause GetEvent handed out last
     HRESULT m_streamError = S_OK; // first error since the pipeline started
     bool m_errorQueued = false;   // EC_ERRORABORT queued since the pipeline started
     int m_drained = 0;            // "drained" messages since the pipeline started

@@ -1,6 +1,7 @@
 // The on-screen renderer on a real X server (Xvfb, so no XVideo: the software-scaled sink):
 // every grab of the screen shows one whole frame, the picture fills the rectangle it is given
-// (already before its owner is first shown), real pointer clicks on it reach the drain, the
+// (already before its owner is first shown), the rectangle may change at any moment without
+// stopping the picture, real pointer clicks on it reach the drain, the
 // stored sink choice reaches the graph, and no X window is left behind or drawn into after its
 // owner went.
 
@@ -309,6 +310,52 @@ TEST(OverlayRenderer, FramesAreScaledForTheRectangleBeforeTheOwnerIsFirstShown) 
     ASSERT_TRUE(Spin([&] { return WholePicture(Grab(r)); }));
     EXPECT_EQ(g.LastShownSize(), r.size());
     EXPECT_EQ(g.control->Stop(), S_OK);
+}
+
+// The rectangle changes before the first frame, as it arrives and while frames flow, many
+// times over, as the program's window is resized and maximised while it starts: the picture
+// never stops, the graph reports no error, and it settles at the last size.
+TEST(OverlayRenderer, SizeChangesAtAnyMomentNeverStopTheStream) {
+    testsupport::TempConfig config;
+    auto owner = Owner(QRect(0, 0, 700, 520));
+    ScreenGraph g;
+    ComPtr<IMediaEvent> events;
+    ASSERT_EQ(g.graph.As(events), S_OK);
+    const QSize sizes[] = {{622, 446}, {640, 480}, {200, 150}, {698, 518}, {351, 263}, {64, 48}};
+    const int count = static_cast<int>(std::size(sizes));
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        g.Show(owner.get(), QRect(0, 0, 640, 480));
+        ASSERT_EQ(g.control->Run(), S_OK);
+        // Changes one after the other from before the first frame on, until ten frames have
+        // been shown: many land while a frame of the previous size is on its way.
+        QSize last;
+        int changes = 0, shown = 0;
+        gint64 seen = -1;
+        ASSERT_TRUE(testsupport::WaitUntil(
+            [&] {
+                last = sizes[(round + changes++) % count];
+                g.window->SetWindowPosition(1, 1, last.width(), last.height());
+                QCoreApplication::processEvents();
+                if (const gint64 now = g.LastShown(); now != seen) {
+                    seen = now;
+                    ++shown;
+                }
+                return shown > 10;
+            },
+            30s))
+            << "the picture stopped after " << shown << " frames and " << changes << " changes";
+        ASSERT_TRUE(g.ShowsFrames(3))
+            << "the picture stopped at " << last.width() << " x " << last.height();
+        ASSERT_TRUE(Spin([&] { return g.LastShownSize() == last; }));
+        LONG code = 0;
+        LONG_PTR p1 = 0, p2 = 0;
+        while (events->GetEvent(&code, &p1, &p2, 0) == S_OK) {
+            EXPECT_NE(code, EC_ERRORABORT) << std::hex << "status " << p1;
+            events->FreeEventParams(code, p1, p2);
+        }
+        ASSERT_EQ(g.control->Stop(), S_OK);
+    }
 }
 
 TEST(OverlayRenderer, StoredSinkChoiceReachesTheGraph) {

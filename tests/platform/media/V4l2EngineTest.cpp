@@ -308,7 +308,26 @@ TEST_F(V4l2Engine, PictureValuesRoundTripThroughTheDeviceRange) {
 // A device with only a capture pin records and previews at once: the builder puts a tee behind
 // the capture pin. The file holds MJPEG at the engine's 14.99 frames per second (the card
 // delivers 29.97) and PCM, as long as the limit; the preview runs on through the recording.
+// Sets the card's picture controls back to their defaults (an earlier test of the process may
+// have left them anywhere), through a descriptor of the test's own.
+void DefaultPictureControls() {
+    const int fd = ::open(EmuPath().c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    for (std::uint32_t id :
+         {V4L2_CID_BRIGHTNESS, V4L2_CID_CONTRAST, V4L2_CID_SATURATION, V4L2_CID_HUE}) {
+        v4l2_queryctrl q{};
+        q.id = id;
+        ASSERT_EQ(::ioctl(fd, VIDIOC_QUERYCTRL, &q), 0);
+        v4l2_control c{};
+        c.id = id;
+        c.value = q.default_value;
+        ASSERT_EQ(::ioctl(fd, VIDIOC_S_CTRL, &c), 0);
+    }
+    ::close(fd);
+}
+
 TEST_F(V4l2Engine, RecordingWhilePreviewingWritesMjpegAndPcm) {
+    DefaultPictureControls(); // the levels below are the card's own
     ASSERT_TRUE(engine->Previewing());
     ASSERT_TRUE(engine->SetSource(0));
     ASSERT_TRUE(engine->Tune(3));
@@ -340,6 +359,36 @@ TEST_F(V4l2Engine, RecordingWhilePreviewingWritesMjpegAndPcm) {
     EXPECT_EQ(sound, "pcm_s16le\n");
     // The report counts the frames in the file.
     EXPECT_EQ(engine->NotDropped(), std::lround(seconds * num / den)) << video;
+
+    // JPEG's own 4:2:0 at full range, as players expect it.
+    EXPECT_EQ(Output("ffprobe -v error -select_streams v:0 -show_entries stream=pix_fmt "
+                     "-of csv=p=0 '" +
+                     path + "'"),
+              "yuvj420p\n");
+    // The card's limited range is stretched: its black (16) decodes as 0, its white (235, the
+    // station's digits) as 255, and the 75 % white bar (180) as 191.
+    const std::string grey = config.VideosDir() + "/frame.grey";
+    ASSERT_EQ(std::system(("ffmpeg -v error -y -i '" + path +
+                           "' -frames:v 1 -f rawvideo -pix_fmt gray '" + grey + "'")
+                              .c_str()),
+              0);
+    std::ifstream in(grey, std::ios::binary);
+    std::vector<std::uint8_t> luma((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(luma.size(), std::size_t(v4l2emu::kWidth) * v4l2emu::kHeight);
+    auto at = [&](unsigned x, unsigned y) {
+        return int(luma[std::size_t(y) * v4l2emu::kWidth + x]);
+    };
+    std::vector<int> band;
+    int brightest = 0;
+    for (unsigned y = v4l2emu::kBarsHeight + 8; y < v4l2emu::kHeight - 8; ++y)
+        for (unsigned x = 0; x < v4l2emu::kWidth; ++x) {
+            band.push_back(at(x, y));
+            brightest = std::max(brightest, at(x, y));
+        }
+    std::nth_element(band.begin(), band.begin() + band.size() / 2, band.end());
+    EXPECT_NEAR(band[band.size() / 2], 0, 2) << "black";
+    EXPECT_NEAR(brightest, 255, 2) << "white";
+    EXPECT_NEAR(at(v4l2emu::kBarWidth / 2, v4l2emu::kBarsHeight / 2), 191, 3) << "75 % white";
 }
 
 // A second recording after the first builds its tee afresh, and the preview comes back after
@@ -372,24 +421,6 @@ HRESULT WaitForErrorEvent(IMediaEvent* events) {
             return static_cast<HRESULT>(param1);
     }
     return S_OK;
-}
-
-// Sets the card's picture controls back to their defaults (an earlier test of the process may
-// have left them anywhere), through a descriptor of the test's own.
-void DefaultPictureControls() {
-    const int fd = ::open(EmuPath().c_str(), O_RDWR);
-    ASSERT_GE(fd, 0);
-    for (std::uint32_t id :
-         {V4L2_CID_BRIGHTNESS, V4L2_CID_CONTRAST, V4L2_CID_SATURATION, V4L2_CID_HUE}) {
-        v4l2_queryctrl q{};
-        q.id = id;
-        ASSERT_EQ(::ioctl(fd, VIDIOC_QUERYCTRL, &q), 0);
-        v4l2_control c{};
-        c.id = id;
-        c.value = q.default_value;
-        ASSERT_EQ(::ioctl(fd, VIDIOC_S_CTRL, &c), 0);
-    }
-    ::close(fd);
 }
 
 // A card pulled out while previewing: the graph reports the failure as its error event, the

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 
 using fake::GuidName;
 using fake::Hex;
@@ -57,6 +58,8 @@ public:
     // Not referenced: the set keeps every fake object alive, and the references the code under
     // test holds stay countable (RefsHeldByOthers).
     std::vector<IBaseFilter*> filters;
+    std::deque<FakeDeviceSet::Event> events; // what GetEvent hands out, in order
+    FakeDeviceSet::Event held;               // the last one handed out (its cause text)
     OAFilterState state = State_Stopped;
 
     HRESULT AddFilter(IBaseFilter* f, LPCWSTR name) override {
@@ -141,6 +144,14 @@ public:
         HRESULT status;
         if (Record("GetEvent(" + std::to_string(timeout) + ")", &status))
             return status;
+        if (!events.empty() && code && p1 && p2) {
+            held = std::move(events.front());
+            events.pop_front();
+            *code = held.code;
+            *p1 = held.status;
+            *p2 = held.cause.empty() ? 0 : reinterpret_cast<LONG_PTR>(held.cause.c_str());
+            return S_OK;
+        }
         if (code)
             *code = 0;
         if (p1)
@@ -641,6 +652,11 @@ std::vector<std::string> FakeDeviceSet::FiltersInGraph(const std::string& graph)
         for (auto& f : g->filters)
             out.push_back(ObjectName(f));
     return out;
+}
+
+void FakeDeviceSet::QueueEvent(const Event& event, const std::string& graph) {
+    if (auto* g = dynamic_cast<FakeGraph*>(Object(graph)))
+        g->events.push_back(event);
 }
 
 OAFilterState FakeDeviceSet::GraphState(const std::string& graph) const {

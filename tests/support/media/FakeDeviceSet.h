@@ -303,6 +303,13 @@ public:
     std::vector<std::string> FiltersInGraph(const std::string& graph = "graph") const;
     // The named graph's state (State_Stopped, ...).
     OAFilterState GraphState(const std::string& graph = "graph") const;
+    // An event the named graph's GetEvent hands out next (EC_ERRORABORT: `cause` as param2).
+    struct Event {
+        LONG code = 0;
+        HRESULT status = S_OK;
+        std::string cause;
+    };
+    void QueueEvent(const Event& event, const std::string& graph = "graph");
 
     // --- used by the fake objects ---
     bool Record(const std::string& line, HRESULT* scripted);

@@ -65,6 +65,7 @@ protected:
         m_previous = SetMessageBoxHandler([this](const MessageBoxCall& call) {
             boxes.push_back(call.text.toStdString());
             captions.push_back(call.caption.toStdString());
+            details.push_back(call.details.toStdString());
             return IDOK;
         });
         host = std::make_shared<TestHost>();
@@ -97,6 +98,7 @@ protected:
     std::unique_ptr<CCaptureEngine> engine;
     std::vector<std::string> boxes;
     std::vector<std::string> captions;
+    std::vector<std::string> details;
 
 private:
     MessageBoxHandler m_previous;
@@ -238,6 +240,27 @@ TEST_F(Card, CaptureOnAFillingDiskFailsWithAFinalisedFileAndOneBox) {
     EXPECT_EQ(engine->CaptureFailure(), S_OK);
     ASSERT_TRUE(engine->StopCapture());
     EXPECT_EQ(engine->CaptureFailure(), S_OK);
+}
+
+// A capture whose file cannot be opened does not start, and its box says why in its details,
+// in the system's words; the picture comes back.
+TEST_F(Card, CaptureThatCannotOpenItsFileNamesTheCause) {
+    struct Case {
+        std::string path;
+        const char* cause;
+    };
+    // A folder nobody may create files in (even the superuser), and a folder's own path.
+    for (const Case& c : {Case{"/sys/vondra-capture.avi", "Permission denied"},
+                          Case{config.VideosDir(), "Is a directory"}}) {
+        SCOPED_TRACE(c.path);
+        boxes.clear();
+        details.clear();
+        EXPECT_FALSE(engine->StartCapture(c.path.c_str(), false, 0));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("그래프를 시작할 수 없습니다."), std::string::npos) << boxes[0];
+        EXPECT_EQ(details[0], c.path + ": " + c.cause);
+        EXPECT_TRUE(engine->Previewing());
+    }
 }
 
 } // namespace

@@ -31,6 +31,13 @@ public:
     HWND Handle() const override { return kHandle; }
     RECT ClientRect() const override { return RECT{0, 0, 320, 240}; }
     void ShowError(const char* text) override { m_log->push_back(std::string("error ") + text); }
+    void ShowError(const char* text, const char* details) override {
+        m_log->push_back(std::string("error ") + text +
+                         (details && *details ? std::string(" [") + details + "]" : ""));
+    }
+    void ShowPictureFailure(const QString& text) override {
+        m_log->push_back(("picture failure " + text).toStdString());
+    }
     void ShowReport(const QString& text, const QString& caption) override {
         m_log->push_back(("report " + caption + ": " + text).toStdString());
     }

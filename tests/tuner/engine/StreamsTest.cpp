@@ -3,6 +3,9 @@
 
 #include "tests/tuner/engine/EngineFixture.h"
 
+#include <QLabel>
+#include <QWidget>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -354,6 +357,80 @@ TEST_F(Streams, StartPreviewAndStopPreviewFailures) {
     fake.Script("graph.Run", E_FAIL);
     EXPECT_FALSE(e.StartPreview());
     EXPECT_EQ(Texts().back(), "에러 80004005: 미리보기 그래프를 실행할 수 없음.");
+}
+
+// A capture ended by the graph's error event: its box says what happened, the full disk and a
+// failed write (or a card that went) as before, and a stream that stopped by itself as the
+// graph that could not run, never as the disk; the cause the graph gave is in the details.
+TEST_F(Streams, AFailedCaptureIsToldAsWhatItIsWithItsCause) {
+    struct Case {
+        HRESULT status;
+        const char* cause;
+        const char* what;
+    };
+    TestEngine& e = Started();
+    const char* negotiation = "v4l2src0: Internal data stream error. (streaming stopped, reason "
+                              "not-negotiated (-4))";
+    for (const Case c : {Case{STATUS_DISK_FULL, "", "디스크 공간이 부족하여 캡처를 멈췄습니다."},
+                         Case{E_ACCESSDENIED, "", "에러 80070005: 캡처 파일에 쓸 수 없어"},
+                         Case{STATUS_DEVICE_GONE, "v4l2src0: Could not read from resource.",
+                              "에러 80070037: 캡처 파일에 쓸 수 없어"},
+                         Case{VFW_E_RUNTIME_ERROR, negotiation,
+                              "에러 8004020b: 그래프를 실행할 수 없습니다.\n"}}) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        ASSERT_TRUE(e.StartCapture("/tmp/vondra-engine-test.avi", false, 0));
+        fake.QueueEvent({EC_ERRORABORT, c.status, c.cause});
+        ASSERT_TRUE(e.ReadGraphEvents());
+        EXPECT_EQ(e.CaptureFailure(), c.status);
+        ASSERT_TRUE(e.StopCapture());
+        e.ShowCaptureFailure();
+        ASSERT_EQ(boxes.size(), 1u) << Texts().front();
+        const std::string text = Texts()[0];
+        EXPECT_EQ(text.rfind(c.what, 0), 0u) << text;
+        EXPECT_NE(text.find("/tmp/vondra-engine-test.avi"), std::string::npos) << text;
+        EXPECT_EQ(boxes[0].details.toStdString(), c.cause);
+    }
+}
+
+// A preview whose stream stops is rebuilt once and runs on; when the rebuilt one stops too, the
+// picture's place says so with the cause, until the next start brings the picture back.
+TEST_F(Streams, AStoppedPreviewIsRebuiltOnceThenTheWindowSaysWhy) {
+    fake.AddStandardCard();
+    QWidget window;
+    window.resize(320, 240);
+    engine = std::make_unique<TestEngine>(std::make_unique<EngineWindow>(&window), fake.Set());
+    TestEngine& e = *engine;
+    e.Start();
+    ASSERT_TRUE(e.Previewing());
+    auto failure = [&] { return window.findChild<QLabel*>("pictureFailure"); };
+    const char* cause = "videoconvertscale0: not negotiated";
+
+    fake.ClearCalls();
+    fake.QueueEvent({EC_ERRORABORT, VFW_E_RUNTIME_ERROR, cause});
+    EXPECT_FALSE(e.ReadGraphEvents()); // nothing for a capture to end
+    EXPECT_TRUE(e.Previewing());
+    EXPECT_EQ(fake.Calls("graph.Stop").size(), 1u);
+    EXPECT_EQ(fake.Calls("graph.Run").size(), 1u);
+    EXPECT_EQ(failure(), nullptr);
+
+    fake.ClearCalls();
+    fake.QueueEvent({EC_ERRORABORT, VFW_E_RUNTIME_ERROR, cause});
+    EXPECT_FALSE(e.ReadGraphEvents());
+    EXPECT_FALSE(e.Previewing());
+    EXPECT_TRUE(fake.Calls("graph.Run").empty()); // once only
+    ASSERT_NE(failure(), nullptr);
+    EXPECT_FALSE(failure()->isHidden());
+    EXPECT_EQ(failure()->geometry(), window.rect());
+    const std::string said = failure()->text().toStdString();
+    EXPECT_NE(said.find("에러 8004020b: 미리보기 그래프를 실행할 수 없음."), std::string::npos)
+        << said;
+    EXPECT_NE(said.find(cause), std::string::npos) << said;
+    EXPECT_TRUE(boxes.empty()) << Texts().front();
+
+    e.Restart();
+    EXPECT_TRUE(e.Previewing());
+    EXPECT_EQ(failure(), nullptr);
 }
 
 } // namespace

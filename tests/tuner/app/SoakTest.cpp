@@ -1,0 +1,356 @@
+// VondraTV as a user has it, many times over, on a private Xvfb with openbox while two busy
+// loops load both cores: started on the virtual card and on the emulated V4L2 card, the window
+// resized or maximised right after it is mapped on some starts, each start judged by its
+// picture moving on the screen; and recordings made through the capture dialog on each card,
+// each file read back with ffprobe. VONDRA_SOAK_STARTS and VONDRA_SOAK_RECORDINGS set the
+// counts for a longer run by hand.
+
+#include "common/SettingsLayout.h"
+#include "common/TunerCommand.h"
+#include "platform/store/Registry.h"
+#include "tests/support/Subprocess.h"
+#include "tests/support/TempConfig.h"
+#include "tests/support/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::Subprocess;
+using testsupport::WaitUntil;
+using Clock = std::chrono::steady_clock;
+
+const char* kVideoTitle = "Vondra Tuner( WIN2000 )";
+const char* kSetupTitle = "캡처설정";
+const char* kReportTitle = "동영상 캡처완료";
+const char* kErrorTitle = "오류";
+
+int Count(const char* variable, int fallback) {
+    const char* text = std::getenv(variable);
+    return text && std::atoi(text) > 0 ? std::atoi(text) : fallback;
+}
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, p))
+            out += buffer;
+        pclose(p);
+    }
+    return out;
+}
+
+// The test's own display connection, with reads of windows that vanish made harmless.
+class Screen {
+public:
+    Screen() : m_display(XOpenDisplay(nullptr)) {
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+    ~Screen() {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+    Display* D() const { return m_display; }
+
+    // The viewable window titled `title`, at the top level or one below (openbox's frames).
+    Window Find(const std::string& title) {
+        Window found = 0;
+        Walk(DefaultRootWindow(m_display), 0, title, &found);
+        return found;
+    }
+    Window WaitFor(const std::string& title, std::chrono::milliseconds timeout) {
+        Window found = 0;
+        WaitUntil([&] { return (found = Find(title)) != 0; }, timeout);
+        return found;
+    }
+
+    // The pixels the screen shows over `window` (the picture and whatever covers it).
+    std::vector<unsigned long> Grab(Window window) {
+        XWindowAttributes a{};
+        Window child = 0;
+        int x = 0, y = 0;
+        if (!XGetWindowAttributes(m_display, window, &a) || a.map_state != IsViewable ||
+            !XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y,
+                                   &child))
+            return {};
+        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), x, y, a.width, a.height,
+                                  AllPlanes, ZPixmap);
+        if (!image)
+            return {};
+        std::vector<unsigned long> pixels;
+        pixels.reserve(std::size_t(a.width) * a.height / 16);
+        for (int row = 0; row < a.height; row += 4)
+            for (int col = 0; col < a.width; col += 4)
+                pixels.push_back(XGetPixel(image, col, row));
+        XDestroyImage(image);
+        return pixels;
+    }
+
+    // The video window's tuner command, as the panel and other programs send it.
+    void SendTunerCommand(Window window, WPARAM code, long argument) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(m_display, "WM_TUNER_COMMAND", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(code);
+        event.xclient.data.l[1] = argument;
+        XSendEvent(m_display, window, False, NoEventMask, &event);
+        XSync(m_display, False);
+    }
+
+private:
+    void Walk(Window w, int depth, const std::string& title, Window* found) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(m_display, w, &root, &parent, &children, &n))
+            return;
+        for (unsigned i = 0; i < n && !*found; ++i) {
+            XWindowAttributes a{};
+            if (!XGetWindowAttributes(m_display, children[i], &a) || a.map_state != IsViewable)
+                continue;
+            char* name = nullptr;
+            if (XFetchName(m_display, children[i], &name) && name) {
+                if (title == name)
+                    *found = children[i];
+                XFree(name);
+            }
+            if (!*found && depth == 0)
+                Walk(children[i], 1, title, found);
+        }
+        if (children)
+            XFree(children);
+    }
+
+    Display* m_display;
+};
+
+// Presses `keys` (xdotool's names) into the focused window.
+void Keys(const std::string& keys) {
+    std::vector<std::string> argv = {"/usr/bin/xdotool", "key", "--delay", "50"};
+    std::size_t start = 0;
+    while (start < keys.size()) {
+        const std::size_t end = keys.find(' ', start);
+        argv.push_back(keys.substr(start, end - start));
+        start = end == std::string::npos ? keys.size() : end + 1;
+    }
+    Subprocess press(argv);
+    press.Wait(10s);
+}
+
+void Focus(Window window) {
+    Subprocess focus({"/usr/bin/xdotool", "windowactivate", "--sync", std::to_string(window)});
+    focus.Wait(10s);
+}
+
+enum class Card { Virtual, Emulated };
+
+const char* NameOf(Card card) {
+    return card == Card::Virtual ? "virtual card" : "emulated V4L2 card";
+}
+
+class Soak : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("LANG", "ko_KR.UTF-8", 1);
+        unsetenv("LC_ALL");
+        unsetenv("LC_MESSAGES");
+        m_server = std::make_unique<testsupport::XvfbServer>(1024, 768, 24);
+        ASSERT_TRUE(m_server->Started());
+        ASSERT_GT(m_server->StartWindowManager(), 0);
+        // Both cores busy for the whole test.
+        for (int i = 0; i < 2; ++i)
+            m_load.push_back(std::make_unique<Subprocess>(
+                std::vector<std::string>{"/bin/sh", "-c", "while :; do :; done"}));
+    }
+    void TearDown() override {
+        m_load.clear();
+        m_server.reset();
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+
+    // VondraTV on `card`: the emulated one is the first card of the list when the emulator is
+    // loaded into the program, the virtual one is the only card otherwise.
+    std::unique_ptr<Subprocess> Start(Card card) {
+        if (card == Card::Emulated)
+            setenv("LD_PRELOAD", VONDRA_V4L2EMU, 1);
+        auto tuner = std::make_unique<Subprocess>(
+            std::vector<std::string>{testsupport::BinDir() + "/VondraTV"});
+        unsetenv("LD_PRELOAD");
+        return tuner;
+    }
+
+    // Stores where the program starts: the tuner on channel 4 (the virtual card's station,
+    // whose clock runs) or the composite input (the emulated card's moving box).
+    void StoreSource(Card card) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, settings::kChannelKey, &key), ERROR_SUCCESS);
+        const DWORD source = card == Card::Virtual ? 0 : 2, channel = 4;
+        RegSetValueExA(key, settings::kSource, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&source),
+                       4);
+        RegSetValueExA(key, settings::kTVChannel, 0, REG_DWORD,
+                       reinterpret_cast<const BYTE*>(&channel), 4);
+        RegCloseKey(key);
+    }
+
+    // Whether the picture in `window` moves: two grabs at least a second apart differ, twice
+    // in a row (a picture that stopped after its first frame fails the second pair).
+    ::testing::AssertionResult Moves(Screen& screen, Window window) {
+        std::vector<unsigned long> before = screen.Grab(window);
+        for (int pair = 0; pair < 2; ++pair) {
+            const auto earliest = Clock::now() + 1s;
+            std::vector<unsigned long> after;
+            const bool changed = WaitUntil(
+                [&] {
+                    if (Clock::now() < earliest)
+                        return false;
+                    after = screen.Grab(window);
+                    return !after.empty() && after != before;
+                },
+                20s);
+            if (!changed)
+                return ::testing::AssertionFailure()
+                       << "the picture did not change for 20 s (pair " << pair << ")";
+            before = std::move(after);
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    void Starts(Card card, int count) {
+        StoreSource(card);
+        Screen screen;
+        int frozen = 0;
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(testing::Message() << NameOf(card) << ", start " << i);
+            auto tuner = Start(card);
+            const Window video = screen.WaitFor(kVideoTitle, 30s);
+            ASSERT_NE(video, 0u) << tuner->Stderr();
+            // Some starts change the window's size the moment it is there: its border dragged
+            // out and back through a series of sizes, as the pointer does it, or maximised.
+            if (i % 3 == 1) {
+                std::vector<std::string> drag = {"/usr/bin/xdotool"};
+                for (int step = 1; step <= 48; ++step) {
+                    const int grow = step <= 24 ? step : 48 - step;
+                    for (const std::string& arg :
+                         {std::string("windowsize"), std::to_string(video),
+                          std::to_string(640 + 12 * grow), std::to_string(480 + 8 * grow),
+                          std::string("sleep"), std::string("0.02")})
+                        drag.push_back(arg);
+                }
+                Subprocess size(drag);
+                size.Wait(20s);
+            } else if (i % 3 == 2) {
+                Subprocess maximise({"/usr/bin/xdotool", "windowstate", "--add",
+                                     "MAXIMIZED_VERT,MAXIMIZED_HORZ", std::to_string(video)});
+                maximise.Wait(10s);
+            }
+            const auto moving = Moves(screen, video);
+            if (!moving)
+                ++frozen;
+            EXPECT_TRUE(moving) << tuner->Stderr();
+            tuner->Signal(SIGTERM);
+            ASSERT_EQ(tuner->Wait(30s), 0) << tuner->Stderr();
+        }
+        std::printf("%s: %d starts, %d without a moving picture\n", NameOf(card), count, frozen);
+    }
+
+    void Recordings(Card card, int count) {
+        StoreSource(card);
+        Screen screen;
+        auto tuner = Start(card);
+        const Window video = screen.WaitFor(kVideoTitle, 30s);
+        ASSERT_NE(video, 0u) << tuner->Stderr();
+        ASSERT_TRUE(Moves(screen, video));
+        int whole = 0;
+        for (int i = 0; i < count; ++i) {
+            SCOPED_TRACE(testing::Message() << NameOf(card) << ", recording " << i);
+            const std::string path = m_config.VideosDir() + "/soak-" + std::to_string(i) + ".avi";
+            HKEY key = nullptr;
+            ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, settings::kVideoKey, &key), ERROR_SUCCESS);
+            RegSetValueExA(key, settings::kCapture, 0, REG_SZ,
+                           reinterpret_cast<const BYTE*>(path.c_str()),
+                           static_cast<DWORD>(path.size() + 1));
+            RegCloseKey(key);
+
+            // The panel's capture key: the dialog, the time limit ticked (its one second
+            // raised to two with the arrow key), started.
+            screen.SendTunerCommand(video, TC_CAPTURE, 0);
+            const Window setup = screen.WaitFor(kSetupTitle, 30s);
+            ASSERT_NE(setup, 0u) << tuner->Stderr();
+            Focus(setup);
+            Keys("Tab space shift+Tab Up Return");
+            // The capture ends itself and reports; a failure shows its box instead.
+            Window box = 0;
+            bool failed = false;
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    if ((box = screen.Find(kReportTitle)) != 0)
+                        return true;
+                    failed = (box = screen.Find(kErrorTitle)) != 0;
+                    return failed;
+                },
+                60s))
+                << "neither report nor error box; " << tuner->Stderr();
+            EXPECT_FALSE(failed) << "the recording failed: " << tuner->Stderr();
+            Focus(box);
+            Keys("Return");
+            ASSERT_TRUE(WaitUntil([&] { return screen.Find(kReportTitle) == 0; }, 30s));
+
+            const std::string probe =
+                Output("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                       "stream=nb_read_frames,r_frame_rate -of csv=p=0 '" +
+                       path + "'");
+            double num = 0, den = 1;
+            long frames = 0;
+            ASSERT_EQ(std::sscanf(probe.c_str(), "%lf/%lf,%ld", &num, &den, &frames), 3) << probe;
+            const long expected = std::lround(2.0 * num / den);
+            EXPECT_NEAR(frames, expected, 1) << probe;
+            if (!failed && std::labs(frames - expected) <= 1)
+                ++whole;
+        }
+        std::printf("%s: %d recordings, %d read back whole\n", NameOf(card), count, whole);
+        tuner->Signal(SIGTERM);
+        EXPECT_EQ(tuner->Wait(30s), 0) << tuner->Stderr();
+    }
+
+    testsupport::TempConfig m_config;
+    std::unique_ptr<testsupport::XvfbServer> m_server;
+    std::vector<std::unique_ptr<Subprocess>> m_load;
+};
+
+TEST_F(Soak, StartsShowAMovingPictureOnTheVirtualCard) {
+    Starts(Card::Virtual, Count("VONDRA_SOAK_STARTS", 30));
+}
+
+TEST_F(Soak, StartsShowAMovingPictureOnTheEmulatedCard) {
+    Starts(Card::Emulated, Count("VONDRA_SOAK_STARTS", 30));
+}
+
+TEST_F(Soak, DialogRecordingsReadBackWholeOnTheVirtualCard) {
+    Recordings(Card::Virtual, Count("VONDRA_SOAK_RECORDINGS", 20));
+}
+
+TEST_F(Soak, DialogRecordingsReadBackWholeOnTheEmulatedCard) {
+    Recordings(Card::Emulated, Count("VONDRA_SOAK_RECORDINGS", 20));
+}
+
+} // namespace
