@@ -69,8 +69,10 @@ std::set<std::string> g_checked;
 // The transaction of the RunGroup running on this thread, null outside one.
 thread_local RegistryDatabase* t_group = nullptr;
 
-// A call of this process gave up on a locked store and none has got through since.
-std::atomic<bool> g_held{false};
+// A call of this process gave up on a locked store and none has got through since: reads and
+// writes apart, for a lock that keeps out writers lets readers read.
+std::atomic<bool> g_readHeld{false};
+std::atomic<bool> g_writeHeld{false};
 std::atomic<bool (*)()> g_interrupted{nullptr};
 
 std::mutex g_noticeMutex;
@@ -449,15 +451,19 @@ LONG RegistryDatabase::Run(bool write, const std::function<LONG(RegistryDatabase
     Wait wait;
     wait.path = path;
     wait.start = Clock::now();
-    wait.deadline = wait.start +
-                    (g_held ? Clock::duration(kWaitWhileHeld) : std::chrono::seconds(kWaitSeconds));
+    const bool held = write ? g_writeHeld : g_readHeld;
+    wait.deadline =
+        wait.start + (held ? Clock::duration(kWaitWhileHeld) : std::chrono::seconds(kWaitSeconds));
     bool recovered = false;
     for (;;) {
         LONG result = ERROR_SUCCESS;
         int systemError = 0;
         const int rc = RunOnce(path, write, body, &result, &wait, &systemError);
         if (rc == SQLITE_OK) {
-            g_held = false;
+            // A write that got through had the store to itself: nothing holds it any more.
+            if (write)
+                g_writeHeld = false;
+            g_readHeld = false;
             return result;
         }
         if (IsBusy(rc)) {
@@ -465,7 +471,10 @@ LONG RegistryDatabase::Run(bool write, const std::function<LONG(RegistryDatabase
             // tried again within the same bound.
             if (wait.Pause(0))
                 continue;
-            g_held = true;
+            // A lock that keeps readers out keeps writers out as well.
+            g_writeHeld = true;
+            if (!write)
+                g_readHeld = true;
             if (!Told(Notice::Held, path))
                 Tell(HolderNotice(Notice::Held, path));
             break;
