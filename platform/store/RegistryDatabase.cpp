@@ -79,12 +79,20 @@ std::mutex g_noticeMutex;
 std::function<void(const Notice&)> g_noticeHandler;
 std::set<std::pair<int, std::string>> g_noticed; // (kind, file) already reported
 
+// What a notice is told once per run for: its file; for a store that cannot be written, the
+// folder, whose files (the database, win.ini) fail together and are one trouble to the user.
+std::string NoticeScope(const Notice& notice) {
+    if (notice.kind == Notice::Unwritable)
+        return std::filesystem::path(notice.file).parent_path().string();
+    return notice.file;
+}
+
 void Tell(const Notice& notice) {
     std::function<void(const Notice&)> handler;
     {
         std::lock_guard lock(g_noticeMutex);
         if (notice.kind != Notice::Waiting &&
-            !g_noticed.emplace(static_cast<int>(notice.kind), notice.file).second)
+            !g_noticed.emplace(static_cast<int>(notice.kind), NoticeScope(notice)).second)
             return;
         handler = g_noticeHandler;
     }
@@ -154,8 +162,11 @@ int FindHolder(const std::string& path) {
 }
 
 bool Told(Notice::Kind kind, const std::string& path) {
+    Notice notice;
+    notice.kind = kind;
+    notice.file = path;
     std::lock_guard lock(g_noticeMutex);
-    return g_noticed.count({static_cast<int>(kind), path}) != 0;
+    return g_noticed.count({static_cast<int>(kind), NoticeScope(notice)}) != 0;
 }
 
 Notice HolderNotice(Notice::Kind kind, const std::string& path) {
@@ -596,6 +607,10 @@ std::vector<BYTE> RegistryDatabase::Statement::Blob(int column) const {
     const auto* data = static_cast<const BYTE*>(sqlite3_column_blob(m_stmt, column));
     int size = sqlite3_column_bytes(m_stmt, column);
     return data ? std::vector<BYTE>(data, data + size) : std::vector<BYTE>();
+}
+
+void RegistryDatabase::Tell(const Notice& notice) {
+    store::Tell(notice);
 }
 
 void SetNoticeHandler(std::function<void(const Notice&)> handler) {

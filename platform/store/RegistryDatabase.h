@@ -21,6 +21,8 @@ struct sqlite3_stmt;
 
 namespace store {
 
+struct Notice;
+
 class RegistryDatabase {
 public:
     // Runs `body` as one transaction (BEGIN IMMEDIATE for writes) on the current store and
@@ -42,6 +44,10 @@ public:
 
     // Path of the database file in the current configuration folder.
     static std::string DatabasePath();
+
+    // Hands `notice` to the program's notice handler (once per kind and file, but for
+    // Waiting). For the profile file, which reports through the same channel.
+    static void Tell(const Notice& notice);
 
     class Statement {
     public:

@@ -216,11 +216,24 @@ TEST(StoreProcessTest, ReadOnlyStoreReadsAndSaysOnceWhyItCannotBeWritten) {
     DWORD v = 0;
     EXPECT_TRUE(ReadDword("SoftWare\\QuelMar\\VondraTuner\\Channel", "TVChannel", &v));
     EXPECT_EQ(v, 7u);
+    EXPECT_FALSE(WriteProfileStringA("vondra", "VideoDevice", "1"));
+    EXPECT_FALSE(WriteProfileStringA("vondra", "AudioDevice", "1"));
+    // One trouble, told once: the profile beside the database fails for the same reason.
     store::SetNoticeHandler(nullptr);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].kind, store::Notice::Unwritable);
     EXPECT_EQ(notices[0].file, disk.Path() + "/vondra/registry.db");
     EXPECT_EQ(notices[0].reason, "Read-only file system");
+    // The profile alone (a folder in its place): told with its own file and reason.
+    testsupport::TempConfig other;
+    std::filesystem::create_directories(other.StoreFolder() + "/win.ini/in-the-way");
+    notices.clear();
+    store::SetNoticeHandler([&](const store::Notice& n) { notices.push_back(n); });
+    EXPECT_FALSE(WriteProfileStringA("vondra", "VideoDevice", "2"));
+    store::SetNoticeHandler(nullptr);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].file, other.StoreFolder() + "/win.ini");
+    EXPECT_EQ(notices[0].reason, "Is a directory");
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include <X11/Xlib.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <sys/mount.h>
 
 namespace {
@@ -197,6 +199,30 @@ TEST_F(StoreMessagesTest, ReadOnlyStoreExitSaysWhyNothingWasSaved) {
         log.find(disk.Path() + "/vondra/registry.db cannot be written: Read-only file system"),
         std::string::npos)
         << log;
+}
+
+// An unreadable store is set aside: the tuner starts on its defaults and its box, within
+// 10 s, names the file the old one was renamed to.
+TEST_F(StoreMessagesTest, SetAsideStoreIsToldWithItsNewName) {
+    testsupport::XvfbServer server(1024, 768, 24);
+    ASSERT_TRUE(server.Started());
+    std::filesystem::create_directories(m_config.StoreFolder());
+    std::ofstream(m_config.StoreFolder() + "/registry.db") << std::string(4096, 'x');
+    const auto started = std::chrono::steady_clock::now();
+    auto tuner = Start();
+    const HWND box = WaitForWindow(kStoreCaption, 30s);
+    ASSERT_NE(box, 0u) << tuner->Stderr();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    std::string aside;
+    for (const auto& entry : std::filesystem::directory_iterator(m_config.StoreFolder()))
+        if (entry.path().filename().string().rfind("registry.db.corrupt-", 0) == 0)
+            aside = entry.path().string();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_NE(tuner->Stderr().find("moved to " + aside), std::string::npos) << tuner->Stderr();
+    PressKeys(box, "Return");
+    EXPECT_NE(WaitForWindow(kPanelTitle, 30s), 0u);
+    tuner->Signal(SIGTERM);
+    EXPECT_EQ(tuner->Wait(10s), 0) << tuner->Stderr();
 }
 
 } // namespace
