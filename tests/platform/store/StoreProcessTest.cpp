@@ -188,17 +188,22 @@ TEST(StoreProcessTest, LockedStoreIsGivenUpOnWithinSecondsAndItsHolderNamed) {
             std::count_if(notices.begin(), notices.end(),
                           [](const store::Notice& n) { return n.kind == store::Notice::Held; }),
             1);
-        // An exit signal ends a wait within a fraction of a second.
-        store::SetWaitInterrupt([] { return true; });
-        EXPECT_LT(Timed([] { EXPECT_EQ(WriteDword("TVChannel", 9), ERROR_CANTWRITE); }), 1s);
-        store::SetWaitInterrupt(nullptr);
     }
-    // Once the lock is gone the next write goes through and later waits are full again.
+    // Once the lock is gone the next write goes through and later waits are full again; an
+    // exit signal ends such a wait within a fraction of a second.
     EXPECT_EQ(WriteDword("TVChannel", 10), ERROR_SUCCESS);
     store::SetNoticeHandler(nullptr);
+    {
+        testsupport::StoreHolder holder(db, false);
+        ASSERT_TRUE(holder.Held());
+        store::SetWaitInterrupt([] { return true; });
+        EXPECT_LT(Timed([] { EXPECT_EQ(WriteDword("TVChannel", 11), ERROR_CANTWRITE); }), 1s);
+        store::SetWaitInterrupt(nullptr);
+    }
+    EXPECT_EQ(WriteDword("TVChannel", 12), ERROR_SUCCESS);
     DWORD v = 0;
     EXPECT_TRUE(ReadDword("SoftWare\\QuelMar\\VondraTuner\\Channel", "TVChannel", &v));
-    EXPECT_EQ(v, 10u);
+    EXPECT_EQ(v, 12u);
 }
 
 TEST(StoreProcessTest, ReadOnlyStoreReadsAndSaysOnceWhyItCannotBeWritten) {
