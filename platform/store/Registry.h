@@ -160,8 +160,8 @@ std::string Describe(const Notice& notice);
 // inside the waiting call: a handler never makes registry calls itself.
 void SetNoticeHandler(std::function<void(const Notice&)> handler);
 // `interrupted` (null: none) is asked during every wait; once it says true, waiting ends
-// within a fraction of a second and the call fails as for a lock held too long. For a
-// program's exit signal.
+// within a fraction of a second, for that call and every later one, which fail as for a lock
+// held too long. For a program's exit signal.
 void SetWaitInterrupt(bool (*interrupted)());
 
 // Every key below HKEY_LOCAL_MACHINE with its values, read in one transaction: keys depth

@@ -36,7 +36,7 @@ constexpr int kSchemaVersion = 1;
 constexpr auto kWaitWhileHeld = 50ms;
 // A wait is announced (Notice::Waiting) once it has lasted this long.
 constexpr auto kAnnounceAfter = 250ms;
-// After the interrupt says true, a wait lasts at most this much longer.
+// After the interrupt says true, waits end at most this much later.
 constexpr auto kWaitAfterInterrupt = 200ms;
 
 constexpr const char* kSchema =
@@ -74,6 +74,7 @@ thread_local RegistryDatabase* t_group = nullptr;
 std::atomic<bool> g_readHeld{false};
 std::atomic<bool> g_writeHeld{false};
 std::atomic<bool (*)()> g_interrupted{nullptr};
+std::atomic<Clock::rep> g_interruptSeen{0}; // when a wait first saw the interrupt, 0 never
 
 std::mutex g_noticeMutex;
 std::function<void(const Notice&)> g_noticeHandler;
@@ -145,15 +146,20 @@ int FindHolder(const std::string& path) {
             if (ino == inode && ::major(dev) == major && ::minor(dev) == minor)
                 return pid;
     }
+    // Processes and their descriptors come and go while they are listed: the iterators are
+    // advanced without exceptions and a vanished entry is skipped.
     std::error_code ec;
-    for (const auto& process : std::filesystem::directory_iterator("/proc", ec)) {
-        const std::string name = process.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos || std::stoi(name) == self)
+    for (std::filesystem::directory_iterator process("/proc", ec), end; !ec && process != end;
+         process.increment(ec)) {
+        const std::string name = process->path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos ||
+            name.size() > 9 || std::stoi(name) == self)
             continue;
         std::error_code fdError;
-        for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", fdError)) {
+        for (std::filesystem::directory_iterator fd(process->path() / "fd", fdError);
+             !fdError && fd != end; fd.increment(fdError)) {
             std::error_code linkError;
-            const auto target = std::filesystem::read_symlink(fd.path(), linkError);
+            const auto target = std::filesystem::read_symlink(fd->path(), linkError);
             if (!linkError && (target == path || target == path + "-shm"))
                 return std::stoi(name);
         }
@@ -253,8 +259,13 @@ struct RegistryDatabase::Wait {
     // Sleeps a little unless the wait is over; false when it is.
     bool Pause(int count) {
         const auto now = Clock::now();
-        if (auto interrupted = g_interrupted.load(); interrupted && interrupted())
-            deadline = std::min(deadline, now + kWaitAfterInterrupt);
+        if (auto interrupted = g_interrupted.load(); interrupted && interrupted()) {
+            // Counted from the first wait that saw it: later calls do not wait at all.
+            Clock::rep expected = 0;
+            g_interruptSeen.compare_exchange_strong(expected, now.time_since_epoch().count());
+            const auto seen = Clock::time_point(Clock::duration(g_interruptSeen.load()));
+            deadline = std::min(deadline, seen + kWaitAfterInterrupt);
+        }
         if (now >= deadline)
             return false;
         if (!announced && now - start >= kAnnounceAfter) {
@@ -620,6 +631,7 @@ void SetNoticeHandler(std::function<void(const Notice&)> handler) {
 
 void SetWaitInterrupt(bool (*interrupted)()) {
     g_interrupted = interrupted;
+    g_interruptSeen = 0;
 }
 
 std::string Describe(const Notice& notice) {

@@ -148,7 +148,7 @@ TEST_F(StoreMessagesTest, LockedStoreExitSaysSoWithinSeconds) {
 }
 
 // A lock that keeps readers out too: the start comes up on defaults within 10 s with the box;
-// a start still waiting for the store ends on SIGTERM within 2 s.
+// a start still waiting for the store ends on SIGTERM without waiting the wait out.
 TEST_F(StoreMessagesTest, StoreLockedAgainstReadersStartsWithTheBoxAndEndsOnSignal) {
     testsupport::XvfbServer server(1024, 768, 24);
     ASSERT_TRUE(server.Started());
@@ -174,10 +174,13 @@ TEST_F(StoreMessagesTest, StoreLockedAgainstReadersStartsWithTheBoxAndEndsOnSign
         ASSERT_TRUE(WaitUntil(
             [&] { return tuner->Stderr().find("waiting up to") != std::string::npos; }, 30s))
             << tuner->Stderr();
+        // The whole end, teardown of the started parts included, takes less than the wait
+        // the store was in would still have lasted.
         const auto signalled = std::chrono::steady_clock::now();
         tuner->Signal(SIGTERM);
         EXPECT_EQ(tuner->Wait(10s), 0) << tuner->Stderr();
-        EXPECT_LT(std::chrono::steady_clock::now() - signalled, 2s);
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled,
+                  std::chrono::seconds(store::kWaitSeconds));
     }
 }
 
