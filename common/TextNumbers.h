@@ -11,6 +11,7 @@
 //                         20111 .. 20119  the capture settings dialog's messages and file filter
 //                         20121 .. 20129  the channel page's scan line
 //   29001 .. 29009      message box buttons (both programs)
+//   29011 .. 29019      the settings store's messages (both programs, common/StoreMessages.h)
 //   30001 .. 30099      Sigwake: its message boxes and the tray tip
 //   30100 .. 30999      Sigwake's tray menu 128: the item of command id c is 30100 + c - 32768;
 //                       the port submenu, which has no command id, is 30100
@@ -100,6 +101,15 @@ constexpr UINT kButtonOk = 29001;
 constexpr UINT kButtonCancel = 29002;
 constexpr UINT kButtonYes = 29003;
 constexpr UINT kButtonNo = 29004;
+
+// ---- The settings store's messages, both programs: the caption, and the box for a store
+// locked by a known process (file, process id, command name), by an unknown one (file), one
+// that cannot be written (file, reason) and one set aside as unreadable (file, new name).
+constexpr UINT kStoreCaption = 29011;
+constexpr UINT kStoreHeld = 29012;
+constexpr UINT kStoreHeldUnknown = 29013;
+constexpr UINT kStoreUnwritable = 29014;
+constexpr UINT kStoreSetAside = 29015;
 
 // ---- Sigwake.
 constexpr UINT kRemoteAppTitle = 30001; // caption of its message boxes

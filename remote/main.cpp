@@ -1,6 +1,7 @@
 // Sigwake: the remote-control receiver. Reads no command-line options of its own, and hands
 // Qt none either.
 
+#include "common/StoreMessages.h"
 #include "remote/CRemoteApp.h"
 #include "remote/RemoteResources.h"
 
@@ -12,8 +13,12 @@ int main(int, char** argv) {
     QApplication app(argc, args);
     QApplication::setApplicationName(QString::fromUtf8(kAppTitle));
     QApplication::setQuitOnLastWindowClosed(false);
+    // A settings store that is locked, cannot be written or was set aside is told in a box.
+    storemsg::Install(kReceiverProgram);
     CRemoteApp remote;
     if (!remote.InitInstance())
         return 0;
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    storemsg::ShowPending(); // the port index written at the end
+    return code;
 }

@@ -6,6 +6,7 @@
 #include "platform/store/Registry.h"
 
 #include "platform/store/FileLock.h"
+#include "platform/store/RegistryDatabase.h"
 #include "platform/store/ProfileFile.h"
 
 #include <cerrno>
@@ -47,17 +48,26 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-bool ReplaceFile(const std::string& path, const std::string& text) {
+bool ReplaceFile(const std::string& path, const std::string& text, int* error) {
     std::string tmp = path + ".XXXXXX";
     int fd = ::mkstemp(tmp.data());
-    if (fd < 0)
+    if (fd < 0) {
+        *error = errno;
         return false;
+    }
     struct stat st {};
     ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
     bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = ::rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok)
+        *error = errno;
+    if (::close(fd) != 0 && ok) {
+        *error = errno;
+        ok = false;
+    }
+    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+        *error = errno;
+        ok = false;
+    }
     if (!ok) {
         ::unlink(tmp.c_str());
         return false;
@@ -149,5 +159,14 @@ BOOL WriteProfileStringA(const char* appName, const char* keyName, const char* t
         file.RemoveKey(appName, keyName);
     else
         file.Set(appName, keyName, text);
-    return ReplaceFile(path, file.Text()) ? TRUE : FALSE;
+    int error = 0;
+    if (ReplaceFile(path, file.Text(), &error))
+        return TRUE;
+    store::Notice notice;
+    notice.kind = store::Notice::Unwritable;
+    notice.file = path;
+    char reason[256];
+    notice.reason = strerror_r(error, reason, sizeof reason);
+    store::RegistryDatabase::Tell(notice);
+    return FALSE;
 }

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -148,6 +149,16 @@ std::vector<std::string> ChildKeys(RegistryDatabase& db, const std::string& path
     return names;
 }
 
+// ERROR_INVALID_PARAMETER when `parts` make a key path Win32 refuses.
+LONG CheckKeyPath(const std::vector<std::string>& parts) {
+    if (parts.size() > store::kMaxKeyDepth)
+        return ERROR_INVALID_PARAMETER;
+    for (const auto& part : parts)
+        if (!store::NameProblem(part, false).empty())
+            return ERROR_INVALID_PARAMETER;
+    return ERROR_SUCCESS;
+}
+
 LONG CreateKey(HKEY key, const char* subKey, HKEY* result, DWORD* disposition) {
     if (!result)
         return ERROR_INVALID_PARAMETER;
@@ -155,22 +166,60 @@ LONG CreateKey(HKEY key, const char* subKey, HKEY* result, DWORD* disposition) {
     auto base = PathOf(key);
     if (!base)
         return ERROR_INVALID_HANDLE;
+    // The base key itself may have been deleted meanwhile: it is recreated too.
+    auto all = SplitPath(base->c_str());
     const auto parts = SplitPath(subKey);
-    std::string path;
-    bool created = false;
-    LONG rc = RegistryDatabase::Run(true, [&](RegistryDatabase& db) {
-        // The base key itself may have been deleted meanwhile: recreate it too.
-        auto all = SplitPath(base->c_str());
-        all.insert(all.end(), parts.begin(), parts.end());
-        path = CreateKeys(db, "", all, &created);
+    all.insert(all.end(), parts.begin(), parts.end());
+    if (LONG rc = CheckKeyPath(all); rc != ERROR_SUCCESS)
+        return rc;
+    // A key that exists is only read, so opening one never waits for another process's write.
+    std::optional<std::string> found;
+    LONG rc = RegistryDatabase::Run(false, [&](RegistryDatabase& db) {
+        found = FindKey(db, "", all);
         return ERROR_SUCCESS;
     });
     if (rc != ERROR_SUCCESS)
         return rc;
+    std::string path;
+    bool created = false;
+    if (found) {
+        path = *found;
+    } else {
+        rc = RegistryDatabase::Run(true, [&](RegistryDatabase& db) {
+            path = CreateKeys(db, "", all, &created);
+            return ERROR_SUCCESS;
+        });
+        if (rc != ERROR_SUCCESS)
+            return rc;
+    }
     *result = NewHandle(path);
     if (disposition)
         *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     return ERROR_SUCCESS;
+}
+
+// Compares two key paths as the tree orders them: component by component, without regard to
+// ASCII case, a key before the keys below it.
+bool TreeLess(const std::string& a, const std::string& b) {
+    const auto rank = [](unsigned char c) {
+        return c == '\\' ? 0 : (c >= 'A' && c <= 'Z' ? c + 32 : c) + 1;
+    };
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const int x = rank(static_cast<unsigned char>(a[i]));
+        const int y = rank(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
+}
+
+std::string Folded(const std::string& text) {
+    std::string out = text;
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    return out;
 }
 
 } // namespace
@@ -251,7 +300,7 @@ LONG RegSetValueExA(HKEY key, const char* name, DWORD, DWORD type, const BYTE* d
     auto path = PathOf(key);
     if (!path)
         return ERROR_INVALID_HANDLE;
-    if (!data && cbData)
+    if ((!data && cbData) || !store::NameProblem(name ? name : "", true).empty())
         return ERROR_INVALID_PARAMETER;
     return RegistryDatabase::Run(true, [&](RegistryDatabase& db) {
         bool created = false;
@@ -301,10 +350,12 @@ LONG RegSetValueA(HKEY key, const char* subKey, DWORD type, const char* data, DW
         return ERROR_INVALID_HANDLE;
     std::vector<BYTE> text(data, data + cbData);
     text.push_back(0);
+    auto all = SplitPath(base->c_str());
+    const auto parts = SplitPath(subKey);
+    all.insert(all.end(), parts.begin(), parts.end());
+    if (LONG rc = CheckKeyPath(all); rc != ERROR_SUCCESS)
+        return rc;
     return RegistryDatabase::Run(true, [&](RegistryDatabase& db) {
-        auto all = SplitPath(base->c_str());
-        auto parts = SplitPath(subKey);
-        all.insert(all.end(), parts.begin(), parts.end());
         bool created = false;
         std::string path = CreateKeys(db, "", all, &created);
         StoreValue(db, path, "", REG_SZ, text.data(), static_cast<DWORD>(text.size()));
@@ -411,4 +462,64 @@ LONG RegEnumValueA(HKEY key, DWORD index, char* name, DWORD* cchName, DWORD*, DW
 
 LONG store::RunTransaction(const std::function<LONG()>& body) {
     return RegistryDatabase::RunGroup(body);
+}
+
+std::size_t store::NameLength(std::string_view name) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < name.size(); ++count) {
+        const auto lead = static_cast<unsigned char>(name[i]);
+        const std::size_t length = lead < 0xC2   ? 1
+                                   : lead < 0xE0 ? 2
+                                   : lead < 0xF0 ? 3
+                                   : lead < 0xF5 ? 4
+                                                 : 1;
+        std::size_t k = 1;
+        while (k < length && i + k < name.size() &&
+               (static_cast<unsigned char>(name[i + k]) & 0xC0) == 0x80)
+            ++k;
+        i += k == length ? length : 1; // a sequence cut short counts its lead byte alone
+    }
+    return count;
+}
+
+std::string store::NameProblem(std::string_view name, bool value) {
+    if (name.find('\0') != std::string_view::npos)
+        return "holds a NUL byte";
+    if (name.find_first_of("\r\n") != std::string_view::npos)
+        return "holds a line break";
+    if (value && NameLength(name) > kMaxValueNameLength)
+        return "is longer than " + std::to_string(kMaxValueNameLength) + " characters";
+    if (!value && NameLength(name) > kMaxKeyNameLength)
+        return "is longer than " + std::to_string(kMaxKeyNameLength) + " characters";
+    return {};
+}
+
+LONG store::ReadTree(std::vector<StoredKey>* keys) {
+    keys->clear();
+    std::vector<std::string> paths;
+    std::unordered_map<std::string, std::vector<StoredValue>> values;
+    LONG rc = RegistryDatabase::Run(false, [&](RegistryDatabase& db) {
+        paths.clear();
+        values.clear();
+        Statement k(db, "SELECT path FROM keys");
+        while (k.Step())
+            paths.push_back(k.Text(0));
+        Statement v(db, "SELECT path, name, type, data FROM vals WHERE path <> '' "
+                        "ORDER BY path, name COLLATE NOCASE");
+        while (v.Step())
+            values[Folded(v.Text(0))].push_back(
+                StoredValue{v.Text(1), static_cast<DWORD>(v.Int(2)), v.Blob(3)});
+        return ERROR_SUCCESS;
+    });
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    std::sort(paths.begin(), paths.end(), TreeLess);
+    keys->reserve(paths.size());
+    for (auto& path : paths) {
+        auto found = values.find(Folded(path));
+        keys->push_back(StoredKey{std::move(path), {}});
+        if (found != values.end())
+            keys->back().values = std::move(found->second);
+    }
+    return ERROR_SUCCESS;
 }

@@ -18,11 +18,23 @@
 //    suffix) and a fresh store is created; reads then give their callers' defaults.
 //  - Calls are safe from any thread; each call is one short transaction, or one part of a
 //    group run by store::RunTransaction.
+//  - Readers never wait for a writer (the database runs in write-ahead-log mode). A store that
+//    another process keeps locked is waited for a few seconds at most (kWaitSeconds), then the
+//    call fails; after that, calls wait only briefly until the store answers again. What the
+//    store cannot do (locked, cannot be written, set aside) is reported once per run and file
+//    to the program's notice handler (store::SetNoticeHandler).
+//  - Names as Win32 limits them: a key name component of at most 255 characters, a value name
+//    of at most 16,383, a key at most 512 levels below the root; a name holding a line break
+//    (which the REGEDIT4 text cannot carry) is refused as well. Longer or deeper: the call
+//    gives ERROR_INVALID_PARAMETER and changes nothing.
 
 #include "platform/base/Win32Types.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 struct RegKey;
 using HKEY = RegKey*;
@@ -111,4 +123,58 @@ LONG RunTransaction(const std::function<LONG()>& body);
 
 // The configuration folder, created on demand ($XDG_CONFIG_HOME/vondra or ~/.config/vondra).
 std::string ConfigFolder();
+
+// Win32's limits on names, in characters (UTF-8 sequences; a byte that starts none counts as
+// one character).
+constexpr std::size_t kMaxKeyNameLength = 255; // one component of a key path
+constexpr std::size_t kMaxValueNameLength = 16383;
+constexpr std::size_t kMaxKeyDepth = 512; // components of a path below HKEY_LOCAL_MACHINE
+std::size_t NameLength(std::string_view name);
+// Why the store refuses `name` as a key name component (or as a value name when `value`);
+// empty when it takes it.
+std::string NameProblem(std::string_view name, bool value);
+
+// How long a call waits for a store that another process keeps locked.
+constexpr int kWaitSeconds = 3;
+
+// What the store tells its program about itself. Waiting comes while a call waits for a lock;
+// the others come once per run and store file, after the call that met them.
+struct Notice {
+    enum Kind {
+        Waiting,    // a call waits for another process's lock (up to kWaitSeconds)
+        Held,       // a call gave up: the store stayed locked; it was not read or not written
+        Unwritable, // the store cannot be written (or not even created): `reason` says why
+        SetAside    // an unreadable file was renamed to `movedTo`; a fresh store was started
+    };
+    Kind kind = Waiting;
+    std::string file;       // the store's database file
+    int holderPid = 0;      // Waiting, Held: the process holding the lock, 0 when unknown
+    std::string holderName; // its command name, when known
+    std::string reason;     // Unwritable: the system's text for the cause
+    std::string movedTo;    // SetAside: the file's new name
+};
+// One line in English for logs and the command line: the file, what happened, why.
+std::string Describe(const Notice& notice);
+// Installs the program's handler (an empty one: notices are dropped). It is called on the
+// thread of the registry call, outside any transaction except for Waiting, which comes from
+// inside the waiting call: a handler never makes registry calls itself.
+void SetNoticeHandler(std::function<void(const Notice&)> handler);
+// `interrupted` (null: none) is asked during every wait; once it says true, waiting ends
+// within a fraction of a second, for that call and every later one, which fail as for a lock
+// held too long. For a program's exit signal.
+void SetWaitInterrupt(bool (*interrupted)());
+
+// Every key below HKEY_LOCAL_MACHINE with its values, read in one transaction: keys depth
+// first, children and values in case-insensitive order of their names, each key before what
+// lies below it. Values of the root itself are not included.
+struct StoredValue {
+    std::string name;
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+};
+struct StoredKey {
+    std::string path; // as first spelled
+    std::vector<StoredValue> values;
+};
+LONG ReadTree(std::vector<StoredKey>* keys);
 } // namespace store

@@ -1,7 +1,7 @@
 #pragma once
 
 // The SQLite file behind the registry: opening, checking, moving a bad file aside, and running
-// one short transaction with retries so that callers never see a locked or busy database.
+// one short transaction, waiting a bounded time for a store another process keeps locked.
 //
 // One connection per call: every transaction opens the store of the folder that is current at
 // that moment (so a test may change XDG_CONFIG_HOME between calls) and closes it afterwards.
@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,13 +21,17 @@ struct sqlite3_stmt;
 
 namespace store {
 
+struct Notice;
+
 class RegistryDatabase {
 public:
     // Runs `body` as one transaction (BEGIN IMMEDIATE for writes) on the current store and
     // commits it when `body` returns ERROR_SUCCESS; any other result rolls it back and is
-    // returned. A busy or locked store is waited for and retried; a store found corrupt is
-    // moved aside and the transaction runs once more on a fresh one. Failures of the store
-    // itself give ERROR_CANTWRITE (writes) or ERROR_BADDB (reads).
+    // returned. A busy or locked store is waited for, at most kWaitSeconds (briefly once a
+    // call of this process has given up, until the store answers again); a store found
+    // corrupt is moved aside and the transaction runs once more on a fresh one. Failures of
+    // the store itself give ERROR_CANTWRITE (writes) or ERROR_BADDB (reads), and the notice
+    // handler hears of them (store::Notice).
     // Inside RunGroup on the same thread, `body` runs in the group's transaction instead, under
     // a savepoint: a result other than ERROR_SUCCESS undoes what `body` did and nothing else;
     // a failure of the store itself fails the whole group.
@@ -39,6 +44,10 @@ public:
 
     // Path of the database file in the current configuration folder.
     static std::string DatabasePath();
+
+    // Hands `notice` to the program's notice handler (once per kind and file, but for
+    // Waiting). For the profile file, which reports through the same channel.
+    static void Tell(const Notice& notice);
 
     class Statement {
     public:
@@ -67,12 +76,20 @@ private:
     void Record(int rc);
     int Error() const { return m_error; }
 
-    static int Open(const std::string& path, sqlite3** db);
+    struct Wait;
+    static int Open(const std::string& path, bool write, Wait* wait, sqlite3** db,
+                    int* systemError);
+    static int OpenAs(const std::string& uri, int flags, bool deep, Wait* wait, sqlite3** db,
+                      int* systemError);
     static int Check(sqlite3* db, bool deep);
     static int Initialise(sqlite3* db);
-    static bool Recover(const std::string& path);
-    static int RunOnce(bool write, const std::function<LONG(RegistryDatabase&)>& body,
-                       LONG* result);
+    // The file's new name when it was moved aside; "" when another process replaced it
+    // meanwhile (a usable store is there); nothing when it could not be moved.
+    static std::optional<std::string> Recover(const std::string& path, Wait* wait,
+                                              int* systemError);
+    static int RunOnce(const std::string& path, bool write,
+                       const std::function<LONG(RegistryDatabase&)>& body, LONG* result, Wait* wait,
+                       int* systemError);
     LONG RunJoined(bool write, const std::function<LONG(RegistryDatabase&)>& body);
 
     sqlite3* m_db;

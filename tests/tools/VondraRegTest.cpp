@@ -1,8 +1,12 @@
 // vondra-reg as users run it: values written by the tool read back through the store and the
-// tool, export/import round trips, and wrong arguments leaving the store untouched.
+// tool, export/import round trips, names past Win32's limits and malformed files refused,
+// failed writes reported, a locked or read-only store answered within seconds, and wrong
+// arguments leaving the store untouched.
 
 #include "platform/store/Registry.h"
 
+#include "tests/support/SmallDisk.h"
+#include "tests/support/StoreHolder.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
 
@@ -11,6 +15,7 @@
 #include <fstream>
 #include <sqlite3.h>
 #include <string>
+#include <sys/mount.h>
 #include <vector>
 
 namespace {
@@ -25,6 +30,13 @@ struct Result {
 Result Reg(std::vector<std::string> args) {
     args.insert(args.begin(), testsupport::BinDir() + "/vondra-reg");
     testsupport::Subprocess p(args);
+    auto code = p.Wait(30s);
+    return {code.value_or(-1), p.Stdout(), p.Stderr()};
+}
+
+// `command` run by the shell, for redirections.
+Result Shell(const std::string& command) {
+    testsupport::Subprocess p({"/bin/sh", "-c", command});
     auto code = p.Wait(30s);
     return {code.value_or(-1), p.Stdout(), p.Stderr()};
 }
@@ -218,6 +230,243 @@ TEST(VondraRegTest, WrongArgumentsPrintUsageAndLeaveTheStoreUntouched) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("line 4"), std::string::npos);
     EXPECT_EQ(ReadFile(db), before);
+}
+
+// Everything a store can hold comes back from its export byte for byte: strings with line
+// breaks, quotes and a trailing backslash, any type number, awkward names, a key 512 levels
+// deep and 5,000 values in one key (which the export reads in one pass).
+TEST(VondraRegTest, EveryExportImportsBackToTheSameStore) {
+    testsupport::TempConfig config;
+    struct Item {
+        std::string key, name;
+        DWORD type;
+        std::string bytes;
+    };
+    using namespace std::string_literals;
+    std::string deep = "Deep";
+    for (std::size_t i = 1; i < store::kMaxKeyDepth; ++i)
+        deep += "\\k";
+    const std::vector<Item> items = {
+        {"Text", "Lines", REG_SZ, "line one\r\nline two\n\0"s},
+        {"Text", "Backslash", REG_SZ, "C:\\dir\\\0"s},
+        {"Text", "a\"b\\c;=d", REG_SZ, "\"quoted\" ; [x]\0"s},
+        {"Text", "@", REG_SZ, "at\0"s},
+        {"Text", "판넬", REG_SZ, "판넬\0"s},
+        {"Text", "", REG_SZ, "default\0"s},
+        {"Types", "Ten", 10, "\x01\x02"s},
+        {"Types", "Big", 0x12345678, ""},
+        {"Types", "ShortDword", REG_DWORD, "\x01"s},
+        {"-x ]y\\ z", "v", REG_BINARY, "\0\xff"s},
+        {deep, "bottom", REG_DWORD, "\x07\0\0\0"s},
+    };
+    ASSERT_EQ(store::RunTransaction([&] {
+                  for (const Item& item : items) {
+                      HKEY key = nullptr;
+                      LONG rc = RegCreateKeyA(HKEY_LOCAL_MACHINE, item.key.c_str(), &key);
+                      if (rc != ERROR_SUCCESS)
+                          return rc;
+                      rc = RegSetValueExA(key, item.name.c_str(), 0, item.type,
+                                          reinterpret_cast<const BYTE*>(item.bytes.data()),
+                                          static_cast<DWORD>(item.bytes.size()));
+                      RegCloseKey(key);
+                      if (rc != ERROR_SUCCESS)
+                          return rc;
+                  }
+                  HKEY many = nullptr;
+                  RegCreateKeyA(HKEY_LOCAL_MACHINE, "Many", &many);
+                  for (DWORD i = 0; i < 5000; ++i)
+                      RegSetValueExA(many, ("v" + std::to_string(i)).c_str(), 0, REG_DWORD,
+                                     reinterpret_cast<const BYTE*>(&i), 4);
+                  RegCloseKey(many);
+                  return ERROR_SUCCESS;
+              }),
+              ERROR_SUCCESS);
+    std::vector<store::StoredKey> before;
+    ASSERT_EQ(store::ReadTree(&before), ERROR_SUCCESS);
+
+    const std::string file = config.Root() + "/all.reg";
+    const Result exported = Reg({"export", file});
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    testsupport::TempConfig fresh;
+    const Result imported = Reg({"import", file});
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    std::vector<store::StoredKey> after;
+    ASSERT_EQ(store::ReadTree(&after), ERROR_SUCCESS);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t k = 0; k < before.size(); ++k) {
+        SCOPED_TRACE(before[k].path.substr(0, 40));
+        EXPECT_EQ(after[k].path, before[k].path);
+        ASSERT_EQ(after[k].values.size(), before[k].values.size());
+        for (std::size_t v = 0; v < before[k].values.size(); ++v) {
+            EXPECT_EQ(after[k].values[v].name, before[k].values[v].name);
+            EXPECT_EQ(after[k].values[v].type, before[k].values[v].type);
+            EXPECT_EQ(after[k].values[v].data, before[k].values[v].data);
+        }
+    }
+    EXPECT_EQ(Reg({"export"}).out, ReadFile(file));
+}
+
+// Win32's limits, at the limit and one past it, through set, import and the store itself.
+TEST(VondraRegTest, NamesPastWin32LimitsAreRefused) {
+    testsupport::TempConfig config;
+    const auto depth = [](std::size_t levels) {
+        std::string path = "D";
+        for (std::size_t i = 1; i < levels; ++i)
+            path += "\\d";
+        return path;
+    };
+    struct Case {
+        std::string key, name;
+        bool taken;
+    };
+    const Case cases[] = {
+        {std::string(255, 'k'), "v", true},
+        {std::string(256, 'k'), "v", false},
+        {std::string(85, 'k') + "판넬판넬판넬판넬판넬", "v", true}, // 95 characters, 115 bytes
+        {"K", std::string(16383, 'n'), true},
+        {"K", std::string(16384, 'n'), false},
+        {depth(512), "v", true},
+        {depth(513), "v", false},
+    };
+    const std::string file = config.Root() + "/limit.reg";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.key.size()) + "/" + std::to_string(c.name.size()));
+        Result set = Reg({"set", c.key, c.name, "dword", "1"});
+        EXPECT_EQ(set.code, c.taken ? 0 : 2) << set.err;
+        std::ofstream(file, std::ios::binary) << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\" << c.key
+                                              << "]\n\"" << c.name << "\"=dword:00000002\n";
+        const Result imported = Reg({"import", file});
+        EXPECT_EQ(imported.code, c.taken ? 0 : 1) << imported.err;
+        if (!c.taken) {
+            const std::string line = c.name.size() > 1 ? "line 4:" : "line 3:";
+            EXPECT_NE(imported.err.find(line), std::string::npos) << imported.err;
+        }
+        HKEY key = nullptr;
+        const LONG created = RegCreateKeyA(HKEY_LOCAL_MACHINE, c.key.c_str(), &key);
+        LONG stored = created;
+        if (created == ERROR_SUCCESS) {
+            const DWORD v = 3;
+            stored = RegSetValueExA(key, c.name.c_str(), 0, REG_DWORD,
+                                    reinterpret_cast<const BYTE*>(&v), 4);
+            RegCloseKey(key);
+        }
+        EXPECT_EQ(stored, c.taken ? ERROR_SUCCESS : ERROR_INVALID_PARAMETER);
+        // Whatever was taken exports and imports again.
+        EXPECT_EQ(Reg({"export", file}).code, 0);
+        EXPECT_EQ(Reg({"import", file}).code, 0);
+    }
+}
+
+// Forms that used to be read as something else are refused with their line, and nothing is
+// imported; a comment ending in '\' is only a comment.
+TEST(VondraRegTest, MalformedFormsAreRefusedWithTheirLine) {
+    testsupport::TempConfig config;
+    using namespace std::string_literals;
+    ASSERT_EQ(Reg({"set", "K", "keep", "dword", "9"}).code, 0);
+    const std::string before = Reg({"export"}).out;
+    const std::string head = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\K]\n";
+    struct Case {
+        std::string text;
+        int line;
+    };
+    const Case cases[] = {
+        {head + "\"a\"=hex:abc,def\n", 4},
+        {head + "\"a\"=hex:1,2\n", 4},
+        {head + "\"a\"=hex:01,\\", 4},
+        {head + "\"a\"=hex:01,\\\n", 4},
+        {head + "\"keep\"=dword:00000001\n\"a\"=hex:01,\\\n  02,\\\n", 5},
+        {head + "\"a\0b\"=dword:00000001\n"s, 4},
+        {"REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\K\0x]\n"s, 3},
+        {head + "[HKEY_LOCAL_MACHINE\\K\\\n" + "L]\n", 4},
+    };
+    const std::string file = config.Root() + "/bad.reg";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(file, std::ios::binary) << c.text;
+        const Result r = Reg({"import", file});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find("line " + std::to_string(c.line) + ":"), std::string::npos) << r.err;
+        EXPECT_EQ(Reg({"export"}).out, before);
+    }
+    std::ofstream(file, std::ios::binary)
+        << head << "; a note \\\n\"a\"=dword:00000001\n\"b\"=hex:01,\\\n  02\n";
+    ASSERT_EQ(Reg({"import", file}).code, 0);
+    EXPECT_EQ(Reg({"get", "K", "a"}).out, "1\n");
+    EXPECT_EQ(Reg({"get", "K", "b"}).out, "hex(3):01,02\n");
+}
+
+// Output that does not arrive is a failure: a full device, a closed standard output.
+TEST(VondraRegTest, FailedWritesAreReportedWithANonZeroExit) {
+    testsupport::TempConfig config;
+    ASSERT_EQ(Reg({"set", "K", "a", "dword", "1"}).code, 0);
+    const std::string reg = "'" + testsupport::BinDir() + "/vondra-reg'";
+    for (const std::string& command :
+         {reg + " export > /dev/full", reg + " export >&-", reg + " get K a > /dev/full",
+          reg + " get K a >&-", reg + " export /dev/full"}) {
+        SCOPED_TRACE(command);
+        const Result r = Shell(command);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(Shell(reg + " export > /dev/null").code, 0);
+}
+
+// Another program keeps the store locked: readers still read; a writer says it waits and for
+// whom, and gives up within seconds; where the lock keeps readers out too, they give up alike.
+TEST(VondraRegTest, LockedStoreIsAnsweredWithinSeconds) {
+    testsupport::TempConfig config;
+    ASSERT_EQ(Reg({"set", kChannel, "TVChannel", "dword", "7"}).code, 0);
+    const std::string db = config.StoreFolder() + "/registry.db";
+    {
+        testsupport::StoreHolder holder(db, false);
+        ASSERT_TRUE(holder.Held());
+        const Result get = Reg({"get", kChannel, "TVChannel"});
+        EXPECT_EQ(get.code, 0) << get.err;
+        EXPECT_EQ(get.out, "7\n");
+        const auto start = std::chrono::steady_clock::now();
+        const Result set = Reg({"set", kChannel, "TVChannel", "dword", "9"});
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+        EXPECT_EQ(set.code, 1);
+        EXPECT_NE(set.err.find("waiting"), std::string::npos) << set.err;
+        EXPECT_NE(set.err.find("gave up"), std::string::npos) << set.err;
+        EXPECT_NE(set.err.find(db), std::string::npos) << set.err;
+        EXPECT_NE(set.err.find("process " + std::to_string(holder.Pid()) + " (sqlite3)"),
+                  std::string::npos)
+            << set.err;
+    }
+    {
+        testsupport::StoreHolder holder(db, true);
+        ASSERT_TRUE(holder.Held());
+        const auto start = std::chrono::steady_clock::now();
+        const Result get = Reg({"get", kChannel, "TVChannel"});
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+        EXPECT_EQ(get.code, 1);
+        EXPECT_NE(get.err.find(db), std::string::npos) << get.err;
+        EXPECT_NE(get.err.find("process " + std::to_string(holder.Pid())), std::string::npos)
+            << get.err;
+    }
+    ASSERT_EQ(Reg({"set", kChannel, "TVChannel", "dword", "9"}).code, 0);
+    EXPECT_EQ(Reg({"get", kChannel, "TVChannel"}).out, "9\n");
+}
+
+// A store on a read-only file system: what it holds still reads; a change fails with the
+// file and the reason instead of vanishing.
+TEST(VondraRegTest, ReadOnlyStoreSaysWhyAChangeIsNotSaved) {
+    testsupport::TempConfig config;
+    testsupport::SmallDisk disk(config.Root(), 1 << 20);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Error();
+    setenv("XDG_CONFIG_HOME", disk.Path().c_str(), 1);
+    ASSERT_EQ(Reg({"set", kChannel, "TVChannel", "dword", "7"}).code, 0);
+    ASSERT_EQ(::mount(nullptr, disk.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    EXPECT_EQ(Reg({"get", kChannel, "TVChannel"}).out, "7\n");
+    const Result set = Reg({"set", kChannel, "TVChannel", "dword", "9"});
+    EXPECT_EQ(set.code, 1);
+    EXPECT_NE(set.err.find(disk.Path() + "/vondra/registry.db cannot be written: Read-only file "
+                                         "system"),
+              std::string::npos)
+        << set.err;
+    EXPECT_EQ(Reg({"get", kChannel, "TVChannel"}).out, "7\n");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <ostream>
@@ -36,6 +37,39 @@ constexpr const char* kUsageText =
 int Usage(std::ostream& err, const std::string& why) {
     err << "vondra-reg: " << why << "\n" << kUsageText;
     return kUsage;
+}
+
+// Flushes `out` and says whether everything written to it arrived (a full device, a closed
+// standard output: no).
+bool Delivered(std::ostream& out, std::ostream& err, const std::string& what) {
+    errno = 0;
+    out.flush();
+    if (out)
+        return true;
+    err << "vondra-reg: cannot write " << what;
+    if (errno != 0)
+        err << ": " << std::strerror(errno);
+    err << "\n";
+    return false;
+}
+
+// Why the store would refuse KEY (and NAME, when given) as names; empty when it takes them.
+std::string NamesProblem(const std::string& key, const std::string* name) {
+    std::size_t depth = 0;
+    std::stringstream parts(key);
+    for (std::string part; std::getline(parts, part, '\\');) {
+        if (part.empty())
+            continue;
+        ++depth;
+        if (const std::string why = store::NameProblem(part, false); !why.empty())
+            return "a key name " + why;
+    }
+    if (depth > store::kMaxKeyDepth)
+        return "KEY is deeper than " + std::to_string(store::kMaxKeyDepth) + " levels";
+    if (name)
+        if (const std::string why = store::NameProblem(*name, true); !why.empty())
+            return "NAME " + why;
+    return {};
 }
 
 // The key argument without an optional leading "HKEY_LOCAL_MACHINE\"; "" when it names no key.
@@ -104,7 +138,7 @@ int Get(const std::string& keyPath, const std::string& name, std::ostream& out, 
         if (rc == ERROR_SUCCESS) {
             data.resize(size);
             out << DisplayValue(type, data) << "\n";
-            return kDone;
+            return Delivered(out, err, "the value to standard output") ? kDone : kFailed;
         }
     }
     if (rc == ERROR_FILE_NOT_FOUND)
@@ -155,20 +189,25 @@ int Delete(const std::string& keyPath, const std::string* name, std::ostream& er
 }
 
 int Export(const std::string* file, std::ostream& out, std::ostream& err) {
-    auto text = ExportStore();
+    std::string error;
+    auto text = ExportStore(&error);
     if (!text) {
-        err << "vondra-reg: the store cannot be read\n";
+        err << "vondra-reg: " << error << "; nothing exported\n";
         return kFailed;
     }
     if (!file) {
         out << *text;
-        return kDone;
+        return Delivered(out, err, "the export to standard output") ? kDone : kFailed;
     }
     std::ofstream stream(*file, std::ios::binary | std::ios::trunc);
+    errno = 0;
     stream << *text;
     stream.close();
     if (!stream) {
-        err << "vondra-reg: cannot write " << *file << "\n";
+        err << "vondra-reg: cannot write " << *file;
+        if (errno != 0)
+            err << ": " << std::strerror(errno);
+        err << "\n";
         return kFailed;
     }
     return kDone;
@@ -198,7 +237,7 @@ int Import(const std::string& file, std::ostream& err) {
 
 } // namespace
 
-int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+static int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.empty())
         return Usage(err, "no command given");
     const std::string& command = args[0];
@@ -217,6 +256,8 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         std::string key = KeyArgument(args[1]);
         if (key.empty())
             return Usage(err, "KEY names no key");
+        if (const std::string why = NamesProblem(key, &args[2]); !why.empty())
+            return Usage(err, why);
         const std::string& kind = args[3];
         if (kind == "dword" && n == 5) {
             DWORD v = 0;
@@ -260,6 +301,17 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         return Import(args[1], err);
     }
     return Usage(err, "unknown command: " + command);
+}
+
+int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    // What the store meets on the way (a lock it waits for, a file it cannot write or has set
+    // aside) is said on stderr as it happens.
+    store::SetNoticeHandler([&err](const store::Notice& notice) {
+        err << "vondra-reg: " << store::Describe(notice) << "\n" << std::flush;
+    });
+    const int code = Run(args, out, err);
+    store::SetNoticeHandler(nullptr);
+    return code;
 }
 
 } // namespace regtool

@@ -38,10 +38,23 @@ std::string Quote(const std::string& text) {
     return out + "\"";
 }
 
+// A type number as REGEDIT4 writes it in hex(<type>): hexadecimal.
+std::string TypeNumber(DWORD type) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", type);
+    return text;
+}
+
+// A REG_SZ the text form holds in quotes: plain, and no line break (which would end the line).
+bool QuotableString(const std::vector<BYTE>& data) {
+    return PlainString(data) && std::memchr(data.data(), '\n', data.size()) == nullptr &&
+           std::memchr(data.data(), '\r', data.size()) == nullptr;
+}
+
 std::string ValueLine(const std::string& name, DWORD type, const std::vector<BYTE>& data) {
     std::string line = name.empty() ? "@" : Quote(name);
     line += "=";
-    if (type == REG_SZ && PlainString(data))
+    if (type == REG_SZ && QuotableString(data))
         return line + Quote(std::string(reinterpret_cast<const char*>(data.data())));
     if (type == REG_DWORD && data.size() == 4) {
         char text[16];
@@ -52,47 +65,7 @@ std::string ValueLine(const std::string& name, DWORD type, const std::vector<BYT
     }
     if (type == REG_BINARY)
         return line + "hex:" + HexList(data);
-    return line + "hex(" + std::to_string(type) + "):" + HexList(data);
-}
-
-// Every key below `key` (depth first, in the store's order) with its values.
-bool ExportKey(HKEY key, const std::string& path, std::string* out) {
-    if (!path.empty()) {
-        *out += "\r\n[" + std::string(kRoot) + "\\" + path + "]\r\n";
-        for (DWORD i = 0;; ++i) {
-            char name[16384];
-            DWORD cch = sizeof name;
-            DWORD type = 0, size = 0;
-            LONG rc = RegEnumValueA(key, i, name, &cch, nullptr, &type, nullptr, &size);
-            if (rc == ERROR_NO_MORE_ITEMS)
-                break;
-            if (rc != ERROR_SUCCESS)
-                return false;
-            std::vector<BYTE> data(size);
-            DWORD got = size;
-            if (RegQueryValueExA(key, name, nullptr, &type, data.data(), &got) != ERROR_SUCCESS)
-                return false;
-            data.resize(got);
-            *out += ValueLine(name, type, data) + "\r\n";
-        }
-    }
-    for (DWORD i = 0;; ++i) {
-        char name[16384];
-        DWORD cch = sizeof name;
-        LONG rc = RegEnumKeyExA(key, i, name, &cch, nullptr, nullptr, nullptr, nullptr);
-        if (rc == ERROR_NO_MORE_ITEMS)
-            break;
-        if (rc != ERROR_SUCCESS)
-            return false;
-        HKEY child = nullptr;
-        if (RegOpenKeyExA(key, name, 0, KEY_ALL_ACCESS, &child) != ERROR_SUCCESS)
-            return false;
-        bool ok = ExportKey(child, path.empty() ? name : path + "\\" + name, out);
-        RegCloseKey(child);
-        if (!ok)
-            return false;
-    }
-    return true;
+    return line + "hex(" + TypeNumber(type) + "):" + HexList(data);
 }
 
 // Reads a quoted string starting at text[*pos] == '"'; advances past the closing quote.
@@ -193,14 +166,20 @@ LONG ApplyOne(const RegOperation& op) {
 std::optional<std::vector<BYTE>> ParseHexBytes(const std::string& text) {
     std::vector<BYTE> out;
     std::string digits;
+    std::size_t group = 0; // digits since the last separator: whole bytes only ("abc" is none)
     for (char c : text) {
-        if (c == ',' || c == ' ' || c == ':' || c == '\t')
+        if (c == ',' || c == ' ' || c == ':' || c == '\t') {
+            if (group % 2 != 0)
+                return std::nullopt;
+            group = 0;
             continue;
+        }
         if (!std::isxdigit(static_cast<unsigned char>(c)))
             return std::nullopt;
         digits += c;
+        ++group;
     }
-    if (digits.size() % 2 != 0)
+    if (group % 2 != 0)
         return std::nullopt;
     for (std::size_t i = 0; i < digits.size(); i += 2)
         out.push_back(static_cast<BYTE>(std::stoul(digits.substr(i, 2), nullptr, 16)));
@@ -215,50 +194,97 @@ std::string DisplayValue(DWORD type, const std::vector<BYTE>& data) {
     }
     if (type == REG_SZ && PlainString(data))
         return std::string(reinterpret_cast<const char*>(data.data()));
-    return "hex(" + std::to_string(type) + "):" + HexList(data);
+    return "hex(" + TypeNumber(type) + "):" + HexList(data);
 }
 
-std::optional<std::string> ExportStore() {
+std::optional<std::string> ExportStore(std::string* error) {
+    std::vector<store::StoredKey> keys;
+    if (const LONG rc = store::ReadTree(&keys); rc != ERROR_SUCCESS) {
+        if (error)
+            *error = "the store cannot be read (error " + std::to_string(rc) + ")";
+        return std::nullopt;
+    }
     std::string out = std::string(kHeader) + "\r\n";
-    HKEY root = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "", 0, KEY_ALL_ACCESS, &root) != ERROR_SUCCESS)
-        return std::nullopt;
-    bool ok = ExportKey(root, "", &out);
-    RegCloseKey(root);
-    if (!ok)
-        return std::nullopt;
+    for (const auto& key : keys) {
+        // Names the store took before it refused line breaks cannot be written as text.
+        for (const auto& value : key.values)
+            if (value.name.find_first_of("\r\n") != std::string::npos ||
+                key.path.find_first_of("\r\n") != std::string::npos) {
+                if (error)
+                    *error = "a name in " + key.path +
+                             " holds a line break, which the text "
+                             "form cannot hold";
+                return std::nullopt;
+            }
+        out += "\r\n[" + std::string(kRoot) + "\\" + key.path + "]\r\n";
+        for (const auto& value : key.values)
+            out += ValueLine(value.name, value.type, value.data) + "\r\n";
+    }
     return out + "\r\n";
 }
 
 std::optional<std::vector<RegOperation>> ParseRegText(const std::string& text, std::string* error) {
-    // Split into logical lines: CR LF or LF; a line ending in '\' continues on the next.
+    auto fail = [&](int line, const std::string& why) {
+        *error = "line " + std::to_string(line) + ": " + why;
+        return std::nullopt;
+    };
+    // Split into logical lines: CR LF or LF. A value line ending in '\' continues on the next
+    // line; comment and key lines never continue, so a comment ending in '\' is only a comment.
     std::vector<std::pair<int, std::string>> lines;
     int number = 0;
     std::string pending;
+    bool continuing = false; // the previous line ended in '\'
     int pendingStart = 0;
     std::size_t pos = 0;
-    while (pos <= text.size()) {
+    while (pos < text.size()) {
         std::size_t nl = text.find('\n', pos);
         std::string line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-        pos = nl == std::string::npos ? text.size() + 1 : nl + 1;
+        pos = nl == std::string::npos ? text.size() : nl + 1;
         ++number;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (pending.empty())
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (!continuing) {
             pendingStart = number;
-        else
-            line.erase(0, line.find_first_not_of(" \t"));
+            if (first == std::string::npos || line[first] == ';' || line[first] == '[') {
+                lines.emplace_back(number, line);
+                continue;
+            }
+        } else {
+            line.erase(0, first == std::string::npos ? line.size() : first);
+        }
         if (!line.empty() && line.back() == '\\') {
             line.pop_back();
             pending += line;
+            continuing = true;
             continue;
         }
         lines.emplace_back(pendingStart, pending + line);
         pending.clear();
+        continuing = false;
     }
-    auto fail = [&](int line, const std::string& why) {
-        *error = "line " + std::to_string(line) + ": " + why;
-        return std::nullopt;
+    if (continuing)
+        return fail(pendingStart, "the file ends inside a value continued with \\");
+
+    // A key path of the file, checked against the store's limits.
+    auto keyProblem = [](const std::string& path) -> std::string {
+        std::size_t depth = 0;
+        std::size_t start = 0;
+        while (start <= path.size()) {
+            std::size_t end = path.find('\\', start);
+            if (end == std::string::npos)
+                end = path.size();
+            const std::string part = path.substr(start, end - start);
+            if (!part.empty()) {
+                ++depth;
+                if (const std::string why = store::NameProblem(part, false); !why.empty())
+                    return "a key name " + why;
+            }
+            start = end + 1;
+        }
+        if (depth > store::kMaxKeyDepth)
+            return "a key deeper than " + std::to_string(store::kMaxKeyDepth) + " levels";
+        return {};
     };
 
     std::vector<RegOperation> ops;
@@ -282,6 +308,8 @@ std::optional<std::vector<RegOperation>> ParseRegText(const std::string& text, s
             auto path = KeyPath(line.substr(remove ? 2 : 1, line.size() - (remove ? 3 : 2)));
             if (!path)
                 return fail(n, "keys must be below HKEY_LOCAL_MACHINE");
+            if (const std::string why = keyProblem(*path); !why.empty())
+                return fail(n, why);
             ops.push_back({remove ? RegOperation::DeleteKey : RegOperation::CreateKey, *path});
             current = remove ? std::nullopt : path;
             continue;
@@ -296,6 +324,8 @@ std::optional<std::vector<RegOperation>> ParseRegText(const std::string& text, s
             auto name = Unquote(line, &at);
             if (!name)
                 return fail(n, "unterminated value name");
+            if (const std::string why = store::NameProblem(*name, true); !why.empty())
+                return fail(n, "a value name " + why);
             op.name = *name;
         } else {
             return fail(n, "not a key, a value or a comment");

@@ -1,5 +1,7 @@
 // VondraTV: the tuner viewer.
 
+#include "common/StoreMessages.h"
+#include "platform/store/Registry.h"
 #include "platform/x11/WindowSearch.h"
 #include "tuner/app/DisplayLoss.h"
 #include "tuner/app/ExitSignals.h"
@@ -37,6 +39,10 @@ int main(int argc, char** argv) {
 
     // Made before theApp, so a box that the windows' teardown shows is still dismissed.
     ExitSignals exitSignals;
+    // What the settings store meets (a lock held by another program, a store it cannot write
+    // or has set aside) reaches the user in a box; an exit signal ends any wait for the store.
+    storemsg::Install("VondraTV");
+    store::SetWaitInterrupt(&ExitSignals::Received);
     CTunerApp theApp;
     if (!theApp.InitInstance())
         return 0;
@@ -50,5 +56,8 @@ int main(int argc, char** argv) {
         theApp.m_pVideoWnd->SetExitRequest([&exitSignals] { exitSignals.RequestExit(); });
     displayloss::Install(); // ahead of the exit handlers made during the start
     application.exec();
-    return theApp.ExitInstance();
+    const int code = theApp.ExitInstance();
+    // The last settings are written: a store that refused them says so before the end.
+    storemsg::ShowPending();
+    return code;
 }

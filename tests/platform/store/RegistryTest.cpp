@@ -327,6 +327,8 @@ TEST_F(RegistryTest, UnreadableFileIsMovedAsideAndAFreshStoreCreated) {
         const std::string bytes = c.make(scratch);
         std::ofstream(folder + "/registry.db", std::ios::binary) << bytes;
 
+        std::vector<store::Notice> notices;
+        store::SetNoticeHandler([&](const store::Notice& n) { notices.push_back(n); });
         HKEY key = nullptr;
         ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, "Big", &key), ERROR_SUCCESS);
         DWORD size = 0;
@@ -341,9 +343,15 @@ TEST_F(RegistryTest, UnreadableFileIsMovedAsideAndAFreshStoreCreated) {
         EXPECT_EQ(v, 5u);
         RegCloseKey(key);
 
+        store::SetNoticeHandler(nullptr);
         auto aside = CorruptFiles(folder);
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_EQ(ReadFile(aside[0]), bytes); // kept byte for byte
+        // Told once, with where the file went.
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].kind, store::Notice::SetAside);
+        EXPECT_EQ(notices[0].file, folder + "/registry.db");
+        EXPECT_EQ(notices[0].movedTo, aside[0]);
     }
 }
 

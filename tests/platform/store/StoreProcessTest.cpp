@@ -1,16 +1,23 @@
 // Several processes on one store: writers at the same moment all succeed and lose nothing,
-// and a writer killed at any moment leaves a readable store holding old or new values.
+// a writer killed at any moment leaves a readable store holding old or new values, a store
+// another process keeps locked is given up on within seconds and the holder named, and a
+// store that cannot be written says why, once.
 
 #include "platform/store/Registry.h"
 
+#include "tests/support/SmallDisk.h"
+#include "tests/support/StoreHolder.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <filesystem>
 #include <string>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,6 +139,106 @@ TEST(StoreProcessTest, WriterKilledMidWriteLeavesOldOrNewValue) {
     }
     for (const auto& e : std::filesystem::directory_iterator(config.StoreFolder()))
         EXPECT_EQ(e.path().filename().string().find("corrupt"), std::string::npos);
+}
+
+LONG WriteDword(const char* name, DWORD value) {
+    HKEY key = nullptr;
+    LONG rc = RegCreateKeyA(HKEY_LOCAL_MACHINE, "SoftWare\\QuelMar\\VondraTuner\\Channel", &key);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    rc = RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<BYTE*>(&value), 4);
+    RegCloseKey(key);
+    return rc;
+}
+
+std::chrono::steady_clock::duration Timed(const std::function<void()>& body) {
+    const auto start = std::chrono::steady_clock::now();
+    body();
+    return std::chrono::steady_clock::now() - start;
+}
+
+TEST(StoreProcessTest, LockedStoreIsGivenUpOnWithinSecondsAndItsHolderNamed) {
+    testsupport::TempConfig config;
+    ASSERT_EQ(WriteDword("TVChannel", 7), ERROR_SUCCESS);
+    std::vector<store::Notice> notices;
+    store::SetNoticeHandler([&](const store::Notice& n) { notices.push_back(n); });
+    const std::string db = config.StoreFolder() + "/registry.db";
+    {
+        testsupport::StoreHolder holder(db, false);
+        ASSERT_TRUE(holder.Held());
+        DWORD v = 0;
+        // Readers read at once; a writer gives up after the wait, then quickly while held.
+        EXPECT_LT(Timed([&] {
+                      EXPECT_TRUE(
+                          ReadDword("SoftWare\\QuelMar\\VondraTuner\\Channel", "TVChannel", &v));
+                  }),
+                  1s);
+        EXPECT_EQ(v, 7u);
+        const auto first = Timed([] { EXPECT_EQ(WriteDword("TVChannel", 8), ERROR_CANTWRITE); });
+        EXPECT_GE(first, std::chrono::seconds(store::kWaitSeconds));
+        EXPECT_LT(first, 10s);
+        EXPECT_LT(Timed([] { EXPECT_EQ(WriteDword("TVChannel", 9), ERROR_CANTWRITE); }), 1s);
+        ASSERT_GE(notices.size(), 2u);
+        EXPECT_EQ(notices.front().kind, store::Notice::Waiting);
+        EXPECT_EQ(notices.back().kind, store::Notice::Held);
+        EXPECT_EQ(notices.back().holderPid, holder.Pid());
+        EXPECT_EQ(notices.back().holderName, "sqlite3");
+        EXPECT_EQ(notices.back().file, db);
+        EXPECT_EQ(
+            std::count_if(notices.begin(), notices.end(),
+                          [](const store::Notice& n) { return n.kind == store::Notice::Held; }),
+            1);
+    }
+    // Once the lock is gone the next write goes through and later waits are full again; an
+    // exit signal ends such a wait within a fraction of a second.
+    EXPECT_EQ(WriteDword("TVChannel", 10), ERROR_SUCCESS);
+    store::SetNoticeHandler(nullptr);
+    {
+        testsupport::StoreHolder holder(db, false);
+        ASSERT_TRUE(holder.Held());
+        store::SetWaitInterrupt([] { return true; });
+        EXPECT_LT(Timed([] { EXPECT_EQ(WriteDword("TVChannel", 11), ERROR_CANTWRITE); }), 1s);
+        store::SetWaitInterrupt(nullptr);
+    }
+    EXPECT_EQ(WriteDword("TVChannel", 12), ERROR_SUCCESS);
+    DWORD v = 0;
+    EXPECT_TRUE(ReadDword("SoftWare\\QuelMar\\VondraTuner\\Channel", "TVChannel", &v));
+    EXPECT_EQ(v, 12u);
+}
+
+TEST(StoreProcessTest, ReadOnlyStoreReadsAndSaysOnceWhyItCannotBeWritten) {
+    testsupport::TempConfig config;
+    testsupport::SmallDisk disk(config.Root(), 1 << 20);
+    if (!disk.Mounted())
+        GTEST_SKIP() << disk.Error();
+    setenv("XDG_CONFIG_HOME", disk.Path().c_str(), 1);
+    ASSERT_EQ(WriteDword("TVChannel", 7), ERROR_SUCCESS);
+    ASSERT_EQ(::mount(nullptr, disk.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    std::vector<store::Notice> notices;
+    store::SetNoticeHandler([&](const store::Notice& n) { notices.push_back(n); });
+    EXPECT_EQ(WriteDword("TVChannel", 9), ERROR_CANTWRITE);
+    EXPECT_EQ(WriteDword("New", 1), ERROR_CANTWRITE);
+    DWORD v = 0;
+    EXPECT_TRUE(ReadDword("SoftWare\\QuelMar\\VondraTuner\\Channel", "TVChannel", &v));
+    EXPECT_EQ(v, 7u);
+    EXPECT_FALSE(WriteProfileStringA("vondra", "VideoDevice", "1"));
+    EXPECT_FALSE(WriteProfileStringA("vondra", "AudioDevice", "1"));
+    // One trouble, told once: the profile beside the database fails for the same reason.
+    store::SetNoticeHandler(nullptr);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].kind, store::Notice::Unwritable);
+    EXPECT_EQ(notices[0].file, disk.Path() + "/vondra/registry.db");
+    EXPECT_EQ(notices[0].reason, "Read-only file system");
+    // The profile alone (a folder in its place): told with its own file and reason.
+    testsupport::TempConfig other;
+    std::filesystem::create_directories(other.StoreFolder() + "/win.ini/in-the-way");
+    notices.clear();
+    store::SetNoticeHandler([&](const store::Notice& n) { notices.push_back(n); });
+    EXPECT_FALSE(WriteProfileStringA("vondra", "VideoDevice", "2"));
+    store::SetNoticeHandler(nullptr);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].file, other.StoreFolder() + "/win.ini");
+    EXPECT_EQ(notices[0].reason, "Is a directory");
 }
 
 } // namespace

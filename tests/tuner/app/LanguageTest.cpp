@@ -4,6 +4,7 @@
 // buttons and the engine's error texts.
 
 #include "common/LanguageModule.h"
+#include "common/StoreMessages.h"
 #include "common/TextNumbers.h"
 #include "platform/ui/MessageBox.h"
 #include "remote/CMainFrame.h"
@@ -107,6 +108,8 @@ std::vector<std::pair<UINT, QString>> EveryText() {
     for (const UINT button :
          {textnum::kButtonOk, textnum::kButtonCancel, textnum::kButtonYes, textnum::kButtonNo})
         texts.emplace_back(button, MessageBoxButtonText(button));
+    for (const storemsg::StoreText& text : storemsg::kStoreTexts)
+        texts.emplace_back(text.number, QString::fromUtf8(text.text));
     return texts;
 }
 
