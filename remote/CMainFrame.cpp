@@ -227,7 +227,16 @@ void CMainFrame::PressPowerKey() {
         m_keys.Send(VK_MENU, KEYEVENTF_KEYUP);
         return;
     }
-    if (ProgramStart::Start(m_programFolder, kTunerProgram) == ENOENT)
+    // A tuner started by an earlier press that shows no window yet is still starting (or, after
+    // the exit key, still ending): one start per press would pile up tuners that each refuse
+    // to run beside the first.
+    if (m_tunerRunning && m_tunerRunning->load())
+        return;
+    auto running = std::make_shared<std::atomic<bool>>(false);
+    const int started = ProgramStart::Start(m_programFolder, kTunerProgram, running);
+    if (started == 0)
+        m_tunerRunning = std::move(running);
+    else if (started == ENOENT)
         MessageBox(nullptr, RemoteString(textnum::kRemoteCannotRunTuner),
                    RemoteString(textnum::kRemoteAppTitle), MB_OK);
 }

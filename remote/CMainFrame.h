@@ -25,6 +25,7 @@
 
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -94,4 +95,7 @@ private:
     std::string m_programFolder;
     bool m_exited = false;
     bool m_deniedShown = false; // the permission box was shown in this run
+    // True while the tuner this frame last started runs: until its window shows, further
+    // power keys start nothing (a second start would only be refused by the first).
+    std::shared_ptr<std::atomic<bool>> m_tunerRunning;
 };

@@ -13,9 +13,13 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <sys/stat.h>
 #include <termios.h>
 
@@ -147,6 +151,89 @@ TEST_F(SigwakeProgramTest, PowerKeyStartsTheTunerBesideItThenEndsItAndOneCopyRun
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     EXPECT_EQ(second.Wait(20s), 0);
     EXPECT_TRUE(m_sigwake->Running());
+}
+
+// The children of `parent` that run `program` (their command name), and those that run anything.
+static std::vector<pid_t> ChildrenOf(pid_t parent, const std::string& program, int* all) {
+    std::vector<pid_t> found;
+    *all = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // pid (comm) state ppid ...: the name may hold blanks, so it is cut at the last ')'.
+        const auto open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        pid_t ppid = 0;
+        rest >> state >> ppid;
+        if (ppid != parent || state == 'Z')
+            continue;
+        ++*all;
+        if (line.substr(open + 1, close - open - 1) == program)
+            found.push_back(static_cast<pid_t>(std::stoi(line.substr(0, open))));
+    }
+    return found;
+}
+
+// A stream of power-key bytes while the tuner is still starting (it shows no window yet)
+// starts it once: each further press finds the start under way.
+TEST_F(SigwakeProgramTest, AStreamOfPowerKeysStartsOneTuner) {
+    // This tuner never shows a window: it notes its start and waits to be ended.
+    const std::string tuner = m_folder + "/VondraTV";
+    std::ofstream(tuner, std::ios::trunc) << "#!/bin/sh\necho $$ >> \"$0.ran\"\nexec sleep 600\n";
+    ASSERT_TRUE(m_com1.Write(std::vector<unsigned char>(40, 0x78)));
+    // The key after the stream is pressed once every power key before it has been handled.
+    ASSERT_TRUE(m_com1.Write({0x16}));
+    EXPECT_EQ(WithoutState(m_recorder.Collect(2, 20s)), Presses({XK_KP_1}));
+    // Every tuner started has noted itself once it runs the waiting program.
+    int children = 0;
+    std::vector<pid_t> tuners;
+    EXPECT_TRUE(testsupport::WaitUntil(
+        [&] {
+            tuners = ChildrenOf(m_sigwake->Pid(), "sleep", &children);
+            return !tuners.empty() && static_cast<int>(tuners.size()) == children;
+        },
+        20s));
+    std::ifstream ran(tuner + ".ran");
+    int lines = 0;
+    for (std::string line; std::getline(ran, line);)
+        ++lines;
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(tuners.size(), 1u);
+    for (pid_t pid : tuners)
+        kill(pid, SIGKILL);
+}
+
+// Without any display Sigwake says so on one line and ends with 1; nothing aborts.
+TEST(SigwakeWithoutDisplay, SaysSoAndEndsWithOne) {
+    testsupport::TempConfig config;
+    struct Case {
+        const char* display;  // nullptr: unset
+        const char* platform; // nullptr: unset
+    };
+    const Case cases[] = {
+        {nullptr, nullptr}, {":32123", nullptr}, {":32123", "xcb"}, {nullptr, "xcb"}};
+    const char* saved = std::getenv("DISPLAY");
+    const std::string previous = saved ? saved : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.display ? c.display : "(no DISPLAY)") + " " +
+                     (c.platform ? c.platform : "(no platform)"));
+        c.display ? setenv("DISPLAY", c.display, 1) : unsetenv("DISPLAY");
+        c.platform ? setenv("QT_QPA_PLATFORM", c.platform, 1) : unsetenv("QT_QPA_PLATFORM");
+        unsetenv("WAYLAND_DISPLAY");
+        testsupport::Subprocess sigwake({testsupport::BinDir() + "/Sigwake"});
+        EXPECT_EQ(sigwake.Wait(20s), 1);
+        const std::string err = sigwake.Stderr();
+        EXPECT_NE(err.find("Sigwake: cannot open a display"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+    if (saved)
+        setenv("DISPLAY", previous.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
 TEST_F(SigwakeProgramTest, ClosingTheFrameStoresThePortAndEndsTheProgram) {
