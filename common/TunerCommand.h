@@ -28,3 +28,8 @@ constexpr WPARAM TC_SET_HUE = 54;
 constexpr WPARAM TC_SET_SATURATION = 55;
 constexpr WPARAM TC_SCAN_STOP = 56;
 constexpr WPARAM TC_EMPTY_NOTICE = 57;
+
+// The running tuner's per-user local socket (platform/ui/UserChannel): a connection tells that
+// a tuner of this user runs; the request "quit" ends it as its exit key does.
+constexpr const char* kTunerChannelName = "tuner";
+constexpr const char* kTunerQuitRequest = "quit";

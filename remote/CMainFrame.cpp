@@ -3,8 +3,10 @@
 #include "common/LanguageModule.h"
 #include "common/RemotePortSettings.h"
 #include "common/SettingsLayout.h"
+#include "common/TunerCommand.h"
 #include "platform/base/VirtualKeys.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/UserChannel.h"
 #include "platform/ui/WindowMessage.h"
 #include "common/SettingsKey.h"
 #include "platform/x11/WindowSearch.h"
@@ -227,6 +229,10 @@ void CMainFrame::PressPowerKey() {
         m_keys.Send(VK_MENU, KEYEVENTF_KEYUP);
         return;
     }
+    // A tuner of this user that the X display does not show (on another display, or this
+    // receiver runs where X cannot be searched) is asked to end through its socket.
+    if (userchannel::Send(QString::fromUtf8(kTunerChannelName), kTunerQuitRequest))
+        return;
     // A tuner started by an earlier press that shows no window yet is still starting (or, after
     // the exit key, still ending): one start per press would pile up tuners that each refuse
     // to run beside the first.

@@ -2,6 +2,7 @@
 
 #include "common/LanguageModule.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/UserChannel.h"
 #include "platform/x11/WindowSearch.h"
 #include "remote/CMainFrame.h"
 #include "remote/ProgramStart.h"
@@ -16,6 +17,15 @@ CRemoteApp::~CRemoteApp() = default;
 bool CRemoteApp::InitInstance() {
     if (FindWindowA(nullptr, kFrameTitle) != 0)
         return false;
+    // One receiver per user, whatever display or platform each start is on (the receiver's
+    // port is the machine's). Without a usable socket folder the X check above stands alone.
+    if (!userchannel::Folder().isEmpty()) {
+        m_channel = std::make_unique<UserChannelServer>();
+        if (!m_channel->Listen(QString::fromUtf8(kChannelName))) {
+            m_channel.reset();
+            return false;
+        }
+    }
     // Off Korean, the texts come from LangDll.rcc beside the program when it is there.
     if (!langmodule::IsKoreanLocale())
         langmodule::Load(QString::fromStdString(ProgramStart::OwnFolder()));

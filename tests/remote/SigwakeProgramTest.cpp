@@ -208,6 +208,46 @@ TEST_F(SigwakeProgramTest, AStreamOfPowerKeysStartsOneTuner) {
         kill(pid, SIGKILL);
 }
 
+// One receiver per user: a second start on another display finds the first through its
+// socket and ends at once.
+TEST_F(SigwakeProgramTest, ASecondStartOnAnotherDisplayEnds) {
+    testsupport::XvfbServer other; // points DISPLAY at itself while it lives
+    ASSERT_TRUE(other.Started());
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    testsupport::Subprocess second({m_folder + "/Sigwake"});
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    EXPECT_EQ(second.Wait(20s), 0);
+    EXPECT_EQ(FindWindowA(nullptr, "Vondra Sigwake"), 0u) << "the second made a frame";
+    EXPECT_TRUE(m_sigwake->Running());
+}
+
+// The power key ends this user's tuner where the receiver's display does not show it (here on
+// another display), through the tuner's socket, rather than starting a second one.
+TEST_F(SigwakeProgramTest, PowerKeyEndsThisUsersTunerOnAnotherDisplay) {
+    testsupport::XvfbServer other;
+    ASSERT_TRUE(other.Started());
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("LANG", "ko_KR.UTF-8", 1); // the built-in title looked for below
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    testsupport::Subprocess tuner({testsupport::BinDir() + "/VondraTV"});
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Up once its window shows and its socket is there.
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            return FindWindowA(nullptr, "Vondra Tuner( WIN2000 )") != 0 &&
+                   std::filesystem::exists(m_config.RuntimeDir() + "/vondra/tuner");
+        },
+        60s))
+        << tuner.Stderr();
+    ASSERT_TRUE(m_com1.Write({0x78}));
+    EXPECT_EQ(tuner.Wait(30s), 0);
+    // The key after it is pressed once the power key has been handled.
+    ASSERT_TRUE(m_com1.Write({0x16}));
+    EXPECT_EQ(WithoutState(m_recorder.Collect(2, 20s)), Presses({XK_KP_1}));
+    EXPECT_FALSE(std::filesystem::exists(m_folder + "/VondraTV.ran"));
+}
+
 // Without any display Sigwake says so on one line and ends with 1; nothing aborts.
 TEST(SigwakeWithoutDisplay, SaysSoAndEndsWithOne) {
     testsupport::TempConfig config;
