@@ -19,8 +19,11 @@
 #include <QCloseEvent>
 #include <QCursor>
 #include <QIcon>
+#include <QLabel>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <cerrno>
 #include <grp.h>
@@ -188,6 +191,8 @@ void CMainFrame::SwitchPort(int index, const char* portName) {
     if (m_port->IsConnected())
         m_port->Close();
     OpenPort(portName);
+    // The check marks follow at once, for the menu window that stays open.
+    UpdatePortItems();
 }
 
 void CMainFrame::OpenPort(const char* portName) {
@@ -197,14 +202,57 @@ void CMainFrame::OpenPort(const char* portName) {
     UpdateTrayTip();
 }
 
-void CMainFrame::UpdateTrayTip() {
-    if (m_trayIcon == nullptr || !m_port)
-        return;
+QString CMainFrame::TipText() const {
+    if (!m_port)
+        return RemoteString(textnum::kRemoteTrayTip);
     const UINT state =
         m_port->IsReceiverAttached() ? textnum::kRemoteAttached : textnum::kRemoteDetached;
-    m_trayIcon->setToolTip(RemoteString(textnum::kRemoteTrayTip) + u'\n' +
-                           QString::fromStdString(m_port->PortName()) + QStringLiteral(": ") +
-                           RemoteString(state));
+    return RemoteString(textnum::kRemoteTrayTip) + u'\n' +
+           QString::fromStdString(m_port->PortName()) + QStringLiteral(": ") + RemoteString(state);
+}
+
+void CMainFrame::UpdateTrayTip() {
+    if (!m_port)
+        return;
+    if (m_trayIcon != nullptr)
+        m_trayIcon->setToolTip(TipText());
+    if (m_menuWindowState != nullptr)
+        m_menuWindowState->setText(TipText());
+}
+
+void CMainFrame::ShowMenuWindow() {
+    if (m_exited || !m_popupMenu)
+        return;
+    if (!m_menuWindow) {
+        m_menuWindow = std::make_unique<QWidget>();
+        m_menuWindow->setWindowTitle(RemoteString(textnum::kRemoteAppTitle));
+        m_menuWindow->setWindowIcon(QIcon(QStringLiteral(":/remote/icon128.png")));
+        auto* layout = new QVBoxLayout(m_menuWindow.get());
+        m_menuWindowState = new QLabel(TipText(), m_menuWindow.get());
+        layout->addWidget(m_menuWindowState);
+        // The menu's items in its order; the port submenu's items under its title.
+        const auto addButton = [&](UINT id) {
+            QAction* action = MenuAction(id);
+            if (action == nullptr)
+                return;
+            auto* button = new QToolButton(m_menuWindow.get());
+            button->setDefaultAction(action);
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            layout->addWidget(button);
+        };
+        addButton(ID_SHOW_VERSION);
+        layout->addWidget(new QLabel(RemoteString(textnum::kRemoteMenuPorts), m_menuWindow.get()));
+        for (const RemoteMenuItem& item : kPortItems)
+            addButton(item.id);
+        addButton(ID_START_WITH_DESKTOP);
+        addButton(ID_QUIT);
+    }
+    UpdatePortItems();
+    UpdateStartItem();
+    m_menuWindow->show();
+    m_menuWindow->raise();
+    m_menuWindow->activateWindow();
 }
 
 void CMainFrame::OnRemoteKey(WORD vk) {
@@ -252,6 +300,12 @@ void CMainFrame::OnClose() {
     m_port->Close();
     if (m_trayIcon != nullptr)
         m_trayIcon->hide();
+    // Quit may come from the menu window's own button: it goes once that click has returned.
+    m_menuWindowState = nullptr;
+    if (m_menuWindow) {
+        m_menuWindow->hide();
+        m_menuWindow.release()->deleteLater();
+    }
     // Quit is chosen from inside the menu's own event handling: the menu goes once that
     // handling has returned.
     m_popupMenu.release()->deleteLater();

@@ -30,6 +30,7 @@
 #include <string>
 
 class QAction;
+class QLabel;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -55,6 +56,11 @@ public:
     void UpdateStartItem();
     // Writes or removes the session's autostart entry and stores the choice.
     void SetStartWithDesktop(bool start);
+    // The tray menu as a small window of its own, for desktops without a notification area
+    // ("Sigwake --menu"): the receiver's state, then one button per menu item, acting and
+    // checked as the menu's items. Shown and raised; made at the first call.
+    void ShowMenuWindow();
+    QWidget* MenuWindow() const { return m_menuWindow.get(); }
 
     int PortIndex() const { return m_portIndex; }
     CRemotePort* Port() const { return m_port.get(); }
@@ -83,10 +89,14 @@ private:
     void BuildMenu();
     void PressPowerKey();
     void OpenPort(const char* portName);
-    // The tray tip: the program's tip, then the port and whether its receiver is attached.
+    // The tray tip: the program's tip, then the port and whether its receiver is attached (also
+    // shown at the top of the menu window).
     void UpdateTrayTip();
+    QString TipText() const;
 
     std::unique_ptr<QMenu> m_popupMenu;
+    std::unique_ptr<QWidget> m_menuWindow;
+    QLabel* m_menuWindowState = nullptr; // in m_menuWindow
     std::unique_ptr<CRemotePort> m_port;
     int m_portIndex = 0;                   // 0 COM1, 1 COM2; any other stored number opens COM2
     QSystemTrayIcon* m_trayIcon = nullptr; // child of the frame

@@ -14,16 +14,22 @@ CRemoteApp::CRemoteApp() = default;
 
 CRemoteApp::~CRemoteApp() = default;
 
-bool CRemoteApp::InitInstance() {
-    if (FindWindowA(nullptr, kFrameTitle) != 0)
+bool CRemoteApp::InitInstance(bool showMenu) {
+    const QString channelName = QString::fromUtf8(kChannelName);
+    const auto handOver = [&] {
+        if (showMenu)
+            userchannel::Send(channelName, kMenuRequest);
         return false;
+    };
+    if (FindWindowA(nullptr, kFrameTitle) != 0)
+        return handOver();
     // One receiver per user, whatever display or platform each start is on (the receiver's
     // port is the machine's). Without a usable socket folder the X check above stands alone.
     if (!userchannel::Folder().isEmpty()) {
         m_channel = std::make_unique<UserChannelServer>();
-        if (!m_channel->Listen(QString::fromUtf8(kChannelName))) {
+        if (!m_channel->Listen(channelName)) {
             m_channel.reset();
-            return false;
+            return handOver();
         }
     }
     // Off Korean, the texts come from LangDll.rcc beside the program when it is there.
@@ -38,5 +44,15 @@ bool CRemoteApp::InitInstance() {
     // The frame is the main window: its exit ends the program. It is never shown.
     QObject::connect(m_mainFrame.get(), &CMainFrame::Exited, QCoreApplication::instance(),
                      &QCoreApplication::quit, Qt::QueuedConnection);
+    if (m_channel) {
+        CMainFrame* frame = m_mainFrame.get();
+        QObject::connect(m_channel.get(), &UserChannelServer::Request, frame,
+                         [frame](const QByteArray& line) {
+                             if (line == kMenuRequest)
+                                 frame->ShowMenuWindow();
+                         });
+    }
+    if (showMenu)
+        m_mainFrame->ShowMenuWindow();
     return true;
 }

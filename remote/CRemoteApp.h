@@ -17,8 +17,10 @@ public:
 
     // True to run the event loop; false when another copy runs (nothing is shown) or the
     // frame cannot be created. Needs the QApplication. Another copy is one whose frame is on
-    // this X display, or one this user runs anywhere (its local socket answers).
-    bool InitInstance();
+    // this X display, or one this user runs anywhere (its local socket answers). With
+    // `showMenu` the menu window opens: this copy's, or the running copy's, asked through its
+    // socket.
+    bool InitInstance(bool showMenu = false);
 
     CMainFrame* MainFrame() const { return m_mainFrame.get(); }
 

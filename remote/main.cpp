@@ -1,5 +1,6 @@
-// Sigwake: the remote-control receiver. Reads no command-line options of its own, and hands
-// Qt none either.
+// Sigwake: the remote-control receiver. Its one option, --menu, opens the tray menu as a small
+// window (the running receiver's, when one runs): the way in on a desktop without a
+// notification area. It hands Qt no options.
 
 #include "remote/CRemoteApp.h"
 #include "remote/RemoteResources.h"
@@ -8,8 +9,13 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstring>
 
-int main(int, char** argv) {
+int main(int argc0, char** argv) {
+    bool showMenu = false;
+    for (int i = 1; i < argc0; ++i)
+        if (std::strcmp(argv[i], "--menu") == 0)
+            showMenu = true;
     // Without a display the toolkit would abort; the user is told instead.
     if (sessiondisplay::Choose() == sessiondisplay::Kind::None) {
         std::fprintf(stderr, "Sigwake: cannot open a display; it needs an X11 or Wayland "
@@ -22,7 +28,7 @@ int main(int, char** argv) {
     QApplication::setApplicationName(QString::fromUtf8(kAppTitle));
     QApplication::setQuitOnLastWindowClosed(false);
     CRemoteApp remote;
-    if (!remote.InitInstance())
+    if (!remote.InitInstance(showMenu))
         return 0;
     return QApplication::exec();
 }

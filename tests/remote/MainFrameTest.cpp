@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolButton>
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -216,6 +217,47 @@ TEST_F(MainFrameTest, ChoosingComTwoStoresItAtOnceAndReopens) {
     CMainFrame next(m_programFolder);
     ASSERT_TRUE(next.Create());
     EXPECT_EQ(next.Port()->PortName(), "COM2");
+}
+
+// The menu as a window, for desktops without a notification area: the receiver's state, then
+// the menu's items as buttons that act as the items do (COM2 chosen, then quit).
+TEST_F(MainFrameTest, MenuWindowShowsTheStateAndItsButtonsActAsTheMenu) {
+    CMainFrame frame(m_programFolder);
+    bool exited = false;
+    QObject::connect(&frame, &CMainFrame::Exited, [&] { exited = true; });
+    ASSERT_TRUE(frame.Create());
+    frame.ShowMenuWindow();
+    QWidget* window = frame.MenuWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Sigwake"));
+    EXPECT_NE(window->findChildren<QLabel*>().front()->text().indexOf(QStringLiteral("COM1: ")),
+              -1);
+    const auto button = [&](UINT id) -> QToolButton* {
+        for (QToolButton* b : window->findChildren<QToolButton*>())
+            if (b->defaultAction() == frame.MenuAction(id))
+                return b;
+        return nullptr;
+    };
+    for (const UINT id :
+         {ID_SHOW_VERSION, ID_PORT_COM1, ID_PORT_COM2, ID_START_WITH_DESKTOP, ID_QUIT})
+        ASSERT_NE(button(id), nullptr) << id;
+    EXPECT_TRUE(button(ID_PORT_COM1)->isChecked());
+
+    button(ID_PORT_COM2)->click();
+    EXPECT_EQ(StoredRmPort(), "1");
+    EXPECT_EQ(frame.Port()->PortName(), "COM2");
+    EXPECT_TRUE(button(ID_PORT_COM2)->isChecked());
+    EXPECT_FALSE(button(ID_PORT_COM1)->isChecked());
+
+    // A second request shows the same window.
+    frame.ShowMenuWindow();
+    EXPECT_EQ(frame.MenuWindow(), window);
+
+    button(ID_QUIT)->click();
+    EXPECT_TRUE(exited);
+    EXPECT_EQ(frame.Port(), nullptr);
+    PumpEvents();
 }
 
 TEST_F(MainFrameTest, UnpluggedReceiverComesBackByItselfAndTheTipSaysSo) {

@@ -248,6 +248,32 @@ TEST_F(SigwakeProgramTest, PowerKeyEndsThisUsersTunerOnAnotherDisplay) {
     EXPECT_FALSE(std::filesystem::exists(m_folder + "/VondraTV.ran"));
 }
 
+// No notification area here: "Sigwake --menu" asks the running receiver for its menu window,
+// which opens once however often it is asked; started when none runs, it opens its own.
+TEST_F(SigwakeProgramTest, MenuOptionOpensTheMenuWindowWithoutATray) {
+    ASSERT_FALSE(m_recorder.TrayAreaPresent());
+    const auto windows = [&] { return m_recorder.CountViewableTopLevels("Sigwake"); };
+    EXPECT_EQ(windows(), 0);
+    for (int i = 0; i < 2; ++i) {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        testsupport::Subprocess asking({m_folder + "/Sigwake", "--menu"});
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        EXPECT_EQ(asking.Wait(20s), 0);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return windows() == 1; }, 20s)) << windows();
+    }
+    const HWND frame = FindWindowA(nullptr, "Vondra Sigwake");
+    ASSERT_NE(frame, 0u);
+    m_recorder.AskToClose(frame);
+    EXPECT_EQ(m_sigwake->Wait(20s), 0);
+    EXPECT_EQ(windows(), 0);
+
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    testsupport::Subprocess alone({m_folder + "/Sigwake", "--menu"});
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return windows() == 1; }, 20s));
+    EXPECT_TRUE(alone.Running());
+}
+
 // Without any display Sigwake says so on one line and ends with 1; nothing aborts.
 TEST(SigwakeWithoutDisplay, SaysSoAndEndsWithOne) {
     testsupport::TempConfig config;
