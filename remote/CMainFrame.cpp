@@ -63,7 +63,8 @@ CMainFrame::CMainFrame(std::string programFolder)
     : QWidget(nullptr), m_programFolder(std::move(programFolder)) {}
 
 CMainFrame::~CMainFrame() {
-    // The reader must stop using this window before it goes.
+    // The readers must stop using this window before it goes.
+    m_receivers.clear();
     m_port.reset();
 }
 
@@ -93,6 +94,7 @@ int CMainFrame::OnCreate() {
     BuildMenu();
     m_portIndex = settings::ReadPortIndex();
     m_port = std::make_unique<CRemotePort>(this);
+    AddMachineReceivers();
     OpenPort(settings::kPortNames[m_portIndex != 0 ? 1 : 0]);
     return 0;
 }
@@ -205,10 +207,33 @@ void CMainFrame::OpenPort(const char* portName) {
 QString CMainFrame::TipText() const {
     if (!m_port)
         return RemoteString(textnum::kRemoteTrayTip);
-    const UINT state =
-        m_port->IsReceiverAttached() ? textnum::kRemoteAttached : textnum::kRemoteDetached;
-    return RemoteString(textnum::kRemoteTrayTip) + u'\n' +
-           QString::fromStdString(m_port->PortName()) + QStringLiteral(": ") + RemoteString(state);
+    const auto state = [](bool attached) {
+        return RemoteString(attached ? textnum::kRemoteAttached : textnum::kRemoteDetached);
+    };
+    QString tip = RemoteString(textnum::kRemoteTrayTip) + u'\n' +
+                  QString::fromStdString(m_port->PortName()) + QStringLiteral(": ") +
+                  state(m_port->IsReceiverAttached());
+    for (const auto& receiver : m_receivers)
+        tip += u'\n' + QString::fromStdString(receiver->Name()) + QStringLiteral(": ") +
+               state(receiver->Attached());
+    return tip;
+}
+
+void CMainFrame::AddReceiver(StreamReceiver::Kind kind, int fd, const std::string& name) {
+    m_receivers.push_back(std::make_unique<StreamReceiver>(this, kind, fd, name));
+    UpdateTrayTip();
+}
+
+void CMainFrame::AddMachineReceivers() {
+    for (const std::string& device : keyreceivers::KernelRemoteDevices()) {
+        const int fd = keyreceivers::OpenEventDevice(device);
+        if (fd >= 0)
+            AddReceiver(StreamReceiver::Kind::Evdev, fd, device);
+    }
+    const std::string lirc = keyreceivers::LircSocketPath();
+    const int fd = keyreceivers::ConnectLirc(lirc);
+    if (fd >= 0)
+        AddReceiver(StreamReceiver::Kind::Lirc, fd, lirc);
 }
 
 void CMainFrame::UpdateTrayTip() {
@@ -298,6 +323,7 @@ void CMainFrame::PressPowerKey() {
 void CMainFrame::OnClose() {
     settings::WritePortIndex(m_portIndex);
     m_port->Close();
+    m_receivers.clear();
     if (m_trayIcon != nullptr)
         m_trayIcon->hide();
     // Quit may come from the menu window's own button: it goes once that click has returned.

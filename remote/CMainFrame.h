@@ -21,6 +21,7 @@
 #include "platform/x11/KeybdEvent.h"
 #include "remote/CallQueue.h"
 #include "remote/CRemotePort.h"
+#include "remote/KeyReceivers.h"
 #include "remote/RemotePortOwner.h"
 
 #include <QWidget>
@@ -62,6 +63,13 @@ public:
     void ShowMenuWindow();
     QWidget* MenuWindow() const { return m_menuWindow.get(); }
 
+    // A receiver beside the serial port reading `fd` (taken over), shown in the tray tip as
+    // `name`. The frame adds the machine's own at creation (kernel infrared receivers, lircd's
+    // socket); tests hand it theirs.
+    void AddReceiver(StreamReceiver::Kind kind, int fd, const std::string& name);
+    // The tray tip's text (also shown at the top of the menu window).
+    QString TipText() const;
+
     int PortIndex() const { return m_portIndex; }
     CRemotePort* Port() const { return m_port.get(); }
     QMenu* PopupMenu() const { return m_popupMenu.get(); }
@@ -89,15 +97,17 @@ private:
     void BuildMenu();
     void PressPowerKey();
     void OpenPort(const char* portName);
-    // The tray tip: the program's tip, then the port and whether its receiver is attached (also
-    // shown at the top of the menu window).
+    // The tray tip: the program's tip, then the port and whether its receiver is attached, then
+    // each further receiver in use (also shown at the top of the menu window).
     void UpdateTrayTip();
-    QString TipText() const;
+    // Finds and starts the kernel infrared receivers and lircd's socket.
+    void AddMachineReceivers();
 
     std::unique_ptr<QMenu> m_popupMenu;
     std::unique_ptr<QWidget> m_menuWindow;
     QLabel* m_menuWindowState = nullptr; // in m_menuWindow
     std::unique_ptr<CRemotePort> m_port;
+    std::vector<std::unique_ptr<StreamReceiver>> m_receivers;
     int m_portIndex = 0;                   // 0 COM1, 1 COM2; any other stored number opens COM2
     QSystemTrayIcon* m_trayIcon = nullptr; // child of the frame
     KeybdEvent m_keys;

@@ -33,6 +33,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <fcntl.h>
+#include <linux/input.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -258,6 +261,88 @@ TEST_F(MainFrameTest, MenuWindowShowsTheStateAndItsButtonsActAsTheMenu) {
     EXPECT_TRUE(exited);
     EXPECT_EQ(frame.Port(), nullptr);
     PumpEvents();
+}
+
+// A kernel infrared receiver's events and lircd's lines, each on a descriptor handed to the
+// frame, press the remote's keys: channel up, 4, 2, volume up (the tuner's panel tunes 42 and
+// raises the volume on them). Releases, a held key's repeats, keys of no function and lines of
+// no button press nothing; pieces of an event or a line wait for the rest. The tip lists both
+// receivers and says when one has gone.
+TEST_F(MainFrameTest, KernelAndLircReceiversPressTheRemotesKeys) {
+    remotetest::KeyRecorder recorder;
+    ASSERT_TRUE(recorder.Ok());
+    CMainFrame frame(m_programFolder);
+    ASSERT_TRUE(frame.Create());
+    const std::vector<RecordedKey> expected = {
+        {true, XK_Up, 0},   {false, XK_Up, 0},   {true, XK_KP_4, 0},  {false, XK_KP_4, 0},
+        {true, XK_KP_2, 0}, {false, XK_KP_2, 0}, {true, XK_Right, 0}, {false, XK_Right, 0}};
+    const auto withoutState = [](std::vector<RecordedKey> keys) {
+        for (RecordedKey& k : keys)
+            k.state = 0;
+        return keys;
+    };
+
+    int events[2];
+    ASSERT_EQ(pipe2(events, O_CLOEXEC), 0);
+    frame.AddReceiver(StreamReceiver::Kind::Evdev, events[0], "/dev/input/event7");
+    std::string stream;
+    const auto event = [&](unsigned short type, unsigned short code, int value) {
+        input_event e{};
+        e.type = type;
+        e.code = code;
+        e.value = value;
+        stream.append(reinterpret_cast<const char*>(&e), sizeof e);
+    };
+    for (const unsigned short code :
+         {KEY_CHANNELUP, KEY_PROG1, KEY_NUMERIC_4, KEY_NUMERIC_2, KEY_VOLUMEUP}) {
+        event(EV_MSC, MSC_SCAN, 0x40);
+        event(EV_KEY, code, 1);
+        if (code == KEY_NUMERIC_2)
+            event(EV_KEY, code, 2); // held: the kernel repeats it
+        event(EV_SYN, SYN_REPORT, 0);
+        event(EV_KEY, code, 0);
+        event(EV_SYN, SYN_REPORT, 0);
+    }
+    // In two writes that cut an event in two.
+    const std::size_t cut = sizeof(input_event) * 7 + 5;
+    ASSERT_EQ(write(events[1], stream.data(), cut), static_cast<ssize_t>(cut));
+    ASSERT_EQ(write(events[1], stream.data() + cut, stream.size() - cut),
+              static_cast<ssize_t>(stream.size() - cut));
+    EXPECT_EQ(withoutState(recorder.Collect(expected.size(), 10s, PumpEvents)), expected);
+
+    int lirc[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, lirc), 0);
+    frame.AddReceiver(StreamReceiver::Kind::Lirc, lirc[0], "/run/lirc/lircd");
+    const std::string lines = "0000000000f40bf0 00 KEY_CHANNELUP ANIMAX\n"
+                              "0000000000f40bf0 01 KEY_CHANNELUP ANIMAX\n"
+                              "0000000000f40bf1 00 KEY_RED ANIMAX\n"
+                              "0000000000f40b04 00 KEY_NUMERIC_4 ANIMAX\n"
+                              "not a button line\n"
+                              "0000000000f40b02 00 KEY_NUMERIC_2 ANIMAX\n"
+                              "0000000000f40b02 1a KEY_NUMERIC_2 ANIMAX\n"
+                              "0000000000f40b10 00 KEY_VOLUMEUP ANIMAX\n";
+    const std::size_t half = 50;
+    ASSERT_EQ(write(lirc[1], lines.data(), half), static_cast<ssize_t>(half));
+    ASSERT_EQ(write(lirc[1], lines.data() + half, lines.size() - half),
+              static_cast<ssize_t>(lines.size() - half));
+    EXPECT_EQ(withoutState(recorder.Collect(expected.size(), 10s, PumpEvents)), expected);
+    EXPECT_TRUE(recorder.Drain().empty());
+
+    const QString tip = frame.TrayIcon()->toolTip();
+    EXPECT_NE(tip.indexOf(QStringLiteral("/dev/input/event7: 수신기 연결됨")), -1)
+        << tip.toStdString();
+    EXPECT_NE(tip.indexOf(QStringLiteral("/run/lirc/lircd: 수신기 연결됨")), -1);
+    // lircd goes away.
+    close(lirc[1]);
+    EXPECT_TRUE(testsupport::WaitUntil(
+        [&] {
+            PumpEvents();
+            return frame.TrayIcon()->toolTip().indexOf(
+                       QStringLiteral("/run/lirc/lircd: 수신기 연결 안 됨")) != -1;
+        },
+        10s));
+    close(events[1]);
+    SendMessage(&frame, WM_CLOSE, 0, 0);
 }
 
 TEST_F(MainFrameTest, UnpluggedReceiverComesBackByItselfAndTheTipSaysSo) {
