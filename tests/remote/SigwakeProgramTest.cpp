@@ -20,7 +20,12 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <cstring>
 #include <termios.h>
 
 using namespace std::chrono_literals;
@@ -272,6 +277,66 @@ TEST_F(SigwakeProgramTest, MenuOptionOpensTheMenuWindowWithoutATray) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     EXPECT_TRUE(testsupport::WaitUntil([&] { return windows() == 1; }, 20s));
     EXPECT_TRUE(alone.Running());
+}
+
+// lircd's lines reach the tuner through the built programs: channel up, 4, 2, volume up tune
+// channel 42, and the power button ends the tuner, which stores that channel.
+TEST_F(SigwakeProgramTest, LircButtonsTuneTheTunerAndEndIt) {
+    // A Sigwake that finds this lircd socket at its start.
+    m_recorder.AskToClose(FindWindowA(nullptr, "Vondra Sigwake"));
+    ASSERT_EQ(m_sigwake->Wait(20s), 0);
+    const std::string socketPath = m_config.Root() + "/lircd";
+    const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(server, 1), 0);
+    setenv("LIRC_SOCKET_PATH", socketPath.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("LANG", "ko_KR.UTF-8", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    testsupport::Subprocess sigwake({m_folder + "/Sigwake"});
+    testsupport::Subprocess tuner({testsupport::BinDir() + "/VondraTV"});
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    unsetenv("LIRC_SOCKET_PATH");
+    pollfd incoming{server, POLLIN, 0};
+    ASSERT_EQ(poll(&incoming, 1, 20000), 1);
+    const int client = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(client, 0);
+    HWND video = 0;
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return (video = FindWindowA(nullptr, "Vondra Tuner( WIN2000 )")) != 0; }, 60s));
+    // The keyboard focus on it, once it is mapped.
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            testsupport::Subprocess focus(
+                {"/usr/bin/xdotool", "windowfocus", "--sync", std::to_string(video)});
+            return focus.Wait(20s) == 0;
+        },
+        60s));
+
+    // The tuner starts on channel 11 of the antenna band (the first start's default).
+    const std::string lines = "0000000000f40bf0 00 KEY_CHANNELUP ANIMAX\n"
+                              "0000000000f40b04 00 KEY_NUMERIC_4 ANIMAX\n"
+                              "0000000000f40b02 00 KEY_NUMERIC_2 ANIMAX\n"
+                              "0000000000f40b10 00 KEY_VOLUMEUP ANIMAX\n"
+                              "0000000000f40b00 00 KEY_POWER ANIMAX\n";
+    ASSERT_EQ(write(client, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    EXPECT_EQ(tuner.Wait(30s), 0);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, "SoftWare\\QuelMar\\VondraTuner\\Channel", &key),
+              ERROR_SUCCESS);
+    DWORD channel = 0, size = 4;
+    EXPECT_EQ(RegQueryValueExA(key, "TVChannel", nullptr, nullptr,
+                               reinterpret_cast<BYTE*>(&channel), &size),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(channel, 42u);
+    EXPECT_TRUE(sigwake.Running());
+    close(client);
+    close(server);
 }
 
 // Without any display Sigwake says so on one line and ends with 1; nothing aborts.
