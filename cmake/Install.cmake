@@ -55,6 +55,9 @@ add_custom_command(OUTPUT ${vondra_icon_dir}/48x48/apps/vondratv.png
 add_custom_target(vondra_install_files ALL DEPENDS ${vondra_icon_dir}/48x48/apps/vondratv.png)
 install(DIRECTORY ${vondra_icon_dir} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
+# The udev rule that lets the user at the seat write /dev/uinput (Sigwake's keys on Wayland).
+install(FILES packaging/70-vondra-uinput.rules DESTINATION lib/udev/rules.d)
+
 # Manual pages.
 install(FILES ${CMAKE_BINARY_DIR}/man/vondra-command.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 

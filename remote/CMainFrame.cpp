@@ -15,6 +15,8 @@
 #include "remote/ProgramStart.h"
 #include "remote/RemoteArtwork.h"
 #include "remote/RemoteResources.h"
+#include "remote/SessionDisplay.h"
+#include "remote/UinputKeys.h"
 
 #include <QCloseEvent>
 #include <QCursor>
@@ -28,6 +30,7 @@
 #include <cerrno>
 #include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -77,6 +80,14 @@ bool CMainFrame::Create() {
 
 int CMainFrame::OnCreate() {
     LoadRemoteArtwork();
+    // In a Wayland session XTest reaches only X programs; a virtual keyboard reaches all.
+    if (sessiondisplay::WaylandSession() && access("/dev/uinput", W_OK) == 0) {
+        const int fd = UinputKeys::Open();
+        if (fd >= 0)
+            m_keys = std::make_unique<UinputKeys>(fd);
+    }
+    if (!m_keys)
+        m_keys = std::make_unique<XTestKeys>();
     m_trayIcon = new QSystemTrayIcon(QIcon(QStringLiteral(":/remote/icon128.png")), this);
     connect(m_trayIcon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
@@ -281,10 +292,12 @@ void CMainFrame::ShowMenuWindow() {
 }
 
 void CMainFrame::OnRemoteKey(WORD vk) {
+    if (!m_keys)
+        return; // not created yet
     if (vk != VK_MENU) {
         // A press and a release: a key left down would autorepeat and run the tuner away.
         // Code 0 (a byte outside the table) names no key and presses nothing.
-        m_keys.Press(vk);
+        m_keys->Press(vk);
         return;
     }
     PressPowerKey();
@@ -296,10 +309,10 @@ void CMainFrame::PressPowerKey() {
     if (FindWindowA(nullptr, kTunerTitle) != 0 ||
         (translated && FindWindowA(nullptr, translated->toUtf8().constData()) != 0)) {
         // The tuner's panel takes Alt with keypad plus as its exit key.
-        m_keys.Send(VK_MENU, kKeyDownFlags);
-        m_keys.Send(VK_ADD, kKeyDownFlags);
-        m_keys.Send(VK_ADD, KEYEVENTF_KEYUP);
-        m_keys.Send(VK_MENU, KEYEVENTF_KEYUP);
+        m_keys->Send(VK_MENU, kKeyDownFlags);
+        m_keys->Send(VK_ADD, kKeyDownFlags);
+        m_keys->Send(VK_ADD, KEYEVENTF_KEYUP);
+        m_keys->Send(VK_MENU, KEYEVENTF_KEYUP);
         return;
     }
     // A tuner of this user that the X display does not show (on another display, or this

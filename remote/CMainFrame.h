@@ -18,7 +18,7 @@
 // reader's news of the device arrives through the same queue without the reader waiting.
 
 #include "platform/base/Win32Types.h"
-#include "platform/x11/KeybdEvent.h"
+#include "remote/KeyOutput.h"
 #include "remote/CallQueue.h"
 #include "remote/CRemotePort.h"
 #include "remote/KeyReceivers.h"
@@ -70,6 +70,11 @@ public:
     // The tray tip's text (also shown at the top of the menu window).
     QString TipText() const;
 
+    // Where the keys go from now on: chosen at creation (uinput when the session is Wayland and
+    // /dev/uinput may be written, else XTest); tests hand their own.
+    void UseKeyOutput(std::unique_ptr<KeyOutput> keys) { m_keys = std::move(keys); }
+    KeyOutput* Keys() const { return m_keys.get(); }
+
     int PortIndex() const { return m_portIndex; }
     CRemotePort* Port() const { return m_port.get(); }
     QMenu* PopupMenu() const { return m_popupMenu.get(); }
@@ -110,8 +115,8 @@ private:
     std::vector<std::unique_ptr<StreamReceiver>> m_receivers;
     int m_portIndex = 0;                   // 0 COM1, 1 COM2; any other stored number opens COM2
     QSystemTrayIcon* m_trayIcon = nullptr; // child of the frame
-    KeybdEvent m_keys;
-    CallQueue m_readerCalls; // hand-overs from the reader, run on this thread
+    std::unique_ptr<KeyOutput> m_keys;     // XTest, or uinput in a Wayland session
+    CallQueue m_readerCalls;               // hand-overs from the reader, run on this thread
     std::string m_programFolder;
     bool m_exited = false;
     bool m_deniedShown = false; // the permission box was shown in this run

@@ -9,6 +9,7 @@
 #include "remote/CAboutDlg.h"
 #include "remote/RemoteArtwork.h"
 #include "remote/RemoteResources.h"
+#include "remote/UinputKeys.h"
 #include "tests/platform/serial/PtyPair.h"
 #include "tests/remote/KeyRecorder.h"
 #include "tests/remote/RemoteTestSupport.h"
@@ -33,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <utility>
 #include <fcntl.h>
 #include <linux/input.h>
 #include <sys/socket.h>
@@ -342,6 +344,85 @@ TEST_F(MainFrameTest, KernelAndLircReceiversPressTheRemotesKeys) {
         },
         10s));
     close(events[1]);
+    SendMessage(&frame, WM_CLOSE, 0, 0);
+}
+
+// Keys through uinput, on a descriptor handed to the frame: the kernel receiver's channel up,
+// 4, 2, volume up become exactly these input events (top-row digits), and the power key beside
+// a tuner window exactly Alt down, keypad plus down and up, Alt up; each event followed by a
+// SYN_REPORT, byte for byte.
+TEST_F(MainFrameTest, UinputWritesThePressesAsKeyEventsByteForByte) {
+    CMainFrame frame(m_programFolder);
+    ASSERT_TRUE(frame.Create());
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC | O_NONBLOCK), 0);
+    frame.UseKeyOutput(std::make_unique<UinputKeys>(out[1]));
+    int in[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    frame.AddReceiver(StreamReceiver::Kind::Evdev, in[0], "/dev/input/event7");
+
+    const auto events = [](const std::vector<std::pair<unsigned short, int>>& keys) {
+        std::string bytes;
+        for (const auto& [code, value] : keys) {
+            input_event key{}, sync{};
+            key.type = EV_KEY;
+            key.code = code;
+            key.value = value;
+            sync.type = EV_SYN;
+            sync.code = SYN_REPORT;
+            bytes.append(reinterpret_cast<const char*>(&key), sizeof key);
+            bytes.append(reinterpret_cast<const char*>(&sync), sizeof sync);
+        }
+        return bytes;
+    };
+    std::string written;
+    const auto readAll = [&](std::size_t size) {
+        testsupport::WaitUntil(
+            [&] {
+                PumpEvents();
+                char buffer[4096];
+                ssize_t n = 0;
+                while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+                    written.append(buffer, static_cast<std::size_t>(n));
+                return written.size() >= size;
+            },
+            10s);
+        PumpEvents();
+        char extra[64];
+        EXPECT_LE(read(out[0], extra, sizeof extra), 0) << "more than expected";
+        return std::exchange(written, std::string());
+    };
+
+    const std::string stream = events({{KEY_CHANNELUP, 1},
+                                       {KEY_CHANNELUP, 0},
+                                       {KEY_NUMERIC_4, 1},
+                                       {KEY_NUMERIC_4, 0},
+                                       {KEY_NUMERIC_2, 1},
+                                       {KEY_NUMERIC_2, 0},
+                                       {KEY_VOLUMEUP, 1},
+                                       {KEY_VOLUMEUP, 0}});
+    ASSERT_EQ(write(in[1], stream.data(), stream.size()), static_cast<ssize_t>(stream.size()));
+    const std::string presses = events({{KEY_UP, 1},
+                                        {KEY_UP, 0},
+                                        {KEY_4, 1},
+                                        {KEY_4, 0},
+                                        {KEY_2, 1},
+                                        {KEY_2, 0},
+                                        {KEY_RIGHT, 1},
+                                        {KEY_RIGHT, 0}});
+    EXPECT_EQ(readAll(presses.size()), presses);
+
+    remotetest::KeyRecorder recorder;
+    ASSERT_TRUE(recorder.Ok());
+    const unsigned long tuner = recorder.CreateTitledWindow("Vondra Tuner( WIN2000 )");
+    ASSERT_NE(tuner, 0u);
+    SendMessage(&frame, WM_REMOTE_KEY, VK_MENU, 0);
+    const std::string exitKey =
+        events({{KEY_LEFTALT, 1}, {KEY_KPPLUS, 1}, {KEY_KPPLUS, 0}, {KEY_LEFTALT, 0}});
+    EXPECT_EQ(readAll(exitKey.size()), exitKey);
+    recorder.DestroyWindow(tuner);
+    close(in[1]);
+    close(out[0]);
     SendMessage(&frame, WM_CLOSE, 0, 0);
 }
 
