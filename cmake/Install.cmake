@@ -17,7 +17,7 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 
 set(VONDRA_PROGRAM_DIR ${CMAKE_INSTALL_LIBEXECDIR}/vondra)
 set(VONDRA_DATA_DIR ${CMAKE_INSTALL_DATADIR}/vondra)
-set(vondra_programs VondraTV Sigwake vondra-reg)
+set(vondra_programs VondraTV Sigwake vondra-reg vondra-command)
 
 # Sigwake finds the installed autostart entry from its own folder by this relative path.
 file(RELATIVE_PATH vondra_data_from_program
@@ -55,6 +55,12 @@ add_custom_command(OUTPUT ${vondra_icon_dir}/48x48/apps/vondratv.png
 add_custom_target(vondra_install_files ALL DEPENDS ${vondra_icon_dir}/48x48/apps/vondratv.png)
 install(DIRECTORY ${vondra_icon_dir} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
+# The udev rule that lets the user at the seat write /dev/uinput (Sigwake's keys on Wayland).
+install(FILES packaging/70-vondra-uinput.rules DESTINATION lib/udev/rules.d)
+
+# Manual pages.
+install(FILES ${CMAKE_BINARY_DIR}/man/vondra-command.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 install(FILES packaging/vondratv.desktop packaging/sigwake.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # Not in the session's autostart folder: Sigwake copies it there when the user asks.
@@ -71,7 +77,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "VondraTV shows, tunes and records an analogue TV capture card (or its built-in virtual \
 card) with a control panel drawn like a remote control. Sigwake reads an infrared receiver on \
 a serial port and turns the remote's keys into key presses for the tuner. vondra-reg reads and \
-writes the settings both programs share.")
+writes the settings both programs share; vondra-command sends the running tuner commands from \
+a shell.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

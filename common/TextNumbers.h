@@ -15,6 +15,7 @@
 //   30001 .. 30099      Sigwake: its message boxes and the tray tip
 //   30100 .. 30999      Sigwake's tray menu 128: the item of command id c is 30100 + c - 32768;
 //                       the port submenu, which has no command id, is 30100
+//   31001 .. 31099      vondra-command: its messages and its help
 //   1000000 .. 1389999  the tuner's dialogs, by the dialog rule below
 //
 // The dialog rule: dialog d (100 .. 138) and a control of id c (0 .. 8999) give
@@ -123,6 +124,12 @@ constexpr UINT kRemoteMenuPorts = 30100;      // the port submenu of tray menu 1
 constexpr UINT RemoteMenuText(UINT commandId) {
     return kRemoteMenuPorts + commandId - 32768;
 }
+
+// ---- vondra-command.
+constexpr UINT kCommandNotRunning = 31001;  // no tuner on the display
+constexpr UINT kCommandUsage = 31002;       // the help, several lines
+constexpr UINT kCommandUnknown = 31003;     // %s: the words that are no command
+constexpr UINT kCommandNoRecording = 31004; // "record stop" with no progress dialog open
 
 // ---- The dialog rule.
 constexpr UINT kDialogFactor = 10000;

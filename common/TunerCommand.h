@@ -47,3 +47,8 @@ constexpr Tuning TuningOf(LRESULT answer) {
         return {};
     return {true, HIWORD(a) - 1, LOWORD(a)};
 }
+
+// The running tuner's per-user local socket (platform/ui/UserChannel): a connection tells that
+// a tuner of this user runs; the request "quit" ends it as its exit key does.
+constexpr const char* kTunerChannelName = "tuner";
+constexpr const char* kTunerQuitRequest = "quit";

@@ -3,8 +3,10 @@
 #include "common/LanguageModule.h"
 #include "common/RemotePortSettings.h"
 #include "common/SettingsLayout.h"
+#include "common/TunerCommand.h"
 #include "platform/base/VirtualKeys.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/UserChannel.h"
 #include "platform/ui/WindowMessage.h"
 #include "common/SettingsKey.h"
 #include "platform/x11/WindowSearch.h"
@@ -13,16 +15,22 @@
 #include "remote/ProgramStart.h"
 #include "remote/RemoteArtwork.h"
 #include "remote/RemoteResources.h"
+#include "remote/SessionDisplay.h"
+#include "remote/UinputKeys.h"
 
 #include <QCloseEvent>
 #include <QCursor>
 #include <QIcon>
+#include <QLabel>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <cerrno>
 #include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,7 +66,8 @@ CMainFrame::CMainFrame(std::string programFolder)
     : QWidget(nullptr), m_programFolder(std::move(programFolder)) {}
 
 CMainFrame::~CMainFrame() {
-    // The reader must stop using this window before it goes.
+    // The readers must stop using this window before it goes.
+    m_receivers.clear();
     m_port.reset();
 }
 
@@ -71,6 +80,14 @@ bool CMainFrame::Create() {
 
 int CMainFrame::OnCreate() {
     LoadRemoteArtwork();
+    // In a Wayland session XTest reaches only X programs; a virtual keyboard reaches all.
+    if (sessiondisplay::WaylandSession() && access("/dev/uinput", W_OK) == 0) {
+        const int fd = UinputKeys::Open();
+        if (fd >= 0)
+            m_keys = std::make_unique<UinputKeys>(fd);
+    }
+    if (!m_keys)
+        m_keys = std::make_unique<XTestKeys>();
     m_trayIcon = new QSystemTrayIcon(QIcon(QStringLiteral(":/remote/icon128.png")), this);
     connect(m_trayIcon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
@@ -88,6 +105,7 @@ int CMainFrame::OnCreate() {
     BuildMenu();
     m_portIndex = settings::ReadPortIndex();
     m_port = std::make_unique<CRemotePort>(this);
+    AddMachineReceivers();
     OpenPort(settings::kPortNames[m_portIndex != 0 ? 1 : 0]);
     return 0;
 }
@@ -186,6 +204,8 @@ void CMainFrame::SwitchPort(int index, const char* portName) {
     if (m_port->IsConnected())
         m_port->Close();
     OpenPort(portName);
+    // The check marks follow at once, for the menu window that stays open.
+    UpdatePortItems();
 }
 
 void CMainFrame::OpenPort(const char* portName) {
@@ -195,21 +215,89 @@ void CMainFrame::OpenPort(const char* portName) {
     UpdateTrayTip();
 }
 
+QString CMainFrame::TipText() const {
+    if (!m_port)
+        return RemoteString(textnum::kRemoteTrayTip);
+    const auto state = [](bool attached) {
+        return RemoteString(attached ? textnum::kRemoteAttached : textnum::kRemoteDetached);
+    };
+    QString tip = RemoteString(textnum::kRemoteTrayTip) + u'\n' +
+                  QString::fromStdString(m_port->PortName()) + QStringLiteral(": ") +
+                  state(m_port->IsReceiverAttached());
+    for (const auto& receiver : m_receivers)
+        tip += u'\n' + QString::fromStdString(receiver->Name()) + QStringLiteral(": ") +
+               state(receiver->Attached());
+    return tip;
+}
+
+void CMainFrame::AddReceiver(StreamReceiver::Kind kind, int fd, const std::string& name) {
+    m_receivers.push_back(std::make_unique<StreamReceiver>(this, kind, fd, name));
+    UpdateTrayTip();
+}
+
+void CMainFrame::AddMachineReceivers() {
+    for (const std::string& device : keyreceivers::KernelRemoteDevices()) {
+        const int fd = keyreceivers::OpenEventDevice(device);
+        if (fd >= 0)
+            AddReceiver(StreamReceiver::Kind::Evdev, fd, device);
+    }
+    const std::string lirc = keyreceivers::LircSocketPath();
+    const int fd = keyreceivers::ConnectLirc(lirc);
+    if (fd >= 0)
+        AddReceiver(StreamReceiver::Kind::Lirc, fd, lirc);
+}
+
 void CMainFrame::UpdateTrayTip() {
-    if (m_trayIcon == nullptr || !m_port)
+    if (!m_port)
         return;
-    const UINT state =
-        m_port->IsReceiverAttached() ? textnum::kRemoteAttached : textnum::kRemoteDetached;
-    m_trayIcon->setToolTip(RemoteString(textnum::kRemoteTrayTip) + u'\n' +
-                           QString::fromStdString(m_port->PortName()) + QStringLiteral(": ") +
-                           RemoteString(state));
+    if (m_trayIcon != nullptr)
+        m_trayIcon->setToolTip(TipText());
+    if (m_menuWindowState != nullptr)
+        m_menuWindowState->setText(TipText());
+}
+
+void CMainFrame::ShowMenuWindow() {
+    if (m_exited || !m_popupMenu)
+        return;
+    if (!m_menuWindow) {
+        m_menuWindow = std::make_unique<QWidget>();
+        m_menuWindow->setWindowTitle(RemoteString(textnum::kRemoteAppTitle));
+        m_menuWindow->setWindowIcon(QIcon(QStringLiteral(":/remote/icon128.png")));
+        auto* layout = new QVBoxLayout(m_menuWindow.get());
+        m_menuWindowState = new QLabel(TipText(), m_menuWindow.get());
+        layout->addWidget(m_menuWindowState);
+        // The menu's items in its order; the port submenu's items under its title.
+        const auto addButton = [&](UINT id) {
+            QAction* action = MenuAction(id);
+            if (action == nullptr)
+                return;
+            auto* button = new QToolButton(m_menuWindow.get());
+            button->setDefaultAction(action);
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            layout->addWidget(button);
+        };
+        addButton(ID_SHOW_VERSION);
+        layout->addWidget(new QLabel(RemoteString(textnum::kRemoteMenuPorts), m_menuWindow.get()));
+        for (const RemoteMenuItem& item : kPortItems)
+            addButton(item.id);
+        addButton(ID_START_WITH_DESKTOP);
+        addButton(ID_QUIT);
+    }
+    UpdatePortItems();
+    UpdateStartItem();
+    m_menuWindow->show();
+    m_menuWindow->raise();
+    m_menuWindow->activateWindow();
 }
 
 void CMainFrame::OnRemoteKey(WORD vk) {
+    if (!m_keys)
+        return; // not created yet
     if (vk != VK_MENU) {
         // A press and a release: a key left down would autorepeat and run the tuner away.
         // Code 0 (a byte outside the table) names no key and presses nothing.
-        m_keys.Press(vk);
+        m_keys->Press(vk);
         return;
     }
     PressPowerKey();
@@ -221,13 +309,26 @@ void CMainFrame::PressPowerKey() {
     if (FindWindowA(nullptr, kTunerTitle) != 0 ||
         (translated && FindWindowA(nullptr, translated->toUtf8().constData()) != 0)) {
         // The tuner's panel takes Alt with keypad plus as its exit key.
-        m_keys.Send(VK_MENU, kKeyDownFlags);
-        m_keys.Send(VK_ADD, kKeyDownFlags);
-        m_keys.Send(VK_ADD, KEYEVENTF_KEYUP);
-        m_keys.Send(VK_MENU, KEYEVENTF_KEYUP);
+        m_keys->Send(VK_MENU, kKeyDownFlags);
+        m_keys->Send(VK_ADD, kKeyDownFlags);
+        m_keys->Send(VK_ADD, KEYEVENTF_KEYUP);
+        m_keys->Send(VK_MENU, KEYEVENTF_KEYUP);
         return;
     }
-    if (ProgramStart::Start(m_programFolder, kTunerProgram) == ENOENT)
+    // A tuner of this user that the X display does not show (on another display, or this
+    // receiver runs where X cannot be searched) is asked to end through its socket.
+    if (userchannel::Send(QString::fromUtf8(kTunerChannelName), kTunerQuitRequest))
+        return;
+    // A tuner started by an earlier press that shows no window yet is still starting (or, after
+    // the exit key, still ending): one start per press would pile up tuners that each refuse
+    // to run beside the first.
+    if (m_tunerRunning && m_tunerRunning->load())
+        return;
+    auto running = std::make_shared<std::atomic<bool>>(false);
+    const int started = ProgramStart::Start(m_programFolder, kTunerProgram, running);
+    if (started == 0)
+        m_tunerRunning = std::move(running);
+    else if (started == ENOENT)
         MessageBox(nullptr, RemoteString(textnum::kRemoteCannotRunTuner),
                    RemoteString(textnum::kRemoteAppTitle), MB_OK);
 }
@@ -235,8 +336,15 @@ void CMainFrame::PressPowerKey() {
 void CMainFrame::OnClose() {
     settings::WritePortIndex(m_portIndex);
     m_port->Close();
+    m_receivers.clear();
     if (m_trayIcon != nullptr)
         m_trayIcon->hide();
+    // Quit may come from the menu window's own button: it goes once that click has returned.
+    m_menuWindowState = nullptr;
+    if (m_menuWindow) {
+        m_menuWindow->hide();
+        m_menuWindow.release()->deleteLater();
+    }
     // Quit is chosen from inside the menu's own event handling: the menu goes once that
     // handling has returned.
     m_popupMenu.release()->deleteLater();

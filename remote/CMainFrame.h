@@ -18,17 +18,20 @@
 // reader's news of the device arrives through the same queue without the reader waiting.
 
 #include "platform/base/Win32Types.h"
-#include "platform/x11/KeybdEvent.h"
+#include "remote/KeyOutput.h"
 #include "remote/CallQueue.h"
 #include "remote/CRemotePort.h"
+#include "remote/KeyReceivers.h"
 #include "remote/RemotePortOwner.h"
 
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
 class QAction;
+class QLabel;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -54,6 +57,23 @@ public:
     void UpdateStartItem();
     // Writes or removes the session's autostart entry and stores the choice.
     void SetStartWithDesktop(bool start);
+    // The tray menu as a small window of its own, for desktops without a notification area
+    // ("Sigwake --menu"): the receiver's state, then one button per menu item, acting and
+    // checked as the menu's items. Shown and raised; made at the first call.
+    void ShowMenuWindow();
+    QWidget* MenuWindow() const { return m_menuWindow.get(); }
+
+    // A receiver beside the serial port reading `fd` (taken over), shown in the tray tip as
+    // `name`. The frame adds the machine's own at creation (kernel infrared receivers, lircd's
+    // socket); tests hand it theirs.
+    void AddReceiver(StreamReceiver::Kind kind, int fd, const std::string& name);
+    // The tray tip's text (also shown at the top of the menu window).
+    QString TipText() const;
+
+    // Where the keys go from now on: chosen at creation (uinput when the session is Wayland and
+    // /dev/uinput may be written, else XTest); tests hand their own.
+    void UseKeyOutput(std::unique_ptr<KeyOutput> keys) { m_keys = std::move(keys); }
+    KeyOutput* Keys() const { return m_keys.get(); }
 
     int PortIndex() const { return m_portIndex; }
     CRemotePort* Port() const { return m_port.get(); }
@@ -82,16 +102,25 @@ private:
     void BuildMenu();
     void PressPowerKey();
     void OpenPort(const char* portName);
-    // The tray tip: the program's tip, then the port and whether its receiver is attached.
+    // The tray tip: the program's tip, then the port and whether its receiver is attached, then
+    // each further receiver in use (also shown at the top of the menu window).
     void UpdateTrayTip();
+    // Finds and starts the kernel infrared receivers and lircd's socket.
+    void AddMachineReceivers();
 
     std::unique_ptr<QMenu> m_popupMenu;
+    std::unique_ptr<QWidget> m_menuWindow;
+    QLabel* m_menuWindowState = nullptr; // in m_menuWindow
     std::unique_ptr<CRemotePort> m_port;
+    std::vector<std::unique_ptr<StreamReceiver>> m_receivers;
     int m_portIndex = 0;                   // 0 COM1, 1 COM2; any other stored number opens COM2
     QSystemTrayIcon* m_trayIcon = nullptr; // child of the frame
-    KeybdEvent m_keys;
-    CallQueue m_readerCalls; // hand-overs from the reader, run on this thread
+    std::unique_ptr<KeyOutput> m_keys;     // XTest, or uinput in a Wayland session
+    CallQueue m_readerCalls;               // hand-overs from the reader, run on this thread
     std::string m_programFolder;
     bool m_exited = false;
     bool m_deniedShown = false; // the permission box was shown in this run
+    // True while the tuner this frame last started runs: until its window shows, further
+    // power keys start nothing (a second start would only be refused by the first).
+    std::shared_ptr<std::atomic<bool>> m_tunerRunning;
 };

@@ -20,7 +20,8 @@ std::string ProgramStart::OwnFolder() {
     return slash == std::string::npos ? std::string() : exe.substr(0, slash);
 }
 
-int ProgramStart::Start(const std::string& folder, const std::string& name) {
+int ProgramStart::Start(const std::string& folder, const std::string& name,
+                        std::shared_ptr<std::atomic<bool>> running) {
     if (folder.empty())
         return ENOENT;
     const std::string path = folder + "/" + name;
@@ -38,7 +39,14 @@ int ProgramStart::Start(const std::string& folder, const std::string& name) {
     posix_spawnattr_destroy(&attr);
     if (rc != 0)
         return rc;
+    if (running)
+        running->store(true);
     // The tuner outlives any interest we have in it; only its exit status must be collected.
-    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+    std::thread([pid, running = std::move(running)] {
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        if (running)
+            running->store(false);
+    }).detach();
     return 0;
 }

@@ -30,6 +30,11 @@ constexpr int kAboutHeightDlu = 64;
 constexpr const char* kAppTitle = "Sigwake";          // caption of every message box
 constexpr const char* kReceiverProgram = "Sigwake";   // the receiver's own executable
 constexpr const char* kFrameTitle = "Vondra Sigwake"; // hidden frame; the single-instance mark
+// The receiver's per-user local socket (platform/ui/UserChannel); the tuner's is in
+// common/TunerCommand.h.
+constexpr const char* kChannelName = "sigwake";
+// The request that opens the running receiver's menu window ("Sigwake --menu").
+constexpr const char* kMenuRequest = "menu";
 constexpr const char* kTrayTip = "Vondra Tuner Remote Control";
 // The tip's second line, after the port name and ": ": whether the receiver is attached.
 constexpr const char* kReceiverAttached = "수신기 연결됨";

@@ -9,6 +9,7 @@
 #include "remote/CAboutDlg.h"
 #include "remote/RemoteArtwork.h"
 #include "remote/RemoteResources.h"
+#include "remote/UinputKeys.h"
 #include "tests/platform/serial/PtyPair.h"
 #include "tests/remote/KeyRecorder.h"
 #include "tests/remote/RemoteTestSupport.h"
@@ -23,6 +24,7 @@
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolButton>
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
@@ -32,6 +34,10 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <utility>
+#include <fcntl.h>
+#include <linux/input.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -216,6 +222,208 @@ TEST_F(MainFrameTest, ChoosingComTwoStoresItAtOnceAndReopens) {
     CMainFrame next(m_programFolder);
     ASSERT_TRUE(next.Create());
     EXPECT_EQ(next.Port()->PortName(), "COM2");
+}
+
+// The menu as a window, for desktops without a notification area: the receiver's state, then
+// the menu's items as buttons that act as the items do (COM2 chosen, then quit).
+TEST_F(MainFrameTest, MenuWindowShowsTheStateAndItsButtonsActAsTheMenu) {
+    CMainFrame frame(m_programFolder);
+    bool exited = false;
+    QObject::connect(&frame, &CMainFrame::Exited, [&] { exited = true; });
+    ASSERT_TRUE(frame.Create());
+    frame.ShowMenuWindow();
+    QWidget* window = frame.MenuWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Sigwake"));
+    EXPECT_NE(window->findChildren<QLabel*>().front()->text().indexOf(QStringLiteral("COM1: ")),
+              -1);
+    const auto button = [&](UINT id) -> QToolButton* {
+        for (QToolButton* b : window->findChildren<QToolButton*>())
+            if (b->defaultAction() == frame.MenuAction(id))
+                return b;
+        return nullptr;
+    };
+    for (const UINT id :
+         {ID_SHOW_VERSION, ID_PORT_COM1, ID_PORT_COM2, ID_START_WITH_DESKTOP, ID_QUIT})
+        ASSERT_NE(button(id), nullptr) << id;
+    EXPECT_TRUE(button(ID_PORT_COM1)->isChecked());
+
+    button(ID_PORT_COM2)->click();
+    EXPECT_EQ(StoredRmPort(), "1");
+    EXPECT_EQ(frame.Port()->PortName(), "COM2");
+    EXPECT_TRUE(button(ID_PORT_COM2)->isChecked());
+    EXPECT_FALSE(button(ID_PORT_COM1)->isChecked());
+
+    // A second request shows the same window.
+    frame.ShowMenuWindow();
+    EXPECT_EQ(frame.MenuWindow(), window);
+
+    button(ID_QUIT)->click();
+    EXPECT_TRUE(exited);
+    EXPECT_EQ(frame.Port(), nullptr);
+    PumpEvents();
+}
+
+// A kernel infrared receiver's events and lircd's lines, each on a descriptor handed to the
+// frame, press the remote's keys: channel up, 4, 2, volume up (the tuner's panel tunes 42 and
+// raises the volume on them). Releases, a held key's repeats, keys of no function and lines of
+// no button press nothing; pieces of an event or a line wait for the rest. The tip lists both
+// receivers and says when one has gone.
+TEST_F(MainFrameTest, KernelAndLircReceiversPressTheRemotesKeys) {
+    remotetest::KeyRecorder recorder;
+    ASSERT_TRUE(recorder.Ok());
+    CMainFrame frame(m_programFolder);
+    ASSERT_TRUE(frame.Create());
+    const std::vector<RecordedKey> expected = {
+        {true, XK_Up, 0},   {false, XK_Up, 0},   {true, XK_KP_4, 0},  {false, XK_KP_4, 0},
+        {true, XK_KP_2, 0}, {false, XK_KP_2, 0}, {true, XK_Right, 0}, {false, XK_Right, 0}};
+    const auto withoutState = [](std::vector<RecordedKey> keys) {
+        for (RecordedKey& k : keys)
+            k.state = 0;
+        return keys;
+    };
+
+    int events[2];
+    ASSERT_EQ(pipe2(events, O_CLOEXEC), 0);
+    frame.AddReceiver(StreamReceiver::Kind::Evdev, events[0], "/dev/input/event7");
+    std::string stream;
+    const auto event = [&](unsigned short type, unsigned short code, int value) {
+        input_event e{};
+        e.type = type;
+        e.code = code;
+        e.value = value;
+        stream.append(reinterpret_cast<const char*>(&e), sizeof e);
+    };
+    for (const unsigned short code :
+         {KEY_CHANNELUP, KEY_PROG1, KEY_NUMERIC_4, KEY_NUMERIC_2, KEY_VOLUMEUP}) {
+        event(EV_MSC, MSC_SCAN, 0x40);
+        event(EV_KEY, code, 1);
+        if (code == KEY_NUMERIC_2)
+            event(EV_KEY, code, 2); // held: the kernel repeats it
+        event(EV_SYN, SYN_REPORT, 0);
+        event(EV_KEY, code, 0);
+        event(EV_SYN, SYN_REPORT, 0);
+    }
+    // In two writes that cut an event in two.
+    const std::size_t cut = sizeof(input_event) * 7 + 5;
+    ASSERT_EQ(write(events[1], stream.data(), cut), static_cast<ssize_t>(cut));
+    ASSERT_EQ(write(events[1], stream.data() + cut, stream.size() - cut),
+              static_cast<ssize_t>(stream.size() - cut));
+    EXPECT_EQ(withoutState(recorder.Collect(expected.size(), 10s, PumpEvents)), expected);
+
+    int lirc[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, lirc), 0);
+    frame.AddReceiver(StreamReceiver::Kind::Lirc, lirc[0], "/run/lirc/lircd");
+    const std::string lines = "0000000000f40bf0 00 KEY_CHANNELUP ANIMAX\n"
+                              "0000000000f40bf0 01 KEY_CHANNELUP ANIMAX\n"
+                              "0000000000f40bf1 00 KEY_RED ANIMAX\n"
+                              "0000000000f40b04 00 KEY_NUMERIC_4 ANIMAX\n"
+                              "not a button line\n"
+                              "0000000000f40b02 00 KEY_NUMERIC_2 ANIMAX\n"
+                              "0000000000f40b02 1a KEY_NUMERIC_2 ANIMAX\n"
+                              "0000000000f40b10 00 KEY_VOLUMEUP ANIMAX\n";
+    const std::size_t half = 50;
+    ASSERT_EQ(write(lirc[1], lines.data(), half), static_cast<ssize_t>(half));
+    ASSERT_EQ(write(lirc[1], lines.data() + half, lines.size() - half),
+              static_cast<ssize_t>(lines.size() - half));
+    EXPECT_EQ(withoutState(recorder.Collect(expected.size(), 10s, PumpEvents)), expected);
+    EXPECT_TRUE(recorder.Drain().empty());
+
+    const QString tip = frame.TrayIcon()->toolTip();
+    EXPECT_NE(tip.indexOf(QStringLiteral("/dev/input/event7: 수신기 연결됨")), -1)
+        << tip.toStdString();
+    EXPECT_NE(tip.indexOf(QStringLiteral("/run/lirc/lircd: 수신기 연결됨")), -1);
+    // lircd goes away.
+    close(lirc[1]);
+    EXPECT_TRUE(testsupport::WaitUntil(
+        [&] {
+            PumpEvents();
+            return frame.TrayIcon()->toolTip().indexOf(
+                       QStringLiteral("/run/lirc/lircd: 수신기 연결 안 됨")) != -1;
+        },
+        10s));
+    close(events[1]);
+    SendMessage(&frame, WM_CLOSE, 0, 0);
+}
+
+// Keys through uinput, on a descriptor handed to the frame: the kernel receiver's channel up,
+// 4, 2, volume up become exactly these input events (top-row digits), and the power key beside
+// a tuner window exactly Alt down, keypad plus down and up, Alt up; each event followed by a
+// SYN_REPORT, byte for byte.
+TEST_F(MainFrameTest, UinputWritesThePressesAsKeyEventsByteForByte) {
+    CMainFrame frame(m_programFolder);
+    ASSERT_TRUE(frame.Create());
+    int out[2];
+    ASSERT_EQ(pipe2(out, O_CLOEXEC | O_NONBLOCK), 0);
+    frame.UseKeyOutput(std::make_unique<UinputKeys>(out[1]));
+    int in[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    frame.AddReceiver(StreamReceiver::Kind::Evdev, in[0], "/dev/input/event7");
+
+    const auto events = [](const std::vector<std::pair<unsigned short, int>>& keys) {
+        std::string bytes;
+        for (const auto& [code, value] : keys) {
+            input_event key{}, sync{};
+            key.type = EV_KEY;
+            key.code = code;
+            key.value = value;
+            sync.type = EV_SYN;
+            sync.code = SYN_REPORT;
+            bytes.append(reinterpret_cast<const char*>(&key), sizeof key);
+            bytes.append(reinterpret_cast<const char*>(&sync), sizeof sync);
+        }
+        return bytes;
+    };
+    std::string written;
+    const auto readAll = [&](std::size_t size) {
+        testsupport::WaitUntil(
+            [&] {
+                PumpEvents();
+                char buffer[4096];
+                ssize_t n = 0;
+                while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+                    written.append(buffer, static_cast<std::size_t>(n));
+                return written.size() >= size;
+            },
+            10s);
+        PumpEvents();
+        char extra[64];
+        EXPECT_LE(read(out[0], extra, sizeof extra), 0) << "more than expected";
+        return std::exchange(written, std::string());
+    };
+
+    const std::string stream = events({{KEY_CHANNELUP, 1},
+                                       {KEY_CHANNELUP, 0},
+                                       {KEY_NUMERIC_4, 1},
+                                       {KEY_NUMERIC_4, 0},
+                                       {KEY_NUMERIC_2, 1},
+                                       {KEY_NUMERIC_2, 0},
+                                       {KEY_VOLUMEUP, 1},
+                                       {KEY_VOLUMEUP, 0}});
+    ASSERT_EQ(write(in[1], stream.data(), stream.size()), static_cast<ssize_t>(stream.size()));
+    const std::string presses = events({{KEY_UP, 1},
+                                        {KEY_UP, 0},
+                                        {KEY_4, 1},
+                                        {KEY_4, 0},
+                                        {KEY_2, 1},
+                                        {KEY_2, 0},
+                                        {KEY_RIGHT, 1},
+                                        {KEY_RIGHT, 0}});
+    EXPECT_EQ(readAll(presses.size()), presses);
+
+    remotetest::KeyRecorder recorder;
+    ASSERT_TRUE(recorder.Ok());
+    const unsigned long tuner = recorder.CreateTitledWindow("Vondra Tuner( WIN2000 )");
+    ASSERT_NE(tuner, 0u);
+    SendMessage(&frame, WM_REMOTE_KEY, VK_MENU, 0);
+    const std::string exitKey =
+        events({{KEY_LEFTALT, 1}, {KEY_KPPLUS, 1}, {KEY_KPPLUS, 0}, {KEY_LEFTALT, 0}});
+    EXPECT_EQ(readAll(exitKey.size()), exitKey);
+    recorder.DestroyWindow(tuner);
+    close(in[1]);
+    close(out[0]);
+    SendMessage(&frame, WM_CLOSE, 0, 0);
 }
 
 TEST_F(MainFrameTest, UnpluggedReceiverComesBackByItselfAndTheTipSaysSo) {

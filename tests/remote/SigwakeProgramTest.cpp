@@ -13,10 +13,19 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <cstring>
 #include <termios.h>
 
 using namespace std::chrono_literals;
@@ -147,6 +156,215 @@ TEST_F(SigwakeProgramTest, PowerKeyStartsTheTunerBesideItThenEndsItAndOneCopyRun
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     EXPECT_EQ(second.Wait(20s), 0);
     EXPECT_TRUE(m_sigwake->Running());
+}
+
+// The children of `parent` that run `program` (their command name), and those that run anything.
+static std::vector<pid_t> ChildrenOf(pid_t parent, const std::string& program, int* all) {
+    std::vector<pid_t> found;
+    *all = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // pid (comm) state ppid ...: the name may hold blanks, so it is cut at the last ')'.
+        const auto open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        pid_t ppid = 0;
+        rest >> state >> ppid;
+        if (ppid != parent || state == 'Z')
+            continue;
+        ++*all;
+        if (line.substr(open + 1, close - open - 1) == program)
+            found.push_back(static_cast<pid_t>(std::stoi(line.substr(0, open))));
+    }
+    return found;
+}
+
+// A stream of power-key bytes while the tuner is still starting (it shows no window yet)
+// starts it once: each further press finds the start under way.
+TEST_F(SigwakeProgramTest, AStreamOfPowerKeysStartsOneTuner) {
+    // This tuner never shows a window: it notes its start and waits to be ended.
+    const std::string tuner = m_folder + "/VondraTV";
+    std::ofstream(tuner, std::ios::trunc) << "#!/bin/sh\necho $$ >> \"$0.ran\"\nexec sleep 600\n";
+    ASSERT_TRUE(m_com1.Write(std::vector<unsigned char>(40, 0x78)));
+    // The key after the stream is pressed once every power key before it has been handled.
+    ASSERT_TRUE(m_com1.Write({0x16}));
+    EXPECT_EQ(WithoutState(m_recorder.Collect(2, 20s)), Presses({XK_KP_1}));
+    // Every tuner started has noted itself once it runs the waiting program.
+    int children = 0;
+    std::vector<pid_t> tuners;
+    EXPECT_TRUE(testsupport::WaitUntil(
+        [&] {
+            tuners = ChildrenOf(m_sigwake->Pid(), "sleep", &children);
+            return !tuners.empty() && static_cast<int>(tuners.size()) == children;
+        },
+        20s));
+    std::ifstream ran(tuner + ".ran");
+    int lines = 0;
+    for (std::string line; std::getline(ran, line);)
+        ++lines;
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(tuners.size(), 1u);
+    for (pid_t pid : tuners)
+        kill(pid, SIGKILL);
+}
+
+// One receiver per user: a second start on another display finds the first through its
+// socket and ends at once.
+TEST_F(SigwakeProgramTest, ASecondStartOnAnotherDisplayEnds) {
+    testsupport::XvfbServer other; // points DISPLAY at itself while it lives
+    ASSERT_TRUE(other.Started());
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    testsupport::Subprocess second({m_folder + "/Sigwake"});
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    EXPECT_EQ(second.Wait(20s), 0);
+    EXPECT_EQ(FindWindowA(nullptr, "Vondra Sigwake"), 0u) << "the second made a frame";
+    EXPECT_TRUE(m_sigwake->Running());
+}
+
+// The power key ends this user's tuner where the receiver's display does not show it (here on
+// another display), through the tuner's socket, rather than starting a second one.
+TEST_F(SigwakeProgramTest, PowerKeyEndsThisUsersTunerOnAnotherDisplay) {
+    testsupport::XvfbServer other;
+    ASSERT_TRUE(other.Started());
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("LANG", "ko_KR.UTF-8", 1); // the built-in title looked for below
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    testsupport::Subprocess tuner({testsupport::BinDir() + "/VondraTV"});
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Up once its window shows and its socket is there.
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            return FindWindowA(nullptr, "Vondra Tuner( WIN2000 )") != 0 &&
+                   std::filesystem::exists(m_config.RuntimeDir() + "/vondra/tuner");
+        },
+        60s))
+        << tuner.Stderr();
+    ASSERT_TRUE(m_com1.Write({0x78}));
+    EXPECT_EQ(tuner.Wait(30s), 0);
+    // The key after it is pressed once the power key has been handled.
+    ASSERT_TRUE(m_com1.Write({0x16}));
+    EXPECT_EQ(WithoutState(m_recorder.Collect(2, 20s)), Presses({XK_KP_1}));
+    EXPECT_FALSE(std::filesystem::exists(m_folder + "/VondraTV.ran"));
+}
+
+// No notification area here: "Sigwake --menu" asks the running receiver for its menu window,
+// which opens once however often it is asked; started when none runs, it opens its own.
+TEST_F(SigwakeProgramTest, MenuOptionOpensTheMenuWindowWithoutATray) {
+    ASSERT_FALSE(m_recorder.TrayAreaPresent());
+    const auto windows = [&] { return m_recorder.CountViewableTopLevels("Sigwake"); };
+    EXPECT_EQ(windows(), 0);
+    for (int i = 0; i < 2; ++i) {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        testsupport::Subprocess asking({m_folder + "/Sigwake", "--menu"});
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        EXPECT_EQ(asking.Wait(20s), 0);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return windows() == 1; }, 20s)) << windows();
+    }
+    const HWND frame = FindWindowA(nullptr, "Vondra Sigwake");
+    ASSERT_NE(frame, 0u);
+    m_recorder.AskToClose(frame);
+    EXPECT_EQ(m_sigwake->Wait(20s), 0);
+    EXPECT_EQ(windows(), 0);
+
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    testsupport::Subprocess alone({m_folder + "/Sigwake", "--menu"});
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return windows() == 1; }, 20s));
+    EXPECT_TRUE(alone.Running());
+}
+
+// lircd's lines reach the tuner through the built programs: channel up, 4, 2, volume up tune
+// channel 42, and the power button ends the tuner, which stores that channel.
+TEST_F(SigwakeProgramTest, LircButtonsTuneTheTunerAndEndIt) {
+    // A Sigwake that finds this lircd socket at its start.
+    m_recorder.AskToClose(FindWindowA(nullptr, "Vondra Sigwake"));
+    ASSERT_EQ(m_sigwake->Wait(20s), 0);
+    const std::string socketPath = m_config.Root() + "/lircd";
+    const int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(server, 1), 0);
+    setenv("LIRC_SOCKET_PATH", socketPath.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("LANG", "ko_KR.UTF-8", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    testsupport::Subprocess sigwake({m_folder + "/Sigwake"});
+    testsupport::Subprocess tuner({testsupport::BinDir() + "/VondraTV"});
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    unsetenv("LIRC_SOCKET_PATH");
+    pollfd incoming{server, POLLIN, 0};
+    ASSERT_EQ(poll(&incoming, 1, 20000), 1);
+    const int client = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(client, 0);
+    HWND video = 0;
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] { return (video = FindWindowA(nullptr, "Vondra Tuner( WIN2000 )")) != 0; }, 60s));
+    // The keyboard focus on it, once it is mapped.
+    ASSERT_TRUE(testsupport::WaitUntil(
+        [&] {
+            testsupport::Subprocess focus(
+                {"/usr/bin/xdotool", "windowfocus", "--sync", std::to_string(video)});
+            return focus.Wait(20s) == 0;
+        },
+        60s));
+
+    // The tuner starts on channel 11 of the antenna band (the first start's default).
+    const std::string lines = "0000000000f40bf0 00 KEY_CHANNELUP ANIMAX\n"
+                              "0000000000f40b04 00 KEY_NUMERIC_4 ANIMAX\n"
+                              "0000000000f40b02 00 KEY_NUMERIC_2 ANIMAX\n"
+                              "0000000000f40b10 00 KEY_VOLUMEUP ANIMAX\n"
+                              "0000000000f40b00 00 KEY_POWER ANIMAX\n";
+    ASSERT_EQ(write(client, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    EXPECT_EQ(tuner.Wait(30s), 0);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, "SoftWare\\QuelMar\\VondraTuner\\Channel", &key),
+              ERROR_SUCCESS);
+    DWORD channel = 0, size = 4;
+    EXPECT_EQ(RegQueryValueExA(key, "TVChannel", nullptr, nullptr,
+                               reinterpret_cast<BYTE*>(&channel), &size),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(channel, 42u);
+    EXPECT_TRUE(sigwake.Running());
+    close(client);
+    close(server);
+}
+
+// Without any display Sigwake says so on one line and ends with 1; nothing aborts.
+TEST(SigwakeWithoutDisplay, SaysSoAndEndsWithOne) {
+    testsupport::TempConfig config;
+    struct Case {
+        const char* display;  // nullptr: unset
+        const char* platform; // nullptr: unset
+    };
+    const Case cases[] = {
+        {nullptr, nullptr}, {":32123", nullptr}, {":32123", "xcb"}, {nullptr, "xcb"}};
+    const char* saved = std::getenv("DISPLAY");
+    const std::string previous = saved ? saved : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.display ? c.display : "(no DISPLAY)") + " " +
+                     (c.platform ? c.platform : "(no platform)"));
+        c.display ? setenv("DISPLAY", c.display, 1) : unsetenv("DISPLAY");
+        c.platform ? setenv("QT_QPA_PLATFORM", c.platform, 1) : unsetenv("QT_QPA_PLATFORM");
+        unsetenv("WAYLAND_DISPLAY");
+        testsupport::Subprocess sigwake({testsupport::BinDir() + "/Sigwake"});
+        EXPECT_EQ(sigwake.Wait(20s), 1);
+        const std::string err = sigwake.Stderr();
+        EXPECT_NE(err.find("Sigwake: cannot open a display"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+    if (saved)
+        setenv("DISPLAY", previous.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
 TEST_F(SigwakeProgramTest, ClosingTheFrameStoresThePortAndEndsTheProgram) {

@@ -2,6 +2,8 @@
 
 #include "common/StoreMessages.h"
 #include "platform/store/Registry.h"
+#include "common/TunerCommand.h"
+#include "platform/ui/UserChannel.h"
 #include "platform/x11/WindowSearch.h"
 #include "tuner/app/DisplayLoss.h"
 #include "tuner/app/ExitSignals.h"
@@ -50,6 +52,16 @@ int main(int argc, char** argv) {
         if (theApp.m_pPanelWnd)
             theApp.m_pPanelWnd->PressButton(kExitButton);
     });
+    // This user's other programs (the remote receiver, wherever it runs) find the tuner by its
+    // socket and may ask it to end, as its exit key does. A tuner of the same user already
+    // serving the name (on another display) keeps it.
+    UserChannelServer channel;
+    if (channel.Listen(QString::fromUtf8(kTunerChannelName)))
+        QObject::connect(&channel, &UserChannelServer::Request, &channel,
+                         [&exitSignals](const QByteArray& line) {
+                             if (line == kTunerQuitRequest)
+                                 exitSignals.RequestExit();
+                         });
     // The exit key that the capture progress dialog takes ends the program the same way, once
     // the capture has ended.
     if (theApp.m_pVideoWnd)

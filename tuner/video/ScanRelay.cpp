@@ -39,6 +39,12 @@ ScanRelay::ScanRelay(QWidget* videoWindow, HWND target)
     }
 }
 
+ScanRelay::~ScanRelay() {
+    // The scan's end, for a program waiting on the reports; nothing is stopped from here.
+    if (Connection() != nullptr && m_atom != 0 && TargetExists())
+        Send(static_cast<std::uint32_t>(TC_SCAN_STOP), 0);
+}
+
 HWND ScanRelay::Handle() {
     return HwndOf(this);
 }
@@ -67,9 +73,13 @@ bool ScanRelay::event(QEvent* e) {
 }
 
 void ScanRelay::Forward(std::uint32_t code, std::uint32_t argument) {
-    xcb_connection_t* c = Connection();
-    if (c == nullptr || m_atom == 0 || !TargetExists())
+    if (Connection() == nullptr || m_atom == 0 || !TargetExists())
         return StopScan();
+    Send(code, argument);
+}
+
+void ScanRelay::Send(std::uint32_t code, std::uint32_t argument) {
+    xcb_connection_t* c = Connection();
     xcb_client_message_event_t ev{};
     ev.response_type = XCB_CLIENT_MESSAGE;
     ev.format = 32;

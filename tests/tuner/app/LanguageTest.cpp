@@ -9,6 +9,7 @@
 #include "platform/ui/MessageBox.h"
 #include "remote/CMainFrame.h"
 #include "remote/RemoteResources.h"
+#include "tools/vondra-command/CommandTexts.h"
 #include "tests/remote/RemoteTestSupport.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
@@ -102,6 +103,8 @@ std::vector<std::pair<UINT, QString>> EveryText() {
         }
     }
     for (const RemoteText& text : kRemoteTexts)
+        texts.emplace_back(text.number, QString::fromUtf8(text.text));
+    for (const vondracommand::CommandText& text : vondracommand::kCommandTexts)
         texts.emplace_back(text.number, QString::fromUtf8(text.text));
     for (const RemoteMenuItem& item : {kShowVersionItem, kPortItems[0], kPortItems[1], kQuitItem})
         texts.emplace_back(textnum::RemoteMenuText(item.id), QString::fromUtf8(item.text));

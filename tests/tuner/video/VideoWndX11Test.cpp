@@ -292,17 +292,25 @@ TEST_F(VideoWndX11, ScanReportsReachAWindowOfAnotherProgram) {
 
     Send(TC_SCAN_TV, static_cast<LPARAM>(target));
     std::vector<long> found;
+    bool ended = false;
     EXPECT_TRUE(Pump([&] {
         while (XPending(other) > 0) {
             XEvent ev;
             XNextEvent(other, &ev);
             if (ev.type == ClientMessage && ev.xclient.message_type == type &&
                 ev.xclient.format == 32) {
+                // Each channel found, then the scan's end.
+                if (ended)
+                    ADD_FAILURE() << "a report after the end";
+                if (ev.xclient.data.l[0] == static_cast<long>(TC_SCAN_STOP)) {
+                    ended = true;
+                    continue;
+                }
                 EXPECT_EQ(ev.xclient.data.l[0], static_cast<long>(TC_CHANNEL_FOUND));
                 found.push_back(ev.xclient.data.l[1]);
             }
         }
-        return found.size() >= 3 && !scanning();
+        return ended && !scanning();
     }));
     EXPECT_EQ(found, (std::vector<long>{5, 12, 30}));
 

@@ -1,0 +1,70 @@
+#include "remote/SessionDisplay.h"
+
+#include "platform/x11/WindowSearch.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace sessiondisplay {
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::string(value) : std::string();
+}
+
+} // namespace
+
+bool WaylandAvailable() {
+    std::string path = Env("WAYLAND_DISPLAY");
+    if (path.empty())
+        return false;
+    if (path.front() != '/') {
+        const std::string runtime = Env("XDG_RUNTIME_DIR");
+        if (runtime.empty())
+            return false;
+        path = runtime + "/" + path;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return ok;
+}
+
+bool WaylandSession() {
+    return !Env("WAYLAND_DISPLAY").empty() || Env("XDG_SESSION_TYPE") == "wayland";
+}
+
+Kind Choose() {
+    const std::string platform = Env("QT_QPA_PLATFORM");
+    if (!platform.empty()) {
+        if (platform.rfind("xcb", 0) == 0)
+            return DisplayAvailable() ? Kind::X11 : Kind::None;
+        if (platform.rfind("wayland", 0) == 0)
+            return WaylandAvailable() ? Kind::Wayland : Kind::None;
+        return Kind::Other;
+    }
+    if (DisplayAvailable()) {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        return Kind::X11;
+    }
+    if (WaylandAvailable()) {
+        setenv("QT_QPA_PLATFORM", "wayland", 1);
+        return Kind::Wayland;
+    }
+    return Kind::None;
+}
+
+} // namespace sessiondisplay
