@@ -41,4 +41,7 @@ private:
 // Polls `predicate` every 20 ms until it is true or `timeout` passes; returns its last value.
 bool WaitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout);
 
+// What `command`, run by the shell, prints on stdout (empty when it cannot start).
+std::string CommandOutput(const std::string& command);
+
 } // namespace testsupport

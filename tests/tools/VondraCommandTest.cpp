@@ -7,6 +7,7 @@
 #include "common/SettingsLayout.h"
 #include "platform/store/Registry.h"
 #include "platform/x11/WindowSearch.h"
+#include "tests/support/Desktop.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/XvfbServer.h"
@@ -28,8 +29,8 @@ using namespace std::chrono_literals;
 using testsupport::Subprocess;
 using testsupport::WaitUntil;
 
-const char* kVideoTitle = "Vondra Tuner( WIN2000 )";
-const char* kPanelTitle = "판넬 윈도";
+using testsupport::kPanelTitle;
+using testsupport::kVideoTitle;
 
 struct Result {
     int code;
@@ -166,8 +167,7 @@ protected:
         const DWORD antenna = 0;
         StoreValue(settings::kSource, REG_DWORD, &antenna, 4);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
-        m_tuner = std::make_unique<Subprocess>(
-            std::vector<std::string>{testsupport::BinDir() + "/VondraTV"});
+        m_tuner = std::make_unique<Subprocess>(std::vector<std::string>{testsupport::TunerPath()});
         ASSERT_TRUE(WaitUntil(
             [&] {
                 m_video = FindWindowA(nullptr, kVideoTitle);

@@ -56,16 +56,7 @@ std::string EmuPath() {
     return path ? path : v4l2emu::kDefaultPath;
 }
 
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, p))
-            out += buffer;
-        pclose(p);
-    }
-    return out;
-}
+using testsupport::CommandOutput;
 
 // The card's current input, read through a descriptor of the test's own.
 int CardInput() {
@@ -343,9 +334,10 @@ TEST_F(V4l2Engine, RecordingWhilePreviewingWritesMjpegAndPcm) {
     EXPECT_TRUE(engine->Previewing());
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 
-    const std::string video = Output("ffprobe -v error -select_streams v:0 -show_entries "
-                                     "stream=codec_name,r_frame_rate,duration -of csv=p=0 '" +
-                                     path + "'");
+    const std::string video =
+        CommandOutput("ffprobe -v error -select_streams v:0 -show_entries "
+                      "stream=codec_name,r_frame_rate,duration -of csv=p=0 '" +
+                      path + "'");
     char codec[32] = {};
     double num = 0, den = 1, seconds = 0;
     ASSERT_EQ(std::sscanf(video.c_str(), "%31[^,],%lf/%lf,%lf", codec, &num, &den, &seconds), 4)
@@ -353,17 +345,17 @@ TEST_F(V4l2Engine, RecordingWhilePreviewingWritesMjpegAndPcm) {
     EXPECT_STREQ(codec, "mjpeg");
     EXPECT_NEAR(num / den, 14.99, 0.01) << video;
     EXPECT_NEAR(seconds, 2.0, den / num) << video;
-    const std::string sound = Output("ffprobe -v error -select_streams a:0 -show_entries "
-                                     "stream=codec_name -of csv=p=0 '" +
-                                     path + "'");
+    const std::string sound = CommandOutput("ffprobe -v error -select_streams a:0 -show_entries "
+                                            "stream=codec_name -of csv=p=0 '" +
+                                            path + "'");
     EXPECT_EQ(sound, "pcm_s16le\n");
     // The report counts the frames in the file.
     EXPECT_EQ(engine->NotDropped(), std::lround(seconds * num / den)) << video;
 
     // JPEG's own 4:2:0 at full range, as players expect it.
-    EXPECT_EQ(Output("ffprobe -v error -select_streams v:0 -show_entries stream=pix_fmt "
-                     "-of csv=p=0 '" +
-                     path + "'"),
+    EXPECT_EQ(CommandOutput("ffprobe -v error -select_streams v:0 -show_entries stream=pix_fmt "
+                            "-of csv=p=0 '" +
+                            path + "'"),
               "yuvj420p\n");
     // The card's limited range is stretched: its black (16) decodes as 0, its white (235, the
     // station's digits) as 255, and the 75 % white bar (180) as 191.
@@ -401,9 +393,10 @@ TEST_F(V4l2Engine, RecordingsRepeatAndThePreviewComesBack) {
         EXPECT_TRUE(boxes.empty()) << boxes.front();
         ASSERT_TRUE(engine->Previewing());
         EXPECT_FALSE(Frame(5).isNull()) << "the preview after " << name;
-        const std::string streams = Output("ffprobe -v error -show_entries stream=codec_name "
-                                           "-of csv=p=0 '" +
-                                           path + "'");
+        const std::string streams =
+            CommandOutput("ffprobe -v error -show_entries stream=codec_name "
+                          "-of csv=p=0 '" +
+                          path + "'");
         EXPECT_EQ(streams, "mjpeg\npcm_s16le\n") << name;
     }
 }

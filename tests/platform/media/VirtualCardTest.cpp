@@ -24,16 +24,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, p))
-            out += buffer;
-        pclose(p);
-    }
-    return out;
-}
+using testsupport::CommandOutput;
 
 double Fraction(const std::string& text) {
     const auto slash = text.find('/');
@@ -270,9 +261,9 @@ TEST(VirtualCard, RecordsMjpegAtTheConfiguredRateWithPcmSound) {
     EXPECT_GT(captured, 0);
 
     const std::string probe =
-        Output("ffprobe -v error -show_entries stream=codec_type,codec_name,r_frame_rate,"
-               "sample_fmt,sample_rate,nb_frames -of compact=p=0 '" +
-               path + "'");
+        CommandOutput("ffprobe -v error -show_entries stream=codec_type,codec_name,r_frame_rate,"
+                      "sample_fmt,sample_rate,nb_frames -of compact=p=0 '" +
+                      path + "'");
     std::string videoLine, audioLine;
     for (std::size_t start = 0, end; start < probe.size(); start = end + 1) {
         end = probe.find('\n', start);
@@ -319,14 +310,14 @@ TEST(VirtualCard, CaptureStreamWithAStopTimeRecordsThatMuchWhileThePreviewRunsOn
     EXPECT_EQ(captured, 15);
     ASSERT_EQ(g.control->Stop(), S_OK);
 
-    const std::string video = Output("ffprobe -v error -select_streams v:0 -show_entries "
-                                     "stream=nb_frames -of compact=p=0 '" +
-                                     path + "'");
+    const std::string video = CommandOutput("ffprobe -v error -select_streams v:0 -show_entries "
+                                            "stream=nb_frames -of compact=p=0 '" +
+                                            path + "'");
     EXPECT_EQ(Field(video, "nb_frames"), "15") << video;
     // The sound ends with the picture: its buffers that start within the second.
-    const std::string sound = Output("ffprobe -v error -select_streams a:0 -show_entries "
-                                     "stream=sample_rate,nb_frames -of compact=p=0 '" +
-                                     path + "'");
+    const std::string sound = CommandOutput("ffprobe -v error -select_streams a:0 -show_entries "
+                                            "stream=sample_rate,nb_frames -of compact=p=0 '" +
+                                            path + "'");
     const std::string samples = Field(sound, "nb_frames");
     ASSERT_FALSE(samples.empty()) << sound;
     EXPECT_NEAR(std::stod(samples) / std::stod(Field(sound, "sample_rate")), 1.0, 667111.0 / UNITS)
@@ -382,18 +373,18 @@ TEST(VirtualCard, RecordingOnAFillingDiskEndsItselfFinalised) {
     ASSERT_TRUE(g.WaitFrames(5)); // the picture goes on
     ASSERT_EQ(g.control->Stop(), S_OK);
 
-    const std::string format = Output("ffprobe -v error -show_entries format=duration "
-                                      "-of compact=p=0 '" +
-                                      path + "'");
+    const std::string format = CommandOutput("ffprobe -v error -show_entries format=duration "
+                                             "-of compact=p=0 '" +
+                                             path + "'");
     const std::string duration = Field(format, "duration");
     ASSERT_FALSE(duration.empty()) << format;
     ASSERT_NE(duration, "N/A") << format;
     EXPECT_GT(std::stod(duration), 0.5) << format;
     // The header's frame count, and the frames read one by one, agree.
-    const std::string video = Output("ffprobe -v error -count_frames -select_streams v:0 "
-                                     "-show_entries stream=nb_frames,nb_read_frames "
-                                     "-of compact=p=0 '" +
-                                     path + "' 2>&1");
+    const std::string video = CommandOutput("ffprobe -v error -count_frames -select_streams v:0 "
+                                            "-show_entries stream=nb_frames,nb_read_frames "
+                                            "-of compact=p=0 '" +
+                                            path + "' 2>&1");
     const std::string counted = Field(video, "nb_frames");
     ASSERT_FALSE(counted.empty()) << video;
     ASSERT_NE(counted, "N/A") << video;
@@ -432,9 +423,10 @@ TEST(VirtualCard, RecordingWhoseWritesFailKeepsItsFramesReadable) {
     EXPECT_EQ(code, EC_ERRORABORT);
     EXPECT_EQ(static_cast<HRESULT>(p1), STATUS_FILE_TOO_LARGE);
 
-    const std::string video = Output("ffprobe -v error -count_frames -select_streams v:0 "
-                                     "-show_entries stream=nb_read_frames -of compact=p=0 '" +
-                                     path + "' 2>&1");
+    const std::string video =
+        CommandOutput("ffprobe -v error -count_frames -select_streams v:0 "
+                      "-show_entries stream=nb_read_frames -of compact=p=0 '" +
+                      path + "' 2>&1");
     const std::string frames = Field(video, "nb_read_frames");
     ASSERT_FALSE(frames.empty()) << video;
     ASSERT_NE(frames, "N/A") << video;

@@ -8,6 +8,7 @@
 #include "common/SettingsLayout.h"
 #include "common/TunerCommand.h"
 #include "platform/store/Registry.h"
+#include "tests/support/Desktop.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/XvfbServer.h"
@@ -31,11 +32,13 @@
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::CommandOutput;
 using testsupport::Subprocess;
 using testsupport::WaitUntil;
 using Clock = std::chrono::steady_clock;
 
-const char* kVideoTitle = "Vondra Tuner( WIN2000 )";
+using testsupport::kVideoTitle;
+
 const char* kSetupTitle = "캡처설정";
 const char* kReportTitle = "동영상 캡처완료";
 const char* kErrorTitle = "오류";
@@ -43,17 +46,6 @@ const char* kErrorTitle = "오류";
 int Count(const char* variable, int fallback) {
     const char* text = std::getenv(variable);
     return text && std::atoi(text) > 0 ? std::atoi(text) : fallback;
-}
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, p))
-            out += buffer;
-        pclose(p);
-    }
-    return out;
 }
 
 // The test's own display connection, with reads of windows that vanish made harmless.
@@ -170,10 +162,7 @@ const char* NameOf(Card card) {
 class Soak : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        setenv("LANG", "ko_KR.UTF-8", 1);
-        unsetenv("LC_ALL");
-        unsetenv("LC_MESSAGES");
+        testsupport::UseKoreanDesktop();
         m_server = std::make_unique<testsupport::XvfbServer>(1024, 768, 24);
         ASSERT_TRUE(m_server->Started());
         ASSERT_GT(m_server->StartWindowManager(), 0);
@@ -193,8 +182,8 @@ protected:
     std::unique_ptr<Subprocess> Start(Card card) {
         if (card == Card::Emulated)
             setenv("LD_PRELOAD", VONDRA_V4L2EMU, 1);
-        auto tuner = std::make_unique<Subprocess>(
-            std::vector<std::string>{testsupport::BinDir() + "/VondraTV"});
+        auto tuner =
+            std::make_unique<Subprocess>(std::vector<std::string>{testsupport::TunerPath()});
         unsetenv("LD_PRELOAD");
         return tuner;
     }
@@ -316,9 +305,9 @@ protected:
             ASSERT_TRUE(WaitUntil([&] { return screen.Find(kReportTitle) == 0; }, 30s));
 
             const std::string probe =
-                Output("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                       "stream=nb_read_frames,r_frame_rate -of csv=p=0 '" +
-                       path + "'");
+                CommandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                              "stream=nb_read_frames,r_frame_rate -of csv=p=0 '" +
+                              path + "'");
             double num = 0, den = 1;
             long frames = 0;
             ASSERT_EQ(std::sscanf(probe.c_str(), "%lf/%lf,%ld", &num, &den, &frames), 3) << probe;

@@ -6,6 +6,7 @@
 #include "common/StoreMessages.h"
 #include "platform/store/Registry.h"
 #include "platform/x11/WindowSearch.h"
+#include "tests/support/Desktop.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/StoreHolder.h"
 #include "tests/support/Subprocess.h"
@@ -24,22 +25,15 @@
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::PressKeys;
 using testsupport::Subprocess;
+using testsupport::Viewable;
 using testsupport::WaitUntil;
 
-const char* kVideoTitle = "Vondra Tuner( WIN2000 )";
-const char* kPanelTitle = "판넬 윈도";
-const char* kStoreCaption = "설정 저장소";
+using testsupport::kPanelTitle;
+using testsupport::kVideoTitle;
 
-bool Viewable(HWND window) {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d)
-        return false;
-    XWindowAttributes a{};
-    const bool viewable = XGetWindowAttributes(d, window, &a) && a.map_state == IsViewable;
-    XCloseDisplay(d);
-    return viewable;
-}
+const char* kStoreCaption = "설정 저장소";
 
 // The window titled `title` once it is on the screen.
 HWND WaitForWindow(const char* title, std::chrono::milliseconds timeout) {
@@ -49,26 +43,13 @@ HWND WaitForWindow(const char* title, std::chrono::milliseconds timeout) {
     return found;
 }
 
-void PressKeys(HWND window, const std::string& keys) {
-    Subprocess focus({"/usr/bin/xdotool", "windowfocus", "--sync", std::to_string(window)});
-    focus.Wait(10s);
-    Subprocess press({"/usr/bin/xdotool", "key", keys});
-    press.Wait(10s);
-}
-
 class StoreMessagesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        setenv("LANG", "ko_KR.UTF-8", 1);
-        unsetenv("LC_ALL");
-        unsetenv("LC_MESSAGES");
-    }
+    void SetUp() override { testsupport::UseKoreanDesktop(); }
     void TearDown() override { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
 
     std::unique_ptr<Subprocess> Start() {
-        return std::make_unique<Subprocess>(
-            std::vector<std::string>{testsupport::BinDir() + "/VondraTV"});
+        return std::make_unique<Subprocess>(std::vector<std::string>{testsupport::TunerPath()});
     }
 
     // One ordinary run, so the store holds every key the tuner uses.

@@ -7,6 +7,7 @@
 #include "common/TunerCommand.h"
 #include "platform/store/Registry.h"
 #include "platform/x11/WindowSearch.h"
+#include "tests/support/Desktop.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/XvfbServer.h"
@@ -34,11 +35,14 @@
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::PressKeys;
 using testsupport::Subprocess;
+using testsupport::Viewable;
 using testsupport::WaitUntil;
 
-const char* kVideoTitle = "Vondra Tuner( WIN2000 )";
-const char* kPanelTitle = "판넬 윈도";
+using testsupport::kPanelTitle;
+using testsupport::kVideoTitle;
+
 // The titles the English module of the build gives the two windows.
 const char* kEnglishVideoTitle = "Vondra Tuner";
 const char* kEnglishPanelTitle = "Control Panel";
@@ -113,14 +117,6 @@ HWND WaitForWindow(const std::string& title) {
         },
         30s);
     return found;
-}
-
-// Gives the window the keyboard focus and presses `keys` (xdotool's names) into it.
-void PressKeys(HWND window, const std::string& keys) {
-    Subprocess focus({"/usr/bin/xdotool", "windowfocus", "--sync", std::to_string(window)});
-    focus.Wait(10s);
-    Subprocess press({"/usr/bin/xdotool", "key", keys});
-    press.Wait(10s);
 }
 
 std::optional<DWORD> Stored(const char* name, const char* keyName = kPosition) {
@@ -241,17 +237,12 @@ void SendTunerCommand(HWND window, WPARAM code, long argument) {
 
 class VondraTVTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        setenv("LANG", "ko_KR.UTF-8", 1);
-        unsetenv("LC_ALL");
-        unsetenv("LC_MESSAGES");
-    }
+    void SetUp() override { testsupport::UseKoreanDesktop(); }
     void TearDown() override { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
 
     std::unique_ptr<Subprocess> Start(const std::string& program = {}) {
-        return std::make_unique<Subprocess>(std::vector<std::string>{
-            program.empty() ? testsupport::BinDir() + "/VondraTV" : program});
+        return std::make_unique<Subprocess>(
+            std::vector<std::string>{program.empty() ? testsupport::TunerPath() : program});
     }
 
     testsupport::TempConfig m_config;
@@ -791,16 +782,6 @@ bool StackedAbove(HWND upper, HWND lower) {
 bool Active(HWND window) {
     const auto active = ListProperty(0, "_NET_ACTIVE_WINDOW");
     return !active.empty() && active[0] == window;
-}
-
-bool Viewable(HWND window) {
-    Display* d = XOpenDisplay(nullptr);
-    if (!d)
-        return false;
-    XWindowAttributes a{};
-    const bool viewable = XGetWindowAttributes(d, window, &a) && a.map_state == IsViewable;
-    XCloseDisplay(d);
-    return viewable;
 }
 
 // The X server's own right click (XTest) at `x`, `y` of `window`.

@@ -8,6 +8,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/support/SmallDisk.h"
+#include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
 #include "tuner/engine/CaptureEngine.h"
 #include "tuner/video/EngineWindow.h"
@@ -33,19 +34,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using testsupport::CommandOutput;
 using testsupport::ReportWindow;
 using testsupport::TestHost;
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, p))
-            out += buffer;
-        pclose(p);
-    }
-    return out;
-}
 
 // Mean of the red, green and blue values over the whole picture.
 double MeanLevel(const QImage& frame) {
@@ -158,14 +149,14 @@ TEST_F(Card, LimitedCaptureWritesAnAviOfThatLengthWithSound) {
     EXPECT_TRUE(engine->Previewing());
     ASSERT_TRUE(std::filesystem::exists(path));
 
-    const std::string streams = Output("ffprobe -v error -show_entries stream=codec_type "
-                                       "-of csv=p=0 '" +
-                                       path + "'");
+    const std::string streams = CommandOutput("ffprobe -v error -show_entries stream=codec_type "
+                                              "-of csv=p=0 '" +
+                                              path + "'");
     EXPECT_NE(streams.find("video"), std::string::npos) << streams;
     EXPECT_NE(streams.find("audio"), std::string::npos) << streams;
-    const std::string duration = Output("ffprobe -v error -select_streams v:0 -show_entries "
-                                        "stream=duration,r_frame_rate -of csv=p=0 '" +
-                                        path + "'");
+    const std::string duration = CommandOutput("ffprobe -v error -select_streams v:0 -show_entries "
+                                               "stream=duration,r_frame_rate -of csv=p=0 '" +
+                                               path + "'");
     double seconds = 0, num = 0, den = 1;
     ASSERT_EQ(std::sscanf(duration.c_str(), "%lf/%lf,%lf", &num, &den, &seconds), 3) << duration;
     const double frame = den / num;
@@ -173,9 +164,9 @@ TEST_F(Card, LimitedCaptureWritesAnAviOfThatLengthWithSound) {
     // the picture, and the sound with it, within a frame of 3 s on a loaded machine and in
     // the sanitizer builds alike.
     EXPECT_NEAR(seconds, 3.0, frame) << duration;
-    const std::string sound = Output("ffprobe -v error -select_streams a:0 -show_entries "
-                                     "stream=sample_rate,nb_frames -of csv=p=0 '" +
-                                     path + "'");
+    const std::string sound = CommandOutput("ffprobe -v error -select_streams a:0 -show_entries "
+                                            "stream=sample_rate,nb_frames -of csv=p=0 '" +
+                                            path + "'");
     double rate = 0, samples = 0;
     ASSERT_EQ(std::sscanf(sound.c_str(), "%lf,%lf", &rate, &samples), 2) << sound;
     EXPECT_NEAR(samples / rate, 3.0, frame) << sound;
@@ -218,10 +209,10 @@ TEST_F(Card, CaptureOnAFillingDiskFailsWithAFinalisedFileAndOneBox) {
         << boxes[0];
 
     const std::string probe =
-        Output("ffprobe -v error -count_frames -select_streams v:0 "
-               "-show_entries stream=nb_frames,nb_read_frames:format=duration "
-               "-of default=noprint_wrappers=1 '" +
-               path + "' 2>&1");
+        CommandOutput("ffprobe -v error -count_frames -select_streams v:0 "
+                      "-show_entries stream=nb_frames,nb_read_frames:format=duration "
+                      "-of default=noprint_wrappers=1 '" +
+                      path + "' 2>&1");
     int frames = -1, read = -2;
     double seconds = 0;
     ASSERT_EQ(std::sscanf(probe.c_str(), "nb_frames=%d\nnb_read_frames=%d\nduration=%lf", &frames,

@@ -1,0 +1,29 @@
+#pragma once
+
+// What tests of the built VondraTV on a private X server share: the titles of its two windows,
+// the session they run it in, and a few looks at and presses into its windows.
+
+#include "platform/base/Win32Types.h"
+
+#include <string>
+
+namespace testsupport {
+
+// The titles VondraTV gives its video window and its panel (the built-in Korean module).
+inline constexpr const char* kVideoTitle = "Vondra Tuner( WIN2000 )";
+inline constexpr const char* kPanelTitle = "판넬 윈도";
+
+// The built VondraTV (<build>/bin/VondraTV).
+std::string TunerPath();
+
+// Programs started from now on show their windows through X (xcb) and speak Korean:
+// LANG=ko_KR.UTF-8, with no LC_ALL or LC_MESSAGES to override it.
+void UseKoreanDesktop();
+
+// Whether `window` is mapped and viewable on $DISPLAY.
+bool Viewable(HWND window);
+
+// Gives the window the keyboard focus and presses `keys` (xdotool's names) into it.
+void PressKeys(HWND window, const std::string& keys);
+
+} // namespace testsupport
