@@ -39,4 +39,16 @@ void PressKeys(HWND window, const std::string& keys) {
     press.Wait(10s);
 }
 
+void SendTunerCommand(Display* display, HWND window, WPARAM code, long argument) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_TUNER_COMMAND", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(code);
+    event.xclient.data.l[1] = argument;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+}
+
 } // namespace testsupport

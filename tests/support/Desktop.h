@@ -7,6 +7,8 @@
 
 #include <string>
 
+typedef struct _XDisplay Display;
+
 namespace testsupport {
 
 // The titles VondraTV gives its video window and its panel (the built-in Korean module).
@@ -25,5 +27,9 @@ bool Viewable(HWND window);
 
 // Gives the window the keyboard focus and presses `keys` (xdotool's names) into it.
 void PressKeys(HWND window, const std::string& keys);
+
+// The WM_TUNER_COMMAND client message any program on the desktop may send the video window,
+// sent over `display` and synced.
+void SendTunerCommand(Display* display, HWND window, WPARAM code, long argument);
 
 } // namespace testsupport

@@ -98,15 +98,7 @@ public:
 
     // The video window's tuner command, as the panel and other programs send it.
     void SendTunerCommand(Window window, WPARAM code, long argument) {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(m_display, "WM_TUNER_COMMAND", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(code);
-        event.xclient.data.l[1] = argument;
-        XSendEvent(m_display, window, False, NoEventMask, &event);
-        XSync(m_display, False);
+        testsupport::SendTunerCommand(m_display, window, code, argument);
     }
 
 private:

@@ -223,15 +223,7 @@ void SendTunerCommand(HWND window, WPARAM code, long argument) {
     Display* d = XOpenDisplay(nullptr);
     if (!d)
         return;
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(d, "WM_TUNER_COMMAND", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(code);
-    event.xclient.data.l[1] = argument;
-    XSendEvent(d, window, False, NoEventMask, &event);
-    XSync(d, False);
+    testsupport::SendTunerCommand(d, window, code, argument);
     XCloseDisplay(d);
 }
 
