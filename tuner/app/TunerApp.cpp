@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QStringList>
 #include <QTimer>
@@ -152,6 +153,12 @@ BOOL CTunerApp::InitInstance() {
 
     m_pVideoWnd->SetPanelWnd(static_cast<HWND>(m_pPanelWnd->winId()));
     m_pPanelWnd->SetVideoWnd(static_cast<HWND>(m_pVideoWnd->winId()));
+    // A channel or input that another program tells the video window goes through the panel,
+    // as its own keys would, so the panel's display and stored state follow.
+    m_pVideoWnd->SetOutsideRoute(
+        [panel = QPointer<CPanelWnd>(m_pPanelWnd)](WPARAM code, LPARAM argument) {
+            return panel && panel->CommandFromOutside(code, argument);
+        });
 
     m_pVideoWnd->show();
     m_pPanelWnd->show();
