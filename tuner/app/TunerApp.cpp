@@ -106,7 +106,16 @@ bool CTunerApp::CheckStartup() {
                    tunerres::OwnString(IDS_ALREADY_RUN_CAPTION), MB_OK | MB_ICONSTOP);
         return false;
     }
-    return CheckColourDepth(ScreenBitsPerPixel());
+    return CheckColourDepth(ScreenDepth());
+}
+
+// The X screen's depth; on a Wayland compositor, which has no X screen, the depth Qt reports
+// for the primary screen.
+int CTunerApp::ScreenDepth() {
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return ScreenBitsPerPixel();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->depth() : 0;
 }
 
 bool CTunerApp::CheckColourDepth(int bits) {
