@@ -12,7 +12,7 @@
 FrameMailbox::FrameMailbox(std::function<void()> arrived) : m_arrived(std::move(arrived)) {
     m_wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_wake < 0) {
-        std::fprintf(stderr, "VondraTV: eventfd for the picture: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "the picture cannot be painted: eventfd: %s\n", std::strerror(errno));
         return;
     }
     m_notifier = std::make_unique<QSocketNotifier>(m_wake, QSocketNotifier::Read);
