@@ -8,6 +8,7 @@
 #include "platform/x11/WindowSearch.h"
 #include "tuner/app/DisplayLoss.h"
 #include "tuner/app/ExitSignals.h"
+#include "tuner/app/TunerChannel.h"
 #include "tuner/app/TunerApp.h"
 #include "tuner/panel/PanelWnd.h"
 #include "tuner/video/VideoWnd.h"
@@ -56,16 +57,13 @@ int main(int argc, char** argv) {
         if (theApp.m_pPanelWnd)
             theApp.m_pPanelWnd->PressButton(kExitButton);
     });
-    // This user's other programs (the remote receiver, wherever it runs) find the tuner by its
-    // socket and may ask it to end, as its exit key does. A tuner of the same user already
-    // serving the name (on another display) keeps it.
-    UserChannelServer channel;
-    if (channel.Listen(QString::fromUtf8(kTunerChannelName)))
-        QObject::connect(&channel, &UserChannelServer::Request, &channel,
-                         [&exitSignals](const QByteArray& line) {
-                             if (line == kTunerQuitRequest)
-                                 exitSignals.RequestExit();
-                         });
+    // This user's other programs (the remote receiver, vondra-command, wherever they run) find
+    // the tuner by its socket and tell it what they would tell its windows over X. On a
+    // Wayland compositor the start-up check has taken the socket already; on X a tuner of the
+    // same user serving it (on another display) keeps it.
+    theApp.m_channel.Listen(QString::fromUtf8(kTunerChannelName));
+    const TunerChannel channel(theApp.m_channel, theApp,
+                               [&exitSignals] { exitSignals.RequestExit(); });
     // The exit key that the capture progress dialog takes ends the program the same way, once
     // the capture has ended.
     if (theApp.m_pVideoWnd)
