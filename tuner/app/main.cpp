@@ -17,29 +17,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
 // The panel's exit button: the program's one way out.
 constexpr int kExitButton = 0;
 
-} // namespace
-
-int main(int argc, char** argv) {
-    // First of all: from here on SIGTERM, SIGINT and SIGHUP never end the process by their
-    // default action, however early they come (see ExitSignals).
-    ExitSignals::Catch();
-    // The X display when there is one: the windows are found by title there and the picture is
-    // drawn by X video sinks. Without one, a Wayland compositor, where the picture is painted
-    // from the frames. Another platform the user chose still needs the X display.
-    const sessiondisplay::Kind display = sessiondisplay::Choose();
-    if (display == sessiondisplay::Kind::None ||
-        (display == sessiondisplay::Kind::Other && !DisplayAvailable())) {
-        std::fprintf(stderr, "VondraTV: cannot open a display; it needs an X11 or Wayland "
-                             "desktop.\n");
-        return 1;
-    }
-    QApplication application(argc, argv);
+// The program on its QApplication: the start, the event loop, the end. Every object of the
+// program has gone when it returns the exit code.
+int Run(QApplication& application) {
     displayloss::Install();
     // Closing the last window ends nothing: only the panel's exit action ends the program.
     application.setQuitOnLastWindowClosed(false);
@@ -73,5 +60,35 @@ int main(int argc, char** argv) {
     const int code = theApp.ExitInstance();
     // The last settings are written: a store that refused them says so before the end.
     storemsg::ShowPending();
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // First of all: from here on SIGTERM, SIGINT and SIGHUP never end the process by their
+    // default action, however early they come (see ExitSignals).
+    ExitSignals::Catch();
+    // The X display when there is one: the windows are found by title there and the picture is
+    // drawn by X video sinks. Without one, a Wayland compositor, where the picture is painted
+    // from the frames. Another platform the user chose still needs the X display.
+    const sessiondisplay::Kind display = sessiondisplay::Choose();
+    if (display == sessiondisplay::Kind::None ||
+        (display == sessiondisplay::Kind::Other && !DisplayAvailable())) {
+        std::fprintf(stderr, "VondraTV: cannot open a display; it needs an X11 or Wayland "
+                             "desktop.\n");
+        return 1;
+    }
+    auto* application = new QApplication(argc, argv);
+    const int code = Run(*application);
+    // Qt's Wayland client can wait for good while it disconnects (its event thread waits for a
+    // read that never comes), which would leave the process behind, never ending. Everything of
+    // the program has ended and is stored by now, so on Wayland the process ends without that
+    // teardown.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        std::fflush(nullptr);
+        _exit(code);
+    }
+    delete application;
     return code;
 }
