@@ -162,13 +162,18 @@ bool TunerAnswers() {
 // start shows the box (its title reaches the compositor; the second tuner's windows never do)
 // and ends with 0 once it is dismissed, the first runs on. vondra-command's words reach the
 // tuner through the socket as they do over X: a channel number goes through the panel (which
-// stores it), a scan prints the band's stations, the exit key ends it.
+// stores it), the panel's channel key steps it, a scan prints the band's stations, the exit key
+// ends it.
 TEST(VondraTVOnWayland, SecondStartRefusedAndCommandsReachItThroughItsSocket) {
     testsupport::TempConfig config;
     WestonServer weston;
     ASSERT_EQ(weston.Error(), "") << "Weston did not start";
     testsupport::WriteNumber(settings::kChannelKey, settings::kSource, 0);
     testsupport::WriteNumber(settings::kChannelKey, settings::kTVChannel, 5);
+    // Channels 4 and 6 registered, for the panel's channel keys to step between.
+    std::string registered(settings::kTVLength, '0');
+    registered[4] = registered[6] = '1';
+    testsupport::WriteString(settings::kChannelKey, settings::kTV, registered);
     setenv("QT_QPA_PLATFORM", "wayland", 1);
     setenv("LANG", "ko_KR.UTF-8", 1);
     unsetenv("LC_ALL");
@@ -200,8 +205,25 @@ TEST(VondraTVOnWayland, SecondStartRefusedAndCommandsReachItThroughItsSocket) {
     EXPECT_TRUE(tuner.Running());
     EXPECT_TRUE(TunerAnswers());
 
+    // The panel stores a channel it takes as soon as it takes it.
+    const auto stored = [](DWORD channel) {
+        return WaitUntil(
+            [&] {
+                return testsupport::ReadRaw(settings::kChannelKey, settings::kTVChannel) ==
+                       std::string(reinterpret_cast<const char*>(&channel), 4);
+            },
+            30s);
+    };
     Result r = Command({"channel", "7"});
     EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(stored(7));
+    // The panel's channel key steps down from 7 to the registered 6.
+    r = Command({"channel", "down"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(stored(6));
+    r = Command({"channel", "7"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(stored(7));
     r = Command({"scan", "antenna"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "4\n6\n9\n11\n13\n24\n46\n");
@@ -212,9 +234,7 @@ TEST(VondraTVOnWayland, SecondStartRefusedAndCommandsReachItThroughItsSocket) {
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(tuner.Wait(60s), 0) << tuner.Stderr();
     EXPECT_EQ(tuner.Stderr(), "");
-    const DWORD seven = 7;
-    EXPECT_EQ(testsupport::ReadRaw(settings::kChannelKey, settings::kTVChannel),
-              std::string(reinterpret_cast<const char*>(&seven), 4));
+    EXPECT_TRUE(stored(7));
 
     r = Command({"channel", "7"});
     EXPECT_EQ(r.code, 1);
