@@ -21,7 +21,9 @@
 #include <mutex>
 #include <poll.h>
 #include <string>
+#include <thread>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/select.h>
@@ -56,8 +58,14 @@ public:
 
     bool IsDevicePath(const char* path) { return path && Config().path == path; }
     bool IsUeventPath(const char* path) const { return path && m_ueventPath == path; }
-    // Whether the card is unplugged now: its path and sysfs entry are absent.
-    bool Unplugged() const { return m_unplugged.load(std::memory_order_acquire); }
+    // Whether the card is unplugged now: its path and sysfs entry are absent. With
+    // V4L2EMU_PATH_FILE, also while no real file is at the path.
+    bool Unplugged() {
+        if (m_unplugged.load(std::memory_order_acquire))
+            return true;
+        const v4l2emu::EmuConfig& config = Config();
+        return config.pathFile && NEXT(access)(config.path.c_str(), F_OK) != 0;
+    }
     void SetUnplugged(bool unplugged) {
         m_unplugged.store(unplugged, std::memory_order_release);
         if (unplugged)
@@ -74,8 +82,11 @@ public:
     }
     EmuCard& Card() {
         std::lock_guard lock(m_mutex);
-        if (!m_card)
+        if (!m_card) {
             m_card = new EmuCard(Config());
+            if (Config().pathFile)
+                WatchPathFile(m_card);
+        }
         return *m_card;
     }
 
@@ -105,6 +116,41 @@ public:
     }
 
 private:
+    // V4L2EMU_PATH_FILE: a thread for the rest of the process that unplugs `card` whenever the
+    // file at its path is removed (or renamed away). Its return needs no thread: Unplugged()
+    // looks at the file.
+    void WatchPathFile(EmuCard* card) {
+        const std::string path = Config().path;
+        const std::size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        const int fd = inotify_init1(IN_CLOEXEC);
+        if (fd < 0 || inotify_add_watch(fd, folder.c_str(), IN_DELETE | IN_MOVED_FROM) < 0) {
+            std::fprintf(stderr, "v4l2emu: cannot watch %s: %s\n", folder.c_str(),
+                         std::strerror(errno));
+            if (fd >= 0)
+                NEXT(close)(fd);
+            return;
+        }
+        std::thread([fd, name, card] {
+            alignas(inotify_event) char buffer[4096];
+            for (;;) {
+                const ssize_t got = NEXT(read)(fd, buffer, sizeof buffer);
+                if (got <= 0) {
+                    if (got < 0 && errno == EINTR)
+                        continue;
+                    return;
+                }
+                for (ssize_t at = 0; at < got;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                    if (event->len > 0 && name == event->name)
+                        card->Unplug(true);
+                    at += ssize_t(sizeof(inotify_event) + event->len);
+                }
+            }
+        }).detach();
+    }
+
     Registry() {
         m_ueventPath = "/sys/dev/char/" + std::to_string(v4l2emu::kMajor) + ":" +
                        std::to_string(v4l2emu::kMinor) + "/uevent";
@@ -192,7 +238,7 @@ void FillStat(struct stat* st) {
 // The path names the unplugged card (a descriptor of it still answers fstat).
 bool MissingAt(const char* path) {
     Registry& registry = Registry::Get();
-    return registry.Unplugged() && registry.IsDevicePath(path);
+    return registry.IsDevicePath(path) && registry.Unplugged();
 }
 
 bool IsDeviceAt(int dirfd, const char* path, int flags) {
