@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
 #include <string>
 #include <thread>
 #include <sys/eventfd.h>
@@ -46,6 +47,9 @@ template <typename F> F Next(const char* name) {
         static const auto fn = Next<decltype(&::name)>(#name);                                     \
         return fn;                                                                                 \
     }())
+
+// Set in the child of a fork (pthread_atfork, registered with the registry).
+bool g_forkedChild = false;
 
 // Descriptors open on the device, and the card behind them. Created on first use and never
 // destroyed: calls can arrive from any thread until the process is gone.
@@ -152,6 +156,7 @@ private:
     }
 
     Registry() {
+        pthread_atfork(nullptr, nullptr, [] { g_forkedChild = true; });
         m_ueventPath = "/sys/dev/char/" + std::to_string(v4l2emu::kMajor) + ":" +
                        std::to_string(v4l2emu::kMinor) + "/uevent";
         m_uevent = "MAJOR=" + std::to_string(v4l2emu::kMajor) +
@@ -422,7 +427,10 @@ FILE* fopen64(const char* path, const char* mode) {
 // ---- descriptors ----
 
 int close(int fd) {
-    Registry::Get().Remove(fd);
+    // A child forked from a threaded program (libdbus starting its helper, say) closes what it
+    // inherited before exec; the card's locks may be held by threads the child does not have.
+    if (!g_forkedChild)
+        Registry::Get().Remove(fd);
     return NEXT(close)(fd);
 }
 
