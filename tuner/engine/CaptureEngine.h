@@ -84,9 +84,6 @@ public:
     int Source() const { return m_source; }
     // The channel Tune was last given (0 before the first); a scan's tuning does not change it.
     int Channel() const { return m_channel; }
-    // The name of the video capture device that has gone while its picture ran and is watched
-    // for; empty when none is.
-    const std::u16string& LostCard() const { return m_lostCard; }
 
 protected:
     // A picture lost because its card has gone: the folders of the device set are watched until
@@ -113,7 +110,7 @@ private:
     int m_channel = 0;
     bool m_tuned = false;                // Tune has been called
     std::map<LONG, int> m_pictureValues; // the picture values the device took, by property
-    std::u16string m_lostCard;
-    bool m_pickingUp = false; // in PickUpLostCard
+    std::u16string m_lostCard;           // the name of the card that has gone and is watched for
+    bool m_pickingUp = false;            // in PickUpLostCard
     std::unique_ptr<ScanWorker> m_scan;
 };
