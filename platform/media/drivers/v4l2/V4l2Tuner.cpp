@@ -1,6 +1,6 @@
 #include "platform/media/drivers/v4l2/V4l2Tuner.h"
 
-#include "platform/media/drivers/ChannelPlan.h"
+#include "platform/media/drivers/card/ChannelPlan.h"
 
 namespace {
 constexpr LONG kCountryUsa = 1; // the plans are NTSC-M's

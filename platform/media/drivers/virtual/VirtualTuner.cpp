@@ -1,6 +1,6 @@
 #include "platform/media/drivers/virtual/VirtualTuner.h"
 
-#include "platform/media/drivers/ChannelPlan.h"
+#include "platform/media/drivers/card/ChannelPlan.h"
 #include "platform/media/drivers/virtual/VirtualCardTables.h"
 
 namespace {
