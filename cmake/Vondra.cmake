@@ -2,9 +2,16 @@
 # One GoogleTest binary registered with CTest. X11 marks tests that start their own Xvfb
 # (tests/support/XvfbServer.h) so the suite can run them without a display of its own.
 # QTMAIN gives the binary a main that creates a QApplication (offscreen unless a test says otherwise).
+# OWN_MOUNTS runs the binary in a mount namespace of its own (tests/support/own-mounts), where
+# its full-disk tests mount their small disks whoever runs them.
 function(vondra_test name)
-    cmake_parse_arguments(T "X11;QTMAIN" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "X11;QTMAIN;OWN_MOUNTS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
+    if(T_OWN_MOUNTS)
+        # gtest_discover_tests lists and runs the tests through the target's emulator.
+        set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
+                     ${CMAKE_SOURCE_DIR}/tests/support/own-mounts)
+    endif()
     if(T_QTMAIN)
         set(main_lib vondra_qt_test_main)
     else()

@@ -33,8 +33,7 @@ void WriteRecording(FileOutput& out, std::size_t count, std::size_t size, char f
 TEST(FileOutput, FillingDiskEndsTheRecordingWhileItsEndStillFits) {
     testsupport::TempConfig config;
     testsupport::SmallDisk disk(config.Root(), 1u << 20);
-    if (!disk.Mounted())
-        GTEST_SKIP() << "needs a 1 MB tmpfs of its own; " << disk.Error();
+    ASSERT_TRUE(disk.Mounted()) << "needs a 1 MB tmpfs of its own; " << disk.Error();
     const std::string path = disk.Path() + "/rec.avi";
     FileOutput out;
     ASSERT_EQ(out.Open(path), 0);

@@ -356,8 +356,7 @@ TEST(VirtualCard, WriterFailuresComeBackAsStatuses) {
 TEST(VirtualCard, RecordingOnAFillingDiskEndsItselfFinalised) {
     testsupport::TempConfig config;
     testsupport::SmallDisk disk(config.Root(), 3u << 20);
-    if (!disk.Mounted())
-        GTEST_SKIP() << "needs a 3 MB tmpfs of its own; " << disk.Error();
+    ASSERT_TRUE(disk.Mounted()) << "needs a 3 MB tmpfs of its own; " << disk.Error();
     const std::string path = disk.Path() + "/full.avi";
     CardGraph g;
     ASSERT_EQ(g.SetFrameTime(667111), S_OK);

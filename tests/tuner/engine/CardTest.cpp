@@ -179,8 +179,7 @@ TEST_F(Card, LimitedCaptureWritesAnAviOfThatLengthWithSound) {
 // and one error box says what happened and where the file is.
 TEST_F(Card, CaptureOnAFillingDiskFailsWithAFinalisedFileAndOneBox) {
     testsupport::SmallDisk disk(config.Root(), 3u << 20);
-    if (!disk.Mounted())
-        GTEST_SKIP() << "needs a 3 MB tmpfs of its own; " << disk.Error();
+    ASSERT_TRUE(disk.Mounted()) << "needs a 3 MB tmpfs of its own; " << disk.Error();
     const std::string path = disk.Path() + "/capture.avi";
     ASSERT_TRUE(engine->StartCapture(path.c_str(), false, 0)) << boxes.front();
     EXPECT_EQ(engine->CaptureFailure(), S_OK);

@@ -212,8 +212,7 @@ TEST_F(CardWindow, RecordingOnAFillingDiskStopsWithOneReport) {
     for (const int seconds : {600, 0}) {
         SCOPED_TRACE(seconds ? "time-limited" : "without limit");
         testsupport::SmallDisk disk(config.Root(), 3u << 20);
-        if (!disk.Mounted())
-            GTEST_SKIP() << "needs a 3 MB tmpfs of its own; " << disk.Error();
+        ASSERT_TRUE(disk.Mounted()) << "needs a 3 MB tmpfs of its own; " << disk.Error();
         const std::string file = disk.Path() + "/filling.avi";
         boxes.clear();
         panel.captureAnswers = 0;
