@@ -19,27 +19,6 @@ const VirtualProcAmp* FindProcAmp(LONG property) {
     return nullptr;
 }
 
-// Frame times the card can deliver: 1 to 60 frames per second.
-constexpr REFERENCE_TIME kShortestFrameTime = UNITS / 60;
-constexpr REFERENCE_TIME kLongestFrameTime = UNITS;
-
-// What the capture pin's probe needs: every frame lasts the card's frame time, whatever
-// the buffer's own timestamps say, so the stream time it counts is the file's.
-struct FrameDelivery {
-    StreamPin* pin;
-    REFERENCE_TIME frameTime;
-};
-
-// Streaming thread: the frame leaves the capture pin unless the pin's stop holds it back.
-GstPadProbeReturn DeliverFrame(GstPad* pad, GstPadProbeInfo*, gpointer data) {
-    const auto* delivery = static_cast<const FrameDelivery*>(data);
-    return DeliverThrough(*delivery->pin, pad, delivery->frameTime);
-}
-
-void CountOverrun(GstElement*, gpointer pin) {
-    static_cast<StreamPin*>(pin)->CountDropped();
-}
-
 // The frame counter's state: the picture's layout and the next frame's number. Streaming
 // thread only, once the pipeline runs.
 struct FrameCounter {
@@ -102,11 +81,10 @@ IBaseFilter* VirtualCaptureFilter::Create(std::shared_ptr<VirtualCard> card) {
 }
 
 VirtualCaptureFilter::VirtualCaptureFilter(std::shared_ptr<VirtualCard> card)
-    : BaseFilter(u"Vondra Virtual TV Card"), m_card(std::move(card)) {
-    m_videoIn = AddPin(u"Analog Video In", PINDIR_INPUT, &PIN_CATEGORY_ANALOGVIDEOIN);
-    m_capture =
-        AddPin(u"Capture", PINDIR_OUTPUT, &PIN_CATEGORY_CAPTURE,
-               StreamPin::kStreamConfig | StreamPin::kDroppedFrames | StreamPin::kStreamControl);
+    : CardCaptureFilter(u"Vondra Virtual TV Card", StreamPin::kStreamConfig |
+                                                       StreamPin::kDroppedFrames |
+                                                       StreamPin::kStreamControl),
+      m_card(std::move(card)) {
     m_preview = AddPin(u"Preview", PINDIR_OUTPUT, &PIN_CATEGORY_PREVIEW, StreamPin::kStreamControl);
     m_crossbar = ComPtr<VirtualCrossbar>::Attach(new VirtualCrossbar(m_card));
     m_tuner = ComPtr<VirtualTuner>::Attach(new VirtualTuner(m_card));
@@ -152,40 +130,16 @@ HRESULT VirtualCaptureFilter::Get(LONG Property, LONG* lValue, LONG* Flags) {
     return S_OK;
 }
 
-HRESULT VirtualCaptureFilter::PinFormat(const StreamPin& pin, AM_MEDIA_TYPE* mt) {
-    if (&pin == m_videoIn) {
-        *mt = AM_MEDIA_TYPE();
-        mt->majortype = MEDIATYPE_AnalogVideo;
-        mt->formattype = FORMAT_None;
-        return S_OK;
-    }
+HRESULT VirtualCaptureFilter::OutputFormat(AM_MEDIA_TYPE* mt) {
     const VirtualCard::VideoFormat f = m_card->Video();
     return MakeVideoType(f.width, f.height, f.frameTime, mt);
 }
 
-HRESULT VirtualCaptureFilter::SetPinFormat(StreamPin& pin, const AM_MEDIA_TYPE& mt) {
-    if (&pin != m_capture)
-        return E_NOTIMPL;
-    if (m_source)
-        return VFW_E_NOT_STOPPED;
-    if (!(mt.majortype == MEDIATYPE_Video) || !(mt.formattype == FORMAT_VideoInfo) ||
-        !mt.pbFormat || mt.cbFormat < sizeof(VIDEOINFOHEADER))
+HRESULT VirtualCaptureFilter::TakeCaptureFormat(LONG width, LONG height, REFERENCE_TIME frameTime) {
+    if (width < 16 || width > 1920 || height < 16 || height > 1080 || width % 2 || height % 2)
         return VFW_E_INVALIDMEDIATYPE;
-    VIDEOINFOHEADER vih;
-    std::memcpy(&vih, mt.pbFormat, sizeof vih);
-    const LONG width = vih.bmiHeader.biWidth;
-    const LONG height =
-        vih.bmiHeader.biHeight < 0 ? -vih.bmiHeader.biHeight : vih.bmiHeader.biHeight;
-    if (width < 16 || width > 1920 || height < 16 || height > 1080 || width % 2 || height % 2 ||
-        vih.AvgTimePerFrame < kShortestFrameTime || vih.AvgTimePerFrame > kLongestFrameTime)
-        return VFW_E_INVALIDMEDIATYPE;
-    m_card->SetVideo({width, height, vih.AvgTimePerFrame});
+    m_card->SetVideo({width, height, frameTime});
     return S_OK;
-}
-
-HRESULT VirtualCaptureFilter::AcceptInput(StreamPin& pin, const AM_MEDIA_TYPE& mt) {
-    return &pin == m_videoIn && mt.majortype == MEDIATYPE_AnalogVideo ? S_OK
-                                                                      : VFW_E_INVALIDMEDIATYPE;
 }
 
 void VirtualCaptureFilter::PinStreamControl(StreamPin& pin, bool open) {
@@ -209,12 +163,7 @@ VirtualCaptureFilter::Branch VirtualCaptureFilter::AddBranch(GstBin* bin, GstEle
     gst_bin_add_many(bin, b.queue, b.valve, nullptr);
     gst_element_link_many(tee, b.queue, b.valve, nullptr);
     if (pin == m_capture) {
-        g_signal_connect(b.queue, "overrun", G_CALLBACK(CountOverrun), pin);
-        GstPad* src = gst_element_get_static_pad(b.valve, "src");
-        gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, DeliverFrame,
-                          new FrameDelivery{pin, m_card->Video().frameTime},
-                          [](gpointer data) { delete static_cast<FrameDelivery*>(data); });
-        gst_object_unref(src);
+        DeliverFramesThrough(*pin, b.queue, b.valve, m_card->Video().frameTime);
     }
     return b;
 }

@@ -1,0 +1,49 @@
+#include "platform/media/drivers/card/CardCaptureFilter.h"
+
+#include <cstring>
+
+namespace {
+
+// Frame times a recording may ask for: 1 to 60 frames per second.
+constexpr REFERENCE_TIME kShortestFrameTime = UNITS / 60;
+constexpr REFERENCE_TIME kLongestFrameTime = UNITS;
+
+} // namespace
+
+CardCaptureFilter::CardCaptureFilter(std::u16string name, unsigned captureFeatures)
+    : BaseFilter(std::move(name)) {
+    m_videoIn = AddPin(u"Analog Video In", PINDIR_INPUT, &PIN_CATEGORY_ANALOGVIDEOIN);
+    m_capture = AddPin(u"Capture", PINDIR_OUTPUT, &PIN_CATEGORY_CAPTURE, captureFeatures);
+}
+
+HRESULT CardCaptureFilter::PinFormat(const StreamPin& pin, AM_MEDIA_TYPE* mt) {
+    if (&pin == m_videoIn) {
+        *mt = AM_MEDIA_TYPE();
+        mt->majortype = MEDIATYPE_AnalogVideo;
+        mt->formattype = FORMAT_None;
+        return S_OK;
+    }
+    return OutputFormat(mt);
+}
+
+HRESULT CardCaptureFilter::SetPinFormat(StreamPin& pin, const AM_MEDIA_TYPE& mt) {
+    if (&pin != m_capture)
+        return E_NOTIMPL;
+    if (m_source)
+        return VFW_E_NOT_STOPPED;
+    if (!(mt.majortype == MEDIATYPE_Video) || !(mt.formattype == FORMAT_VideoInfo) ||
+        !mt.pbFormat || mt.cbFormat < sizeof(VIDEOINFOHEADER))
+        return VFW_E_INVALIDMEDIATYPE;
+    VIDEOINFOHEADER vih;
+    std::memcpy(&vih, mt.pbFormat, sizeof vih);
+    if (vih.AvgTimePerFrame < kShortestFrameTime || vih.AvgTimePerFrame > kLongestFrameTime)
+        return VFW_E_INVALIDMEDIATYPE;
+    const LONG height =
+        vih.bmiHeader.biHeight < 0 ? -vih.bmiHeader.biHeight : vih.bmiHeader.biHeight;
+    return TakeCaptureFormat(vih.bmiHeader.biWidth, height, vih.AvgTimePerFrame);
+}
+
+HRESULT CardCaptureFilter::AcceptInput(StreamPin& pin, const AM_MEDIA_TYPE& mt) {
+    return &pin == m_videoIn && mt.majortype == MEDIATYPE_AnalogVideo ? S_OK
+                                                                      : VFW_E_INVALIDMEDIATYPE;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// What a card's video capture filter has in every driver: the pins "Analog Video In" (fed by
+// the card's crossbar) and "Capture", the analogue input's format and the checks of a capture
+// format asked for (uncompressed video, a frame time of 1 to 60 frames per second, the filter
+// stopped). The driver gives the capture format, takes the one asked for, and streams.
+
+#include "platform/media/graph/StreamFilter.h"
+
+class CardCaptureFilter : public BaseFilter<IAMVideoProcAmp> {
+public:
+    HRESULT PinFormat(const StreamPin& pin, AM_MEDIA_TYPE* mt) override;
+    HRESULT SetPinFormat(StreamPin& pin, const AM_MEDIA_TYPE& mt) override;
+    HRESULT AcceptInput(StreamPin& pin, const AM_MEDIA_TYPE& mt) override;
+
+protected:
+    // The two pins, the capture pin with `captureFeatures` (StreamPin::Feature).
+    CardCaptureFilter(std::u16string name, unsigned captureFeatures);
+
+    // The format of the output pins.
+    virtual HRESULT OutputFormat(AM_MEDIA_TYPE* mt) = 0;
+    // A capture format that passed the checks above: `height` is positive.
+    virtual HRESULT TakeCaptureFormat(LONG width, LONG height, REFERENCE_TIME frameTime) = 0;
+
+    StreamPin* m_videoIn;
+    StreamPin* m_capture;
+    GstElement* m_source = nullptr; // of the running graph (owned by the pipeline)
+};
