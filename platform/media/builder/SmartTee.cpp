@@ -75,10 +75,7 @@ SmartTee::Branch SmartTee::AddBranch(GstBin* bin, StreamPin* pin) {
     if (!b.queue || !b.valve || (pin == m_preview && !deinterlace))
         return {};
     const guint frames = pin == m_capture ? 64u : 8u;
-    g_object_set(b.queue, "leaky", 2, "max-size-buffers", frames, "max-size-bytes", 0u,
-                 "max-size-time", guint64(0), nullptr);
-    gst_util_set_object_arg(G_OBJECT(b.valve), "drop-mode", "forward-sticky-events");
-    g_object_set(b.valve, "drop", pin->StreamOpen() ? FALSE : TRUE, nullptr);
+    SetUpPinOutput(*pin, b.queue, b.valve, frames);
     gst_bin_add_many(bin, b.queue, b.valve, nullptr);
     bool linked;
     if (deinterlace) {

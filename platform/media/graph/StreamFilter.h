@@ -92,6 +92,19 @@ inline void CountOverrun(GstElement*, gpointer pin) {
 
 } // namespace media_detail
 
+// The elements that end an output pin's stream: `queue` leaks its oldest buffers when full, so
+// a late consumer never stalls the source (at most `frames` buffers; 0 keeps the queue's own
+// limits), and `valve` is the pin's stream control, closed while the pin's stream is.
+inline void SetUpPinOutput(StreamPin& pin, GstElement* queue, GstElement* valve, guint frames = 0) {
+    if (frames)
+        g_object_set(queue, "leaky", 2, "max-size-buffers", frames, "max-size-bytes", 0u,
+                     "max-size-time", guint64(0), nullptr);
+    else
+        g_object_set(queue, "leaky", 2, nullptr);
+    gst_util_set_object_arg(G_OBJECT(valve), "drop-mode", "forward-sticky-events");
+    g_object_set(valve, "drop", pin.StreamOpen() ? FALSE : TRUE, nullptr);
+}
+
 // A capture pin's frames: those leaving `valve` go through the pin's stream control
 // (DeliverThrough), each lasting `frameTime` whatever the buffer's own timestamps say, so the
 // stream time the pin counts is the file's; every frame the leaky `queue` before it drops

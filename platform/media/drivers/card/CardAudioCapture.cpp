@@ -71,9 +71,7 @@ HRESULT CardAudioCapture::AddElements(GstBin* bin) {
         G_TYPE_INT, m_channels, "layout", G_TYPE_STRING, "interleaved", nullptr);
     g_object_set(caps, "caps", audioCaps, nullptr);
     gst_caps_unref(audioCaps);
-    g_object_set(queue, "leaky", 2, nullptr);
-    gst_util_set_object_arg(G_OBJECT(valve), "drop-mode", "forward-sticky-events");
-    g_object_set(valve, "drop", m_capture->StreamOpen() ? FALSE : TRUE, nullptr);
+    SetUpPinOutput(*m_capture, queue, valve);
     for (GstElement* element : chain)
         gst_bin_add(bin, element);
     for (std::size_t i = 1; i < chain.size(); ++i)

@@ -16,6 +16,40 @@ CardCaptureFilter::CardCaptureFilter(std::u16string name, unsigned captureFeatur
     m_capture = AddPin(u"Capture", PINDIR_OUTPUT, &PIN_CATEGORY_CAPTURE, captureFeatures);
 }
 
+HRESULT CardCaptureFilter::GetRange(LONG Property, LONG* pMin, LONG* pMax, LONG* pSteppingDelta,
+                                    LONG* pDefault, LONG* pCapsFlags) {
+    ProcAmpRange range{};
+    if (!ProcAmpRangeOf(Property, &range))
+        return E_PROP_ID_UNSUPPORTED;
+    if (!pMin || !pMax || !pSteppingDelta || !pDefault || !pCapsFlags)
+        return E_POINTER;
+    *pMin = range.min;
+    *pMax = range.max;
+    *pSteppingDelta = range.step;
+    *pDefault = range.def;
+    *pCapsFlags = VideoProcAmp_Flags_Manual;
+    return S_OK;
+}
+
+HRESULT CardCaptureFilter::Set(LONG Property, LONG lValue, LONG Flags) {
+    ProcAmpRange range{};
+    if (!ProcAmpRangeOf(Property, &range))
+        return E_PROP_ID_UNSUPPORTED;
+    if (Flags != VideoProcAmp_Flags_Manual || lValue < range.min || lValue > range.max)
+        return E_INVALIDARG;
+    return SetProcAmpValue(Property, lValue);
+}
+
+HRESULT CardCaptureFilter::Get(LONG Property, LONG* lValue, LONG* Flags) {
+    ProcAmpRange range{};
+    if (!ProcAmpRangeOf(Property, &range))
+        return E_PROP_ID_UNSUPPORTED;
+    if (!lValue || !Flags)
+        return E_POINTER;
+    *Flags = VideoProcAmp_Flags_Manual;
+    return ProcAmpValue(Property, lValue);
+}
+
 HRESULT CardCaptureFilter::PinFormat(const StreamPin& pin, AM_MEDIA_TYPE* mt) {
     if (&pin == m_videoIn) {
         *mt = AM_MEDIA_TYPE();

@@ -64,38 +64,20 @@ V4l2CaptureFilter::V4l2CaptureFilter(std::shared_ptr<V4l2Card> card, std::u16str
 
 V4l2CaptureFilter::~V4l2CaptureFilter() = default;
 
-HRESULT V4l2CaptureFilter::GetRange(LONG Property, LONG* pMin, LONG* pMax, LONG* pSteppingDelta,
-                                    LONG* pDefault, LONG* pCapsFlags) {
-    const V4l2Card::Control c = m_card->ProcAmp(Property);
+bool V4l2CaptureFilter::ProcAmpRangeOf(LONG property, ProcAmpRange* range) {
+    const V4l2Card::Control c = m_card->ProcAmp(property);
     if (!c.id)
-        return E_PROP_ID_UNSUPPORTED;
-    if (!pMin || !pMax || !pSteppingDelta || !pDefault || !pCapsFlags)
-        return E_POINTER;
-    *pMin = c.min;
-    *pMax = c.max;
-    *pSteppingDelta = c.step;
-    *pDefault = c.def;
-    *pCapsFlags = VideoProcAmp_Flags_Manual;
-    return S_OK;
+        return false;
+    *range = {c.min, c.max, c.step, c.def};
+    return true;
 }
 
-HRESULT V4l2CaptureFilter::Set(LONG Property, LONG lValue, LONG Flags) {
-    const V4l2Card::Control c = m_card->ProcAmp(Property);
-    if (!c.id)
-        return E_PROP_ID_UNSUPPORTED;
-    if (Flags != VideoProcAmp_Flags_Manual || lValue < c.min || lValue > c.max)
-        return E_INVALIDARG;
-    return m_card->SetControl(c.id, lValue);
+HRESULT V4l2CaptureFilter::ProcAmpValue(LONG property, LONG* value) {
+    return m_card->GetControl(m_card->ProcAmp(property).id, value);
 }
 
-HRESULT V4l2CaptureFilter::Get(LONG Property, LONG* lValue, LONG* Flags) {
-    const V4l2Card::Control c = m_card->ProcAmp(Property);
-    if (!c.id)
-        return E_PROP_ID_UNSUPPORTED;
-    if (!lValue || !Flags)
-        return E_POINTER;
-    *Flags = VideoProcAmp_Flags_Manual;
-    return m_card->GetControl(c.id, lValue);
+HRESULT V4l2CaptureFilter::SetProcAmpValue(LONG property, LONG value) {
+    return m_card->SetControl(m_card->ProcAmp(property).id, value);
 }
 
 HRESULT V4l2CaptureFilter::OutputFormat(AM_MEDIA_TYPE* mt) {
@@ -161,10 +143,7 @@ HRESULT V4l2CaptureFilter::AddElements(GstBin* bin) {
     g_object_set(caps, "caps", deviceCaps, nullptr);
     gst_caps_unref(deviceCaps);
     // A late consumer loses the oldest frames, never stalls the device.
-    g_object_set(queue, "leaky", 2, "max-size-buffers", 64u, "max-size-bytes", 0u, "max-size-time",
-                 guint64(0), nullptr);
-    gst_util_set_object_arg(G_OBJECT(valve), "drop-mode", "forward-sticky-events");
-    g_object_set(valve, "drop", m_capture->StreamOpen() ? FALSE : TRUE, nullptr);
+    SetUpPinOutput(*m_capture, queue, valve, 64u);
     gst_bin_add_many(bin, source, caps, queue, valve, nullptr);
     bool linked = gst_element_link(source, caps);
     if (rate) {

@@ -36,11 +36,6 @@ public:
     // The playback of the card's own sound; null when the card has no ALSA device.
     V4l2SoundPlayback* Sound() const { return m_sound.get(); }
 
-    HRESULT GetRange(LONG Property, LONG* pMin, LONG* pMax, LONG* pSteppingDelta, LONG* pDefault,
-                     LONG* pCapsFlags) override;
-    HRESULT Set(LONG Property, LONG lValue, LONG Flags) override;
-    HRESULT Get(LONG Property, LONG* lValue, LONG* Flags) override;
-
     void PinStreamControl(StreamPin& pin, bool open) override;
 
     HRESULT AddElements(GstBin* bin) override;
@@ -51,6 +46,9 @@ public:
 protected:
     HRESULT OutputFormat(AM_MEDIA_TYPE* mt) override;
     HRESULT TakeCaptureFormat(LONG width, LONG height, REFERENCE_TIME frameTime) override;
+    bool ProcAmpRangeOf(LONG property, ProcAmpRange* range) override;
+    HRESULT ProcAmpValue(LONG property, LONG* value) override;
+    HRESULT SetProcAmpValue(LONG property, LONG value) override;
 
 private:
     V4l2CaptureFilter(std::shared_ptr<V4l2Card> card, std::u16string name, std::string alsaDevice);

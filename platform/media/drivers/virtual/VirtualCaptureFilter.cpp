@@ -95,38 +95,21 @@ VirtualCaptureFilter::VirtualCaptureFilter(std::shared_ptr<VirtualCard> card)
 
 VirtualCaptureFilter::~VirtualCaptureFilter() = default;
 
-HRESULT VirtualCaptureFilter::GetRange(LONG Property, LONG* pMin, LONG* pMax, LONG* pSteppingDelta,
-                                       LONG* pDefault, LONG* pCapsFlags) {
-    const VirtualProcAmp* p = FindProcAmp(Property);
+bool VirtualCaptureFilter::ProcAmpRangeOf(LONG property, ProcAmpRange* range) {
+    const VirtualProcAmp* p = FindProcAmp(property);
     if (!p)
-        return E_PROP_ID_UNSUPPORTED;
-    if (!pMin || !pMax || !pSteppingDelta || !pDefault || !pCapsFlags)
-        return E_POINTER;
-    *pMin = p->min;
-    *pMax = p->max;
-    *pSteppingDelta = p->step;
-    *pDefault = p->def;
-    *pCapsFlags = VideoProcAmp_Flags_Manual;
+        return false;
+    *range = {p->min, p->max, p->step, p->def};
+    return true;
+}
+
+HRESULT VirtualCaptureFilter::ProcAmpValue(LONG property, LONG* value) {
+    *value = m_card->ProcAmp(property);
     return S_OK;
 }
 
-HRESULT VirtualCaptureFilter::Set(LONG Property, LONG lValue, LONG Flags) {
-    const VirtualProcAmp* p = FindProcAmp(Property);
-    if (!p)
-        return E_PROP_ID_UNSUPPORTED;
-    if (Flags != VideoProcAmp_Flags_Manual || lValue < p->min || lValue > p->max)
-        return E_INVALIDARG;
-    m_card->SetProcAmp(Property, lValue);
-    return S_OK;
-}
-
-HRESULT VirtualCaptureFilter::Get(LONG Property, LONG* lValue, LONG* Flags) {
-    if (!FindProcAmp(Property))
-        return E_PROP_ID_UNSUPPORTED;
-    if (!lValue || !Flags)
-        return E_POINTER;
-    *lValue = m_card->ProcAmp(Property);
-    *Flags = VideoProcAmp_Flags_Manual;
+HRESULT VirtualCaptureFilter::SetProcAmpValue(LONG property, LONG value) {
+    m_card->SetProcAmp(property, value);
     return S_OK;
 }
 
@@ -156,10 +139,7 @@ VirtualCaptureFilter::Branch VirtualCaptureFilter::AddBranch(GstBin* bin, GstEle
     // A late consumer loses the oldest frames, never stalls the card. The capture pin holds
     // a few seconds so an encoder's hiccup costs no frame; the preview only the newest few.
     const guint frames = pin == m_capture ? 64u : 8u;
-    g_object_set(b.queue, "leaky", 2, "max-size-buffers", frames, "max-size-bytes", 0u,
-                 "max-size-time", guint64(0), nullptr);
-    gst_util_set_object_arg(G_OBJECT(b.valve), "drop-mode", "forward-sticky-events");
-    g_object_set(b.valve, "drop", pin->StreamOpen() ? FALSE : TRUE, nullptr);
+    SetUpPinOutput(*pin, b.queue, b.valve, frames);
     gst_bin_add_many(bin, b.queue, b.valve, nullptr);
     gst_element_link_many(tee, b.queue, b.valve, nullptr);
     if (pin == m_capture) {

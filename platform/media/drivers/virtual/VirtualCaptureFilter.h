@@ -33,11 +33,6 @@ public:
     // A new filter with its crossbar and tuner attached, referenced.
     static IBaseFilter* Create(std::shared_ptr<VirtualCard> card);
 
-    HRESULT GetRange(LONG Property, LONG* pMin, LONG* pMax, LONG* pSteppingDelta, LONG* pDefault,
-                     LONG* pCapsFlags) override;
-    HRESULT Set(LONG Property, LONG lValue, LONG Flags) override;
-    HRESULT Get(LONG Property, LONG* lValue, LONG* Flags) override;
-
     void PinStreamControl(StreamPin& pin, bool open) override;
 
     HRESULT AddElements(GstBin* bin) override;
@@ -47,6 +42,9 @@ public:
 protected:
     HRESULT OutputFormat(AM_MEDIA_TYPE* mt) override;
     HRESULT TakeCaptureFormat(LONG width, LONG height, REFERENCE_TIME frameTime) override;
+    bool ProcAmpRangeOf(LONG property, ProcAmpRange* range) override;
+    HRESULT ProcAmpValue(LONG property, LONG* value) override;
+    HRESULT SetProcAmpValue(LONG property, LONG value) override;
 
 private:
     explicit VirtualCaptureFilter(std::shared_ptr<VirtualCard> card);
