@@ -2,16 +2,15 @@
 // writes that fail past a file size limit. What is in the file afterwards is read back.
 
 #include "platform/media/filters/FileOutput.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempConfig.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -69,26 +68,17 @@ TEST(FileOutput, FillingDiskEndsTheRecordingWhileItsEndStillFits) {
 TEST(FileOutput, FailedWriteKeepsWholeBuffersAndTheHeaderRewrite) {
     testsupport::TempConfig config;
     const std::string path = config.Root() + "/limited.avi";
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit limit = saved;
-    limit.rlim_cur = 10000;
-
     FileOutput out;
     ASSERT_EQ(out.Open(path), 0);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    testsupport::FileSizeLimit limit(10000);
+    ASSERT_TRUE(limit.Set()) << limit.Error();
     WriteRecording(out, 3, 3000, 'a'); // 9000 bytes
     EXPECT_FALSE(out.Full());
     WriteRecording(out, 1, 3000, 'b'); // cut at 10000: taken back
     WriteRecording(out, 2, 100, 'c');  // dropped
     out.Seek(0);
     out.Write("HEAD", 4);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::sigaction(SIGXFSZ, &previous, nullptr);
+    limit.Lift();
 
     EXPECT_TRUE(out.Failed());
     EXPECT_EQ(out.TakeFailure(), STATUS_FILE_TOO_LARGE);
