@@ -10,10 +10,40 @@ constexpr REFERENCE_TIME kLongestFrameTime = UNITS;
 
 } // namespace
 
-CardCaptureFilter::CardCaptureFilter(std::u16string name, unsigned captureFeatures)
+CardCaptureFilter::CardCaptureFilter(std::u16string name, unsigned captureFeatures, bool preview)
     : BaseFilter(std::move(name)) {
     m_videoIn = AddPin(u"Analog Video In", PINDIR_INPUT, &PIN_CATEGORY_ANALOGVIDEOIN);
     m_capture = AddPin(u"Capture", PINDIR_OUTPUT, &PIN_CATEGORY_CAPTURE, captureFeatures);
+    if (preview)
+        m_preview =
+            AddPin(u"Preview", PINDIR_OUTPUT, &PIN_CATEGORY_PREVIEW, StreamPin::kStreamControl);
+}
+
+void CardCaptureFilter::PinStreamControl(StreamPin& pin, bool open) {
+    GstElement* valve = &pin == m_capture ? m_captureValve : m_previewValve;
+    if (valve)
+        g_object_set(valve, "drop", open ? FALSE : TRUE, nullptr);
+}
+
+GstPad* CardCaptureFilter::PadOf(StreamPin* pin) {
+    GstElement* valve = pin == m_capture   ? m_captureValve
+                        : pin == m_preview ? m_previewValve
+                                           : nullptr;
+    if (!pin || !valve)
+        return nullptr;
+    GstPad* pad = gst_element_get_static_pad(valve, "src");
+    gst_object_unref(pad); // the element keeps its pad
+    return pad;
+}
+
+void CardCaptureFilter::RemoveElements() {
+    RemovingElements();
+    std::lock_guard lock(TopologyMutex());
+    if (m_source)
+        SourceRemoved(m_source);
+    m_source = nullptr;
+    m_captureValve = nullptr;
+    m_previewValve = nullptr;
 }
 
 HRESULT CardCaptureFilter::GetRange(LONG Property, LONG* pMin, LONG* pMax, LONG* pSteppingDelta,

@@ -1,11 +1,12 @@
 #pragma once
 
 // What a card's video capture filter has in every driver: the pins "Analog Video In" (fed by
-// the card's crossbar) and "Capture", the analogue input's format, the checks of a capture
-// format asked for (uncompressed video, a frame time of 1 to 60 frames per second, the filter
-// stopped) and of the picture adjustments (manual only, within the range). The driver gives
-// the capture format and takes the one asked for, gives each adjustment's range and value and
-// sets it, and streams.
+// the card's crossbar), "Capture" and, where the card has one, "Preview", the valves that end
+// the output pins' streams (stream control, the pins' pads), the analogue input's format, the
+// checks of a capture format asked for (uncompressed video, a frame time of 1 to 60 frames per
+// second, the filter stopped) and of the picture adjustments (manual only, within the range). The
+// driver gives the capture format and takes the one asked for, gives each adjustment's range and
+// value and sets it, and streams.
 
 #include "platform/media/graph/StreamFilter.h"
 
@@ -19,10 +20,19 @@ public:
     HRESULT PinFormat(const StreamPin& pin, AM_MEDIA_TYPE* mt) override;
     HRESULT SetPinFormat(StreamPin& pin, const AM_MEDIA_TYPE& mt) override;
     HRESULT AcceptInput(StreamPin& pin, const AM_MEDIA_TYPE& mt) override;
+    void PinStreamControl(StreamPin& pin, bool open) override;
+    GstPad* PadOf(StreamPin* pin) override;
+    void RemoveElements() override;
 
 protected:
-    // The two pins, the capture pin with `captureFeatures` (StreamPin::Feature).
-    CardCaptureFilter(std::u16string name, unsigned captureFeatures);
+    // The pins, the capture pin with `captureFeatures` (StreamPin::Feature), and a preview pin
+    // (stream control) when `preview`.
+    CardCaptureFilter(std::u16string name, unsigned captureFeatures, bool preview = false);
+
+    // RemoveElements: before it takes the topology lock, and under it for the source of the
+    // running graph (when there is one).
+    virtual void RemovingElements() {}
+    virtual void SourceRemoved(GstElement*) {}
 
     // The format of the output pins.
     virtual HRESULT OutputFormat(AM_MEDIA_TYPE* mt) = 0;
@@ -40,5 +50,10 @@ protected:
 
     StreamPin* m_videoIn;
     StreamPin* m_capture;
-    GstElement* m_source = nullptr; // of the running graph (owned by the pipeline)
+    StreamPin* m_preview = nullptr;
+    // Elements of the running graph (owned by the pipeline); UI thread, and read under the
+    // topology lock by stream control.
+    GstElement* m_source = nullptr;
+    GstElement* m_captureValve = nullptr;
+    GstElement* m_previewValve = nullptr;
 };

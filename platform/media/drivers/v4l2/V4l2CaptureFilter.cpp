@@ -108,11 +108,6 @@ HRESULT V4l2CaptureFilter::TakeCaptureFormat(LONG width, LONG height, REFERENCE_
     return S_OK;
 }
 
-void V4l2CaptureFilter::PinStreamControl(StreamPin&, bool open) {
-    if (m_valve)
-        g_object_set(m_valve, "drop", open ? FALSE : TRUE, nullptr);
-}
-
 HRESULT V4l2CaptureFilter::AddElements(GstBin* bin) {
     std::lock_guard lock(TopologyMutex());
     if (!m_capture->Connected())
@@ -163,16 +158,8 @@ HRESULT V4l2CaptureFilter::AddElements(GstBin* bin) {
     m_capture->ResetCounters();
     DeliverFramesThrough(*m_capture, queue, valve, asked);
     m_source = source;
-    m_valve = valve;
+    m_captureValve = valve;
     return S_OK;
-}
-
-GstPad* V4l2CaptureFilter::PadOf(StreamPin* pin) {
-    if (pin != m_capture || !m_valve)
-        return nullptr;
-    GstPad* pad = gst_element_get_static_pad(m_valve, "src");
-    gst_object_unref(pad); // the element keeps its pad
-    return pad;
 }
 
 HRESULT V4l2CaptureFilter::Prepare() {
@@ -183,10 +170,7 @@ HRESULT V4l2CaptureFilter::Prepare() {
     return S_OK;
 }
 
-void V4l2CaptureFilter::RemoveElements() {
+void V4l2CaptureFilter::RemovingElements() {
     if (m_sound)
         m_sound->Stop();
-    std::lock_guard lock(TopologyMutex());
-    m_source = nullptr;
-    m_valve = nullptr;
 }

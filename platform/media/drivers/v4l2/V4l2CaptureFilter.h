@@ -36,12 +36,8 @@ public:
     // The playback of the card's own sound; null when the card has no ALSA device.
     V4l2SoundPlayback* Sound() const { return m_sound.get(); }
 
-    void PinStreamControl(StreamPin& pin, bool open) override;
-
     HRESULT AddElements(GstBin* bin) override;
-    GstPad* PadOf(StreamPin* pin) override;
     HRESULT Prepare() override;
-    void RemoveElements() override;
 
 protected:
     HRESULT OutputFormat(AM_MEDIA_TYPE* mt) override;
@@ -49,6 +45,7 @@ protected:
     bool ProcAmpRangeOf(LONG property, ProcAmpRange* range) override;
     HRESULT ProcAmpValue(LONG property, LONG* value) override;
     HRESULT SetProcAmpValue(LONG property, LONG value) override;
+    void RemovingElements() override;
 
 private:
     V4l2CaptureFilter(std::shared_ptr<V4l2Card> card, std::u16string name, std::string alsaDevice);
@@ -58,5 +55,4 @@ private:
     ComPtr<V4l2Crossbar> m_crossbar;
     ComPtr<V4l2Tuner> m_tuner;
     std::unique_ptr<V4l2SoundPlayback> m_sound;
-    GstElement* m_valve = nullptr; // of the running graph (owned by the pipeline)
 };

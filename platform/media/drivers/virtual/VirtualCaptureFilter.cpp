@@ -81,11 +81,10 @@ IBaseFilter* VirtualCaptureFilter::Create(std::shared_ptr<VirtualCard> card) {
 }
 
 VirtualCaptureFilter::VirtualCaptureFilter(std::shared_ptr<VirtualCard> card)
-    : CardCaptureFilter(u"Vondra Virtual TV Card", StreamPin::kStreamConfig |
-                                                       StreamPin::kDroppedFrames |
-                                                       StreamPin::kStreamControl),
+    : CardCaptureFilter(
+          u"Vondra Virtual TV Card",
+          StreamPin::kStreamConfig | StreamPin::kDroppedFrames | StreamPin::kStreamControl, true),
       m_card(std::move(card)) {
-    m_preview = AddPin(u"Preview", PINDIR_OUTPUT, &PIN_CATEGORY_PREVIEW, StreamPin::kStreamControl);
     m_crossbar = ComPtr<VirtualCrossbar>::Attach(new VirtualCrossbar(m_card));
     m_tuner = ComPtr<VirtualTuner>::Attach(new VirtualTuner(m_card));
     m_crossbar->OutputPin(0)->Connect(m_videoIn, nullptr);
@@ -125,17 +124,11 @@ HRESULT VirtualCaptureFilter::TakeCaptureFormat(LONG width, LONG height, REFEREN
     return S_OK;
 }
 
-void VirtualCaptureFilter::PinStreamControl(StreamPin& pin, bool open) {
-    const Branch& branch = &pin == m_capture ? m_captureBranch : m_previewBranch;
-    if (branch.valve)
-        g_object_set(branch.valve, "drop", open ? FALSE : TRUE, nullptr);
-}
-
-VirtualCaptureFilter::Branch VirtualCaptureFilter::AddBranch(GstBin* bin, GstElement* tee,
-                                                             StreamPin* pin) {
-    Branch b;
-    b.queue = gst_element_factory_make("queue", nullptr);
-    b.valve = gst_element_factory_make("valve", nullptr);
+GstElement* VirtualCaptureFilter::AddBranch(GstBin* bin, GstElement* tee, StreamPin* pin) {
+    struct {
+        GstElement* queue;
+        GstElement* valve;
+    } b{gst_element_factory_make("queue", nullptr), gst_element_factory_make("valve", nullptr)};
     // A late consumer loses the oldest frames, never stalls the card. The capture pin holds
     // a few seconds so an encoder's hiccup costs no frame; the preview only the newest few.
     const guint frames = pin == m_capture ? 64u : 8u;
@@ -145,7 +138,7 @@ VirtualCaptureFilter::Branch VirtualCaptureFilter::AddBranch(GstBin* bin, GstEle
     if (pin == m_capture) {
         DeliverFramesThrough(*pin, b.queue, b.valve, m_card->Video().frameTime);
     }
-    return b;
+    return b.valve;
 }
 
 HRESULT VirtualCaptureFilter::AddElements(GstBin* bin) {
@@ -181,28 +174,10 @@ HRESULT VirtualCaptureFilter::AddElements(GstBin* bin) {
     gst_object_unref(balanced);
     m_capture->ResetCounters();
     if (capture)
-        m_captureBranch = AddBranch(bin, tee, m_capture);
+        m_captureValve = AddBranch(bin, tee, m_capture);
     if (preview)
-        m_previewBranch = AddBranch(bin, tee, m_preview);
+        m_previewValve = AddBranch(bin, tee, m_preview);
     m_source = source;
     m_card->AttachVideo({source, overlay, balance});
     return S_OK;
-}
-
-GstPad* VirtualCaptureFilter::PadOf(StreamPin* pin) {
-    const Branch& branch = pin == m_capture ? m_captureBranch : m_previewBranch;
-    if ((pin != m_capture && pin != m_preview) || !branch.valve)
-        return nullptr;
-    GstPad* pad = gst_element_get_static_pad(branch.valve, "src");
-    gst_object_unref(pad); // the element keeps its pad
-    return pad;
-}
-
-void VirtualCaptureFilter::RemoveElements() {
-    std::lock_guard lock(TopologyMutex());
-    if (m_source)
-        m_card->DetachVideo(m_source);
-    m_source = nullptr;
-    m_captureBranch = {};
-    m_previewBranch = {};
 }

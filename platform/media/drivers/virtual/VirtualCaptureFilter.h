@@ -33,11 +33,7 @@ public:
     // A new filter with its crossbar and tuner attached, referenced.
     static IBaseFilter* Create(std::shared_ptr<VirtualCard> card);
 
-    void PinStreamControl(StreamPin& pin, bool open) override;
-
     HRESULT AddElements(GstBin* bin) override;
-    GstPad* PadOf(StreamPin* pin) override;
-    void RemoveElements() override;
 
 protected:
     HRESULT OutputFormat(AM_MEDIA_TYPE* mt) override;
@@ -45,23 +41,16 @@ protected:
     bool ProcAmpRangeOf(LONG property, ProcAmpRange* range) override;
     HRESULT ProcAmpValue(LONG property, LONG* value) override;
     HRESULT SetProcAmpValue(LONG property, LONG value) override;
+    void SourceRemoved(GstElement* source) override { m_card->DetachVideo(source); }
 
 private:
     explicit VirtualCaptureFilter(std::shared_ptr<VirtualCard> card);
     ~VirtualCaptureFilter() override;
 
-    struct Branch {
-        GstElement* queue = nullptr;
-        GstElement* valve = nullptr;
-    };
-    Branch AddBranch(GstBin* bin, GstElement* tee, StreamPin* pin);
+    // A pin's queue and valve after the tee; returns the valve.
+    GstElement* AddBranch(GstBin* bin, GstElement* tee, StreamPin* pin);
 
     std::shared_ptr<VirtualCard> m_card;
     ComPtr<VirtualCrossbar> m_crossbar;
     ComPtr<VirtualTuner> m_tuner;
-    StreamPin* m_preview;
-    // Elements of the running graph (owned by the pipeline); UI thread, and read under the
-    // topology lock by stream control.
-    Branch m_captureBranch;
-    Branch m_previewBranch;
 };
