@@ -10,7 +10,7 @@
 //                         20101 .. 20109  the configuration sheet's buttons
 //                         20111 .. 20119  the capture settings dialog's messages and file filter
 //                         20121 .. 20129  the channel page's scan line
-//   29001 .. 29009      message box buttons (both programs)
+//   29001 .. 29009      message box buttons (both programs, platform/ui/MessageBox.h)
 //   29011 .. 29019      the settings store's messages (both programs, common/StoreMessages.h)
 //   30001 .. 30099      Sigwake: its message boxes and the tray tip
 //   30100 .. 30999      Sigwake's tray menu 128: the item of command id c is 30100 + c - 32768;
@@ -97,11 +97,8 @@ constexpr UINT kAviFilter = 20112;
 constexpr UINT kScanReplacing = 20121;
 constexpr UINT kScanNothingFound = 20122;
 
-// ---- Message box buttons, both programs.
-constexpr UINT kButtonOk = 29001;
-constexpr UINT kButtonCancel = 29002;
-constexpr UINT kButtonYes = 29003;
-constexpr UINT kButtonNo = 29004;
+// ---- Message box buttons, both programs: kButtonOk .. kButtonNo, with the box that shows
+// them (platform/ui/MessageBox.h).
 
 // ---- The settings store's messages, both programs: the caption, and the box for a store
 // locked by a known process (file, process id, command name), by an unknown one (file), one

@@ -120,3 +120,19 @@ inline std::optional<TunerRequest> ParseTunerRequest(const std::string& line) {
     }
     return request;
 }
+
+// What the engine's channel scan (tuner/engine/ScanWorker.h) tells its target window besides
+// each channel it finds (WM_TUNER_COMMAND TC_CHANNEL_FOUND):
+//  - WM_SCAN_PROGRESS, just before each channel is tried: wParam the channel, lParam the
+//    band's lowest channel in its low word and its highest in its high word (ScanRange);
+//  - WM_SCAN_ENDED, wParam and lParam 0, once the scan has finished for whatever reason (band
+//    through, stopped, tuner missing or refusing the band): it comes after every other report,
+//    and by then the engine takes a new scan.
+// A window that does not know these messages ignores them.
+constexpr UINT WM_SCAN_PROGRESS = WM_USER + 11;
+constexpr UINT WM_SCAN_ENDED = WM_USER + 12;
+
+constexpr LPARAM ScanRange(LONG lowest, LONG highest) {
+    return static_cast<LPARAM>((static_cast<DWORD>(highest) & 0xFFFFu) << 16 |
+                               (static_cast<DWORD>(lowest) & 0xFFFFu));
+}

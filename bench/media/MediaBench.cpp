@@ -22,6 +22,7 @@
 #include "platform/media/drivers/virtual/VirtualCard.h"
 #include "platform/media/render/WidgetVideoHost.h"
 #include "platform/ui/WindowMessage.h"
+#include "tests/support/MediaProbe.h"
 #include "tests/support/XvfbServer.h"
 #include "platform/media/builder/SystemBackend.h"
 #include "bench/media/ProcStats.h"
@@ -32,6 +33,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -170,17 +172,7 @@ double BareCost(int seconds, const std::string& pipeline) {
 }
 
 long FramesInFile(const std::string& file) {
-    const std::string command = "ffprobe -v error -select_streams v -show_entries stream=nb_frames "
-                                "-of default=nw=1:nk=1 '" +
-                                file + "'";
-    FILE* p = popen(command.c_str(), "r");
-    long frames = -1;
-    if (p) {
-        if (std::fscanf(p, "%ld", &frames) != 1)
-            frames = -1;
-        pclose(p);
-    }
-    return frames;
+    return std::lround(testsupport::MediaProbe(file).Number("video", "nb_frames"));
 }
 
 // One card's figures: preview window-sized and maximised (the median of the rounds, each

@@ -20,6 +20,7 @@
 #include "common/TunerCommand.h"
 #include "platform/media/drivers/virtual/VirtualCaptureFilter.h"
 #include "platform/store/Registry.h"
+#include "tests/support/Desktop.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/XvfbServer.h"
 #include "bench/media/ProcStats.h"
@@ -93,21 +94,6 @@ bool WaitFor(const std::function<bool()>& done, double seconds = 30) {
     return false;
 }
 
-// Depth-first search of the window tree for the first window `match` accepts.
-Window Find(Display* d, Window w, const std::function<bool(Window)>& match) {
-    if (match(w))
-        return w;
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned n = 0;
-    Window found = 0;
-    if (XQueryTree(d, w, &root, &parent, &children, &n)) {
-        for (unsigned i = 0; i < n && !found; ++i)
-            found = Find(d, children[i], match);
-        XFree(children);
-    }
-    return found;
-}
-
 bool Named(Display* d, Window w, const char* title) {
     char* name = nullptr;
     const bool same = XFetchName(d, w, &name) && name && std::strcmp(name, title) == 0;
@@ -129,7 +115,7 @@ bool ClassIs(Display* d, Window w, const char* cls) {
 // The X window the renderer's sink draws into: the mapped override-redirect window inside
 // the video window.
 Window PictureOf(Display* d, Window video) {
-    return Find(d, video, [&](Window w) {
+    return testsupport::FindWindowBelow(d, video, [&](Window w) {
         XWindowAttributes a;
         return w != video && XGetWindowAttributes(d, w, &a) && a.override_redirect &&
                a.map_state == IsViewable;
@@ -194,39 +180,11 @@ bool BarsShown(Display* d, Window w) {
     return (p & 0xFF) > 140 && ((p >> 16) & 0xFF) < 60 && ((p >> 8) & 0xFF) < 60;
 }
 
-// Mean difference of horizontally adjacent pixels in the picture's top-left band: snow is
-// noise (large), every station's picture is mostly smooth (small). -1 if unreadable.
-int Roughness(Display* d, Window picture) {
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(d, picture, &a) || a.map_state != IsViewable)
-        return -1;
-    const Rect c = Content(a);
-    const int x0 = c.x + c.width / 16, y0 = c.y + c.height / 24, w = c.width / 3, h = c.height / 5;
-    XImage* image = XGetImage(d, picture, x0, y0, w, h, AllPlanes, ZPixmap);
-    if (!image)
-        return -1;
-    long sum = 0;
-    for (int y = 0; y < h; y += 2)
-        for (int x = 0; x + 1 < w; ++x) {
-            const unsigned long p = XGetPixel(image, x, y), q = XGetPixel(image, x + 1, y);
-            sum += std::abs(int((p >> 8) & 0xFF) - int((q >> 8) & 0xFF));
-        }
-    XDestroyImage(image);
-    return int(sum / ((h + 1) / 2 * (w - 1)));
-}
-
-// What the band shows, with a gap between the two thresholds: a reading in the gap (a frame
-// torn between the two pictures, a partial grab) decides nothing.
-enum class Shows { Station, Snow, Unclear };
-constexpr int kStationBelow = 20, kSnowAbove = 40;
-
-Shows Classify(int roughness) {
-    if (roughness < 0)
-        return Shows::Unclear;
-    return roughness < kStationBelow ? Shows::Station
-           : roughness > kSnowAbove  ? Shows::Snow
-                                     : Shows::Unclear;
-}
+using testsupport::Classify;
+using testsupport::kSnowAbove;
+using testsupport::kStationBelow;
+using testsupport::Roughness;
+using testsupport::Shows;
 
 void Store(const char* key, const char* name, DWORD type, const void* data, DWORD size) {
     HKEY k = nullptr;
@@ -264,7 +222,7 @@ Started StartAndWatch(Display* d, const std::vector<std::string>& args,
     s.pid = Spawn(args);
     WaitFor([&] {
         if (!s.window)
-            s.window = Find(d, DefaultRootWindow(d), find);
+            s.window = testsupport::FindWindowBelow(d, DefaultRootWindow(d), find);
         s.picture = s.window ? picture(s.window) : 0;
         return s.picture && BarsShown(d, s.picture);
     });

@@ -1,7 +1,5 @@
 #include "platform/ui/MessageBox.h"
 
-#include "common/TextNumbers.h"
-
 #include <QAbstractButton>
 #include <QMessageBox>
 

@@ -37,8 +37,17 @@ using MessageBoxHandler = std::function<int(const MessageBoxCall&)>;
 // Installs `handler` (an empty one restores the real box) and returns the previous handler.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
+// The numbers of the buttons' texts in the language module, in the range common/TextNumbers.h
+// keeps for them.
+namespace textnum {
+constexpr UINT kButtonOk = 29001;
+constexpr UINT kButtonCancel = 29002;
+constexpr UINT kButtonYes = 29003;
+constexpr UINT kButtonNo = 29004;
+} // namespace textnum
+
 // Where the buttons' texts come from: `lookup(number, builtIn)` gives the text of button number
-// 29001 OK, 29002 Cancel, 29003 Yes or 29004 No (common/TextNumbers.h) in the language in use,
+// 29001 OK, 29002 Cancel, 29003 Yes or 29004 No (above) in the language in use,
 // `builtIn` when it has none. Each program installs its language module's lookup once at
 // start; without one (or after a null one) the buttons read the built-in 확인, 취소, 예, 아니요.
 using MessageBoxTextLookup = QString (*)(UINT number, const QString& builtIn);

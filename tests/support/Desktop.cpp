@@ -3,6 +3,7 @@
 #include "tests/support/Subprocess.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -49,6 +50,47 @@ void SendTunerCommand(Display* display, HWND window, WPARAM code, long argument)
     event.xclient.data.l[1] = argument;
     XSendEvent(display, window, False, NoEventMask, &event);
     XSync(display, False);
+}
+
+unsigned long FindWindowBelow(Display* display, unsigned long window,
+                              const std::function<bool(unsigned long)>& match) {
+    if (match(window))
+        return window;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    Window found = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &n)) {
+        for (unsigned i = 0; i < n && !found; ++i)
+            found = FindWindowBelow(display, children[i], match);
+        XFree(children);
+    }
+    return found;
+}
+
+int Roughness(Display* display, unsigned long window) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display, window, &a) || a.map_state != IsViewable)
+        return -1;
+    const int x0 = a.width / 16, y0 = a.height / 24, w = a.width / 3, h = a.height / 5;
+    XImage* image = XGetImage(display, window, x0, y0, w, h, AllPlanes, ZPixmap);
+    if (!image)
+        return -1;
+    long sum = 0;
+    for (int y = 0; y < h; y += 2)
+        for (int x = 0; x + 1 < w; ++x) {
+            const unsigned long p = XGetPixel(image, x, y), q = XGetPixel(image, x + 1, y);
+            sum += std::abs(int((p >> 8) & 0xFF) - int((q >> 8) & 0xFF));
+        }
+    XDestroyImage(image);
+    return int(sum / ((h + 1) / 2 * (w - 1)));
+}
+
+Shows Classify(int roughness) {
+    if (roughness < 0)
+        return Shows::Unclear;
+    return roughness < kStationBelow ? Shows::Station
+           : roughness > kSnowAbove  ? Shows::Snow
+                                     : Shows::Unclear;
 }
 
 } // namespace testsupport

@@ -5,6 +5,7 @@
 
 #include "platform/base/Win32Types.h"
 
+#include <functional>
 #include <string>
 
 typedef struct _XDisplay Display;
@@ -31,5 +32,20 @@ void PressKeys(HWND window, const std::string& keys);
 // The WM_TUNER_COMMAND client message any program on the desktop may send the video window,
 // sent over `display` and synced.
 void SendTunerCommand(Display* display, HWND window, WPARAM code, long argument);
+
+// Depth-first search of the window tree from `window` (itself included) for the first window
+// `match` accepts; 0 when none does.
+unsigned long FindWindowBelow(Display* display, unsigned long window,
+                              const std::function<bool(unsigned long)>& match);
+
+// What a picture window shows, judged by its roughness: the mean difference of horizontally
+// adjacent pixels in the top-left band of the picture (which fills the window). Snow is noise
+// (rough), every station's picture mostly smooth; a reading between the two thresholds (a
+// frame torn between two pictures, a partial grab) decides nothing, nor does an unreadable
+// window (roughness -1).
+enum class Shows { Station, Snow, Unclear };
+inline constexpr int kStationBelow = 20, kSnowAbove = 40;
+int Roughness(Display* display, unsigned long window);
+Shows Classify(int roughness);
 
 } // namespace testsupport

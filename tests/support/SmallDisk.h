@@ -1,10 +1,11 @@
 #pragma once
 
 // A small disk of its own for one test: a tmpfs of `bytes` mounted on a new folder inside
-// `parent`, so a recording can fill a file system for real. Mounting needs the right to mount
-// (root in the test machines); without it Mounted() is false and Error() says why, for the
-// test's skip message. Unmounted (lazily, so a file still open cannot keep it) and removed at
-// the end.
+// `parent`, so a recording can fill a file system for real. Mounting needs the right to mount:
+// the binaries that use it run in a mount namespace of their own (vondra_test OWN_MOUNTS in
+// cmake/Vondra.cmake), where any user has it. When mounting fails anyway Mounted() is false and
+// Error() says why, for the test's failure. Unmounted (lazily, so a file still open cannot keep
+// it) and removed at the end.
 
 #include <cerrno>
 #include <cstring>

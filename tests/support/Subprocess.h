@@ -3,6 +3,8 @@
 // Starting the built programs from tests: no shell, the current environment, output captured
 // to files so a test can read what a program printed.
 
+#include "tests/support/Wait.h"
+
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -37,9 +39,6 @@ private:
     std::optional<int> m_exit;
     std::string m_outPath, m_errPath;
 };
-
-// Polls `predicate` every 20 ms until it is true or `timeout` passes; returns its last value.
-bool WaitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout);
 
 // What `command`, run by the shell, prints on stdout (empty when it cannot start).
 std::string CommandOutput(const std::string& command);

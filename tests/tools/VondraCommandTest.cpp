@@ -74,25 +74,9 @@ std::optional<DWORD> StoredNumber(const char* name) {
     return rc == ERROR_SUCCESS ? std::optional<DWORD>(value) : std::nullopt;
 }
 
-Window FindBelow(Display* d, Window w, const std::function<bool(Window)>& match) {
-    if (match(w))
-        return w;
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned n = 0;
-    Window found = 0;
-    if (XQueryTree(d, w, &root, &parent, &children, &n)) {
-        for (unsigned i = 0; i < n && !found; ++i)
-            found = FindBelow(d, children[i], match);
-        XFree(children);
-    }
-    return found;
-}
+using testsupport::Shows;
 
-// What the picture shows, from the mean difference of horizontally adjacent pixels in its
-// top-left band: snow is noise (large), a station's picture mostly smooth (small). A reading
-// between the two (a frame torn between pictures) decides nothing.
-enum class Shows { Station, Snow, Unclear };
-
+// The picture in the video window, looked at through its own X connection.
 class Picture {
 public:
     explicit Picture(HWND video) : m_display(XOpenDisplay(nullptr)) {
@@ -100,11 +84,12 @@ public:
             return;
         XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
         // The renderer's own window below the video window, else the video window itself.
-        m_window = FindBelow(m_display, static_cast<Window>(video), [&](Window w) {
-            XWindowAttributes a;
-            return w != static_cast<Window>(video) && XGetWindowAttributes(m_display, w, &a) &&
-                   a.map_state == IsViewable && a.width >= 100;
-        });
+        m_window =
+            testsupport::FindWindowBelow(m_display, static_cast<Window>(video), [&](Window w) {
+                XWindowAttributes a;
+                return w != static_cast<Window>(video) && XGetWindowAttributes(m_display, w, &a) &&
+                       a.map_state == IsViewable && a.width >= 100;
+            });
         if (!m_window)
             m_window = static_cast<Window>(video);
     }
@@ -115,24 +100,7 @@ public:
     Picture(const Picture&) = delete;
     Picture& operator=(const Picture&) = delete;
 
-    Shows Now() {
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(m_display, m_window, &a) || a.map_state != IsViewable)
-            return Shows::Unclear;
-        const int x0 = a.width / 16, y0 = a.height / 24, w = a.width / 3, h = a.height / 5;
-        XImage* image = XGetImage(m_display, m_window, x0, y0, w, h, AllPlanes, ZPixmap);
-        if (!image)
-            return Shows::Unclear;
-        long sum = 0;
-        for (int y = 0; y < h; y += 2)
-            for (int x = 0; x + 1 < w; ++x) {
-                const unsigned long p = XGetPixel(image, x, y), q = XGetPixel(image, x + 1, y);
-                sum += std::abs(int((p >> 8) & 0xFF) - int((q >> 8) & 0xFF));
-            }
-        XDestroyImage(image);
-        const long roughness = sum / ((h + 1) / 2 * (w - 1));
-        return roughness < 20 ? Shows::Station : roughness > 40 ? Shows::Snow : Shows::Unclear;
-    }
+    Shows Now() { return testsupport::Classify(testsupport::Roughness(m_display, m_window)); }
 
     // Waits until the picture shows `what` on several looks in a row.
     bool Becomes(Shows what) {

@@ -454,8 +454,7 @@ TEST(VondraRegTest, LockedStoreIsAnsweredWithinSeconds) {
 TEST(VondraRegTest, ReadOnlyStoreSaysWhyAChangeIsNotSaved) {
     testsupport::TempConfig config;
     testsupport::SmallDisk disk(config.Root(), 1 << 20);
-    if (!disk.Mounted())
-        GTEST_SKIP() << disk.Error();
+    ASSERT_TRUE(disk.Mounted()) << disk.Error();
     setenv("XDG_CONFIG_HOME", disk.Path().c_str(), 1);
     ASSERT_EQ(Reg({"set", kChannel, "TVChannel", "dword", "7"}).code, 0);
     ASSERT_EQ(::mount(nullptr, disk.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);

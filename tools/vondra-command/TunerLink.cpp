@@ -29,6 +29,29 @@ int IgnoreErrors(Display*, XErrorEvent*) {
     return 0;
 }
 
+// Presses and releases the key `keycode` with modifiers `state` in `window`; whether the
+// server took both events.
+bool SendKey(Display* display, Window window, KeyCode keycode, unsigned int state) {
+    XEvent event{};
+    XKeyEvent& key = event.xkey;
+    key.display = display;
+    key.window = window;
+    key.root = DefaultRootWindow(display);
+    key.subwindow = None;
+    key.time = CurrentTime;
+    key.same_screen = True;
+    key.keycode = keycode;
+    key.state = state;
+    bool sent = true;
+    for (const int type : {KeyPress, KeyRelease}) {
+        key.type = type;
+        sent =
+            XSendEvent(display, window, True, KeyPressMask | KeyReleaseMask, &event) != 0 && sent;
+    }
+    XSync(display, False);
+    return sent;
+}
+
 } // namespace
 
 TunerLink::TunerLink(const std::string& programFolder)
@@ -103,25 +126,7 @@ bool TunerLink::PressKey(unsigned long keysym, bool alt) {
             XFreeModifiermap(map);
         }
     }
-    XEvent event{};
-    XKeyEvent& key = event.xkey;
-    key.display = m_display;
-    key.window = static_cast<Window>(m_panel);
-    key.root = DefaultRootWindow(m_display);
-    key.subwindow = None;
-    key.time = CurrentTime;
-    key.same_screen = True;
-    key.keycode = keycode;
-    key.state = state;
-    bool sent = true;
-    for (const int type : {KeyPress, KeyRelease}) {
-        key.type = type;
-        sent =
-            XSendEvent(m_display, key.window, True, KeyPressMask | KeyReleaseMask, &event) != 0 &&
-            sent;
-    }
-    XSync(m_display, False);
-    return sent;
+    return SendKey(m_display, static_cast<Window>(m_panel), keycode, state);
 }
 
 bool TunerLink::StopCapture() {
@@ -135,19 +140,7 @@ bool TunerLink::StopCapture() {
     if (dialog == 0)
         return false;
     // Escape closes the dialog; every way of closing it ends the capture.
-    XEvent event{};
-    XKeyEvent& key = event.xkey;
-    key.display = m_display;
-    key.window = static_cast<Window>(dialog);
-    key.root = DefaultRootWindow(m_display);
-    key.time = CurrentTime;
-    key.same_screen = True;
-    key.keycode = XKeysymToKeycode(m_display, XK_Escape);
-    for (const int type : {KeyPress, KeyRelease}) {
-        key.type = type;
-        XSendEvent(m_display, key.window, True, KeyPressMask | KeyReleaseMask, &event);
-    }
-    XSync(m_display, False);
+    SendKey(m_display, static_cast<Window>(dialog), XKeysymToKeycode(m_display, XK_Escape), 0);
     return true;
 }
 

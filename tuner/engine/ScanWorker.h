@@ -9,6 +9,7 @@
 // is waiting on, and nothing else, so an engine being destroyed neither deadlocks with its worker
 // nor re-enters the event loop.
 
+#include "common/TunerCommand.h"
 #include "platform/base/Win32Types.h"
 #include "tuner/engine/EngineHost.h"
 
@@ -17,23 +18,6 @@
 #include <thread>
 
 class QObject;
-
-// What a scan tells its target window besides each channel it finds (WM_TUNER_COMMAND
-// TC_CHANNEL_FOUND, sent through Report()):
-//  - WM_SCAN_PROGRESS, sent through Report() just before each channel is tried: wParam the
-//    channel, lParam the band's lowest channel in its low word and its highest in its high
-//    word (ScanRange);
-//  - WM_SCAN_ENDED, wParam and lParam 0, once the worker has finished for whatever reason (band
-//    through, stopped, tuner missing or refusing the band), through EndWith(): it comes after
-//    every other report, and by then the engine takes a new scan.
-// A window that does not know these messages ignores them.
-constexpr UINT WM_SCAN_PROGRESS = WM_USER + 11;
-constexpr UINT WM_SCAN_ENDED = WM_USER + 12;
-
-constexpr LPARAM ScanRange(LONG lowest, LONG highest) {
-    return static_cast<LPARAM>((static_cast<DWORD>(highest) & 0xFFFFu) << 16 |
-                               (static_cast<DWORD>(lowest) & 0xFFFFu));
-}
 
 class ScanWorker {
 public:

@@ -6,7 +6,6 @@
 #include "common/TextNumbers.h"
 #include "common/TunerCommand.h"
 #include "platform/ui/WindowMessage.h"
-#include "tuner/engine/ScanWorker.h"
 #include "tuner/resources/TunerResources.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,6 @@
 #include "common/SettingsKey.h"
 #include "common/SettingsLayout.h"
 #include "common/TunerCommand.h"
-#include "tuner/engine/ScanWorker.h"
 
 #include <QListWidget>
 #include <QProgressBar>

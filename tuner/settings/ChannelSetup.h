@@ -8,7 +8,7 @@
 // Window messages the page takes:
 //  - WM_TUNER_COMMAND, whatever its code: a found channel of a scan (its argument) becomes
 //    registered in the band shown; an argument that is no channel of that band is ignored;
-//  - WM_SCAN_PROGRESS and WM_SCAN_ENDED of the scan it started (tuner/engine/ScanWorker.h).
+//  - WM_SCAN_PROGRESS and WM_SCAN_ENDED of the scan it started (common/TunerCommand.h).
 //
 // The scan: button 1011 asks the video window for a scan of the band shown with this page as
 // the report target (TC_SCAN_TV / TC_SCAN_CATV); the reports register what the tuner finds,

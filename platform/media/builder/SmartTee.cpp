@@ -6,22 +6,6 @@ namespace {
 
 constexpr REFERENCE_TIME kFallbackFrameTime = 333667; // 29.97 frames per second
 
-struct FrameDelivery {
-    StreamPin* pin;
-    REFERENCE_TIME frameTime;
-};
-
-// Streaming thread: every frame lasts the configured frame time, so the stream time the pin
-// counts is the file's.
-GstPadProbeReturn DeliverFrame(GstPad* pad, GstPadProbeInfo*, gpointer data) {
-    const auto* delivery = static_cast<const FrameDelivery*>(data);
-    return DeliverThrough(*delivery->pin, pad, delivery->frameTime);
-}
-
-void CountOverrun(GstElement*, gpointer pin) {
-    static_cast<StreamPin*>(pin)->CountDropped();
-}
-
 } // namespace
 
 SmartTee* SmartTee::Create() {
@@ -91,10 +75,7 @@ SmartTee::Branch SmartTee::AddBranch(GstBin* bin, StreamPin* pin) {
     if (!b.queue || !b.valve || (pin == m_preview && !deinterlace))
         return {};
     const guint frames = pin == m_capture ? 64u : 8u;
-    g_object_set(b.queue, "leaky", 2, "max-size-buffers", frames, "max-size-bytes", 0u,
-                 "max-size-time", guint64(0), nullptr);
-    gst_util_set_object_arg(G_OBJECT(b.valve), "drop-mode", "forward-sticky-events");
-    g_object_set(b.valve, "drop", pin->StreamOpen() ? FALSE : TRUE, nullptr);
+    SetUpPinOutput(*pin, b.queue, b.valve, frames);
     gst_bin_add_many(bin, b.queue, b.valve, nullptr);
     bool linked;
     if (deinterlace) {
@@ -107,12 +88,7 @@ SmartTee::Branch SmartTee::AddBranch(GstBin* bin, StreamPin* pin) {
     if (!linked)
         return {};
     if (pin == m_capture) {
-        g_signal_connect(b.queue, "overrun", G_CALLBACK(CountOverrun), pin);
-        GstPad* src = gst_element_get_static_pad(b.valve, "src");
-        gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, DeliverFrame,
-                          new FrameDelivery{pin, UpstreamFrameTime()},
-                          [](gpointer data) { delete static_cast<FrameDelivery*>(data); });
-        gst_object_unref(src);
+        DeliverFramesThrough(*pin, b.queue, b.valve, UpstreamFrameTime());
     }
     return b;
 }

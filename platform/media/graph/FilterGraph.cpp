@@ -1,5 +1,6 @@
 #include "platform/media/graph/FilterGraph.h"
 
+#include "platform/media/api/Enumerator.h"
 #include "platform/media/api/VideoWindowHost.h"
 
 #include <algorithm>
@@ -14,32 +15,7 @@ namespace {
 constexpr auto kStartTimeout = 5 * GST_SECOND;
 constexpr auto kDrainTimeout = std::chrono::seconds(30);
 
-class FilterEnum : public ComObject<IEnumFilters> {
-public:
-    explicit FilterEnum(std::vector<ComPtr<IBaseFilter>> filters) : m_filters(std::move(filters)) {}
-    HRESULT Next(ULONG n, IBaseFilter** out, ULONG* fetched) override {
-        if (!out)
-            return E_POINTER;
-        ULONG k = 0;
-        while (k < n && m_next < m_filters.size())
-            out[k++] = ComPtr<IBaseFilter>(m_filters[m_next++]).Detach();
-        if (fetched)
-            *fetched = k;
-        return k == n ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG n) override {
-        m_next = std::min(m_filters.size(), m_next + n);
-        return m_next < m_filters.size() ? S_OK : S_FALSE;
-    }
-    HRESULT Reset() override {
-        m_next = 0;
-        return S_OK;
-    }
-
-private:
-    std::vector<ComPtr<IBaseFilter>> m_filters;
-    std::size_t m_next = 0;
-};
+using FilterEnum = Enumerator<IEnumFilters, IBaseFilter>;
 
 // The status for an error GStreamer reports.
 // The status of an error posted by `source`. A capture source (an element with no sink pad)

@@ -11,6 +11,7 @@
 // elements' own callbacks run on GStreamer's streaming threads and touch only what their filter
 // guards.
 
+#include "platform/media/api/Enumerator.h"
 #include "platform/media/api/GraphInterfaces.h"
 #include "platform/media/graph/StreamPin.h"
 
@@ -72,6 +73,53 @@ inline GstPadProbeReturn DeliverThrough(StreamPin& pin, GstPad* pad, REFERENCE_T
     return GST_PAD_PROBE_DROP;
 }
 
+namespace media_detail {
+
+struct FrameDelivery {
+    StreamPin* pin;
+    REFERENCE_TIME frameTime;
+};
+
+// Streaming thread: the frame leaves the pin unless the pin's stop holds it back.
+inline GstPadProbeReturn DeliverFrame(GstPad* pad, GstPadProbeInfo*, gpointer data) {
+    const auto* delivery = static_cast<const FrameDelivery*>(data);
+    return DeliverThrough(*delivery->pin, pad, delivery->frameTime);
+}
+
+inline void CountOverrun(GstElement*, gpointer pin) {
+    static_cast<StreamPin*>(pin)->CountDropped();
+}
+
+} // namespace media_detail
+
+// The elements that end an output pin's stream: `queue` leaks its oldest buffers when full, so
+// a late consumer never stalls the source (at most `frames` buffers; 0 keeps the queue's own
+// limits), and `valve` is the pin's stream control, closed while the pin's stream is.
+inline void SetUpPinOutput(StreamPin& pin, GstElement* queue, GstElement* valve, guint frames = 0) {
+    if (frames)
+        g_object_set(queue, "leaky", 2, "max-size-buffers", frames, "max-size-bytes", 0u,
+                     "max-size-time", guint64(0), nullptr);
+    else
+        g_object_set(queue, "leaky", 2, nullptr);
+    gst_util_set_object_arg(G_OBJECT(valve), "drop-mode", "forward-sticky-events");
+    g_object_set(valve, "drop", pin.StreamOpen() ? FALSE : TRUE, nullptr);
+}
+
+// A capture pin's frames: those leaving `valve` go through the pin's stream control
+// (DeliverThrough), each lasting `frameTime` whatever the buffer's own timestamps say, so the
+// stream time the pin counts is the file's; every frame the leaky `queue` before it drops
+// counts as dropped.
+inline void DeliverFramesThrough(StreamPin& pin, GstElement* queue, GstElement* valve,
+                                 REFERENCE_TIME frameTime) {
+    g_signal_connect(queue, "overrun", G_CALLBACK(media_detail::CountOverrun), &pin);
+    GstPad* src = gst_element_get_static_pad(valve, "src");
+    gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, media_detail::DeliverFrame,
+                      new media_detail::FrameDelivery{&pin, frameTime}, [](gpointer data) {
+                          delete static_cast<media_detail::FrameDelivery*>(data);
+                      });
+    gst_object_unref(src);
+}
+
 template <class... Extra>
 class BaseFilter : public ComObject<IBaseFilter, IStreamFilter, Extra...>, public PinHost {
 public:
@@ -116,32 +164,7 @@ protected:
 };
 
 // Enumerates a snapshot of pins.
-class PinEnum : public ComObject<IEnumPins> {
-public:
-    explicit PinEnum(std::vector<ComPtr<StreamPin>> pins) : m_pins(std::move(pins)) {}
-    HRESULT Next(ULONG cPins, IPin** ppPins, ULONG* pcFetched) override {
-        if (!ppPins)
-            return E_POINTER;
-        ULONG n = 0;
-        while (n < cPins && m_next < m_pins.size())
-            ppPins[n++] = ComPtr<IPin>(m_pins[m_next++].Get()).Detach();
-        if (pcFetched)
-            *pcFetched = n;
-        return n == cPins ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG cPins) override {
-        m_next = std::min(m_pins.size(), m_next + cPins);
-        return m_next < m_pins.size() ? S_OK : S_FALSE;
-    }
-    HRESULT Reset() override {
-        m_next = 0;
-        return S_OK;
-    }
-
-private:
-    std::vector<ComPtr<StreamPin>> m_pins;
-    std::size_t m_next = 0;
-};
+using PinEnum = Enumerator<IEnumPins, IPin, ComPtr<StreamPin>>;
 
 template <class... Extra> HRESULT BaseFilter<Extra...>::EnumPins(IEnumPins** ppEnum) {
     if (!ppEnum)

@@ -1,5 +1,7 @@
 #include "platform/media/graph/SystemDeviceEnum.h"
 
+#include "platform/media/api/Enumerator.h"
+
 #include <cstring>
 
 namespace {
@@ -34,34 +36,7 @@ private:
     CaptureDevice m_device;
 };
 
-class MonikerEnum : public ComObject<IEnumMoniker> {
-public:
-    explicit MonikerEnum(std::vector<ComPtr<IMoniker>> monikers)
-        : m_monikers(std::move(monikers)) {}
-
-    HRESULT Next(ULONG celt, IMoniker** rgelt, ULONG* pceltFetched) override {
-        if (!rgelt)
-            return E_POINTER;
-        ULONG n = 0;
-        while (n < celt && m_next < m_monikers.size())
-            rgelt[n++] = ComPtr<IMoniker>(m_monikers[m_next++]).Detach();
-        if (pceltFetched)
-            *pceltFetched = n;
-        return n == celt ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG celt) override {
-        m_next = std::min(m_monikers.size(), m_next + celt);
-        return m_next < m_monikers.size() ? S_OK : S_FALSE;
-    }
-    HRESULT Reset() override {
-        m_next = 0;
-        return S_OK;
-    }
-
-private:
-    std::vector<ComPtr<IMoniker>> m_monikers;
-    std::size_t m_next = 0;
-};
+using MonikerEnum = Enumerator<IEnumMoniker, IMoniker>;
 
 } // namespace
 

@@ -160,3 +160,39 @@ TEST(FakeDeviceSet, CountsReferencesHeldByTheCodeUnderTest) {
 }
 
 } // namespace
+
+// The enumerators, the fakes' and the media layer's alike (one template): Next gives what is
+// left and says S_FALSE when it gave fewer than asked; Skip says S_FALSE when the end came
+// before it had skipped them all, S_OK when it reached the end exactly; Reset starts again.
+TEST(FakeDeviceSet, EnumeratorsCountAndSkipAsComDoes) {
+    FakeDeviceSet fake;
+    fake.AddStandardCard();
+    Graph g = BuildUpstream(fake);
+    ComPtr<IEnumPins> pins;
+    ASSERT_EQ(g.vcap->EnumPins(pins.Put()), S_OK);
+    std::vector<ComPtr<IPin>> all;
+    for (ComPtr<IPin> pin; pins->Next(1, pin.Put(), nullptr) == S_OK;)
+        all.push_back(pin);
+    const ULONG count = static_cast<ULONG>(all.size());
+    ASSERT_GE(count, 2u);
+
+    EXPECT_EQ(pins->Reset(), S_OK);
+    EXPECT_EQ(pins->Skip(count - 1), S_OK);
+    IPin* out[3] = {};
+    ULONG fetched = 9;
+    EXPECT_EQ(pins->Next(3, out, &fetched), S_FALSE);
+    ASSERT_EQ(fetched, 1u);
+    EXPECT_EQ(out[0], all.back().Get());
+    out[0]->Release();
+    EXPECT_EQ(pins->Skip(1), S_FALSE);
+
+    EXPECT_EQ(pins->Reset(), S_OK);
+    EXPECT_EQ(pins->Skip(count), S_OK);
+    EXPECT_EQ(pins->Next(1, out, &fetched), S_FALSE);
+    EXPECT_EQ(fetched, 0u);
+
+    ComPtr<IEnumFilters> filters;
+    ASSERT_EQ(g.graph->EnumFilters(filters.Put()), S_OK);
+    EXPECT_EQ(filters->Skip(1), S_OK);
+    EXPECT_EQ(filters->Skip(1), S_FALSE);
+}

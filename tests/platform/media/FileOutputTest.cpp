@@ -2,16 +2,15 @@
 // writes that fail past a file size limit. What is in the file afterwards is read back.
 
 #include "platform/media/filters/FileOutput.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/TempConfig.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -33,8 +32,7 @@ void WriteRecording(FileOutput& out, std::size_t count, std::size_t size, char f
 TEST(FileOutput, FillingDiskEndsTheRecordingWhileItsEndStillFits) {
     testsupport::TempConfig config;
     testsupport::SmallDisk disk(config.Root(), 1u << 20);
-    if (!disk.Mounted())
-        GTEST_SKIP() << "needs a 1 MB tmpfs of its own; " << disk.Error();
+    ASSERT_TRUE(disk.Mounted()) << "needs a 1 MB tmpfs of its own; " << disk.Error();
     const std::string path = disk.Path() + "/rec.avi";
     FileOutput out;
     ASSERT_EQ(out.Open(path), 0);
@@ -70,26 +68,17 @@ TEST(FileOutput, FillingDiskEndsTheRecordingWhileItsEndStillFits) {
 TEST(FileOutput, FailedWriteKeepsWholeBuffersAndTheHeaderRewrite) {
     testsupport::TempConfig config;
     const std::string path = config.Root() + "/limited.avi";
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit limit = saved;
-    limit.rlim_cur = 10000;
-
     FileOutput out;
     ASSERT_EQ(out.Open(path), 0);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    testsupport::FileSizeLimit limit(10000);
+    ASSERT_TRUE(limit.Set()) << limit.Error();
     WriteRecording(out, 3, 3000, 'a'); // 9000 bytes
     EXPECT_FALSE(out.Full());
     WriteRecording(out, 1, 3000, 'b'); // cut at 10000: taken back
     WriteRecording(out, 2, 100, 'c');  // dropped
     out.Seek(0);
     out.Write("HEAD", 4);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::sigaction(SIGXFSZ, &previous, nullptr);
+    limit.Lift();
 
     EXPECT_TRUE(out.Failed());
     EXPECT_EQ(out.TakeFailure(), STATUS_FILE_TOO_LARGE);

@@ -13,6 +13,7 @@
 #include "platform/media/filters/VideoRenderer.h"
 #include "platform/media/render/WidgetVideoHost.h"
 #include "platform/ui/WindowMessage.h"
+#include "tests/support/Wait.h"
 #include "tests/support/StoredValues.h"
 #include "tests/support/media/MessageDrain.h"
 #include "tests/support/Subprocess.h"
@@ -41,18 +42,11 @@ void PrintTo(const QSize& size, std::ostream* os) {
 
 namespace {
 
+using testsupport::ProcessUntil;
+
 constexpr int kWidth = 640; // the card's picture
 constexpr int kHeight = 480;
 const QColor kGreen(0, 255, 0);
-
-bool Spin(const std::function<bool()>& done) {
-    return testsupport::WaitUntil(
-        [&] {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            return done();
-        },
-        30s);
-}
 
 // The screen's pixels in `r`, read in one request.
 QImage Grab(const QRect& r) {
@@ -113,7 +107,8 @@ std::unique_ptr<QWidget> Owner(const QRect& r) {
     owner->setGeometry(r);
     owner->setStyleSheet("background: #00ff00");
     owner->show();
-    EXPECT_TRUE(Spin([&] { return Grab(r).pixelColor(r.width() / 2, r.height() / 2) == kGreen; }));
+    EXPECT_TRUE(
+        ProcessUntil([&] { return Grab(r).pixelColor(r.width() / 2, r.height() / 2) == kGreen; }));
     return owner;
 }
 
@@ -178,7 +173,7 @@ struct ScreenGraph {
     // Waits until the sink has shown `count` more frames.
     bool ShowsFrames(int count) {
         gint64 last = LastShown();
-        return Spin([&] {
+        return ProcessUntil([&] {
             const gint64 now = LastShown();
             if (now != last) {
                 last = now;
@@ -211,7 +206,7 @@ TEST(OverlayRenderer, EveryGrabUnderAnOverlappingWindowShowsOneWholeFrame) {
     cover.setStyleSheet("background: #ff00ff");
     cover.show();
     cover.raise();
-    ASSERT_TRUE(Spin([&] {
+    ASSERT_TRUE(ProcessUntil([&] {
         const QImage shot = Grab(picture);
         return shot.pixelColor(320, 240) == QColor(255, 0, 255) && ReadCounter(shot, 0) >= 0;
     }));
@@ -254,7 +249,7 @@ TEST(OverlayRenderer, PictureFillsTheRectangleItIsGivenAndClicksOnItReachTheDrai
         SCOPED_TRACE(testing::Message() << r.width() << " x " << r.height());
         ASSERT_EQ(g.window->SetWindowPosition(r.x(), r.y(), r.width(), r.height()), S_OK);
         QImage shot;
-        ASSERT_TRUE(Spin([&] { return WholePicture(shot = Grab(r)); }))
+        ASSERT_TRUE(ProcessUntil([&] { return WholePicture(shot = Grab(r)); }))
             << "counters read " << ReadCounter(shot, 0) << ", " << ReadCounter(shot, 1) << ", "
             << ReadCounter(shot, 2);
         const QImage around = Grab(area);
@@ -279,7 +274,7 @@ TEST(OverlayRenderer, PictureFillsTheRectangleItIsGivenAndClicksOnItReachTheDrai
     auto has = [&](UINT m) {
         return std::find(drain.messages.begin(), drain.messages.end(), m) != drain.messages.end();
     };
-    EXPECT_TRUE(Spin([&] { return has(WM_LBUTTONDBLCLK) && has(WM_RBUTTONDOWN); }));
+    EXPECT_TRUE(ProcessUntil([&] { return has(WM_LBUTTONDBLCLK) && has(WM_RBUTTONDOWN); }));
     std::erase(drain.messages, WM_MOUSEMOVE);
     EXPECT_EQ(drain.messages.front(), WM_LBUTTONDOWN);
     XCloseDisplay(display);
@@ -307,7 +302,7 @@ TEST(OverlayRenderer, FramesAreScaledForTheRectangleBeforeTheOwnerIsFirstShown) 
     EXPECT_EQ(g.LastShownSize(), r.size());
 
     owner.show();
-    ASSERT_TRUE(Spin([&] { return WholePicture(Grab(r)); }));
+    ASSERT_TRUE(ProcessUntil([&] { return WholePicture(Grab(r)); }));
     EXPECT_EQ(g.LastShownSize(), r.size());
     EXPECT_EQ(g.control->Stop(), S_OK);
 }
@@ -347,7 +342,7 @@ TEST(OverlayRenderer, SizeChangesAtAnyMomentNeverStopTheStream) {
             << "the picture stopped after " << shown << " frames and " << changes << " changes";
         ASSERT_TRUE(g.ShowsFrames(3))
             << "the picture stopped at " << last.width() << " x " << last.height();
-        ASSERT_TRUE(Spin([&] { return g.LastShownSize() == last; }));
+        ASSERT_TRUE(ProcessUntil([&] { return g.LastShownSize() == last; }));
         LONG code = 0;
         LONG_PTR p1 = 0, p2 = 0;
         while (events->GetEvent(&code, &p1, &p2, 0) == S_OK) {
@@ -397,7 +392,7 @@ TEST(OverlayRenderer, NoWindowOutlivesTheGraphAndTheSinkOutlivesItsOwner) {
     other.setGeometry(420, 0, 300, 250);
     other.setStyleSheet("background: #00ff00");
     other.show();
-    ASSERT_TRUE(Spin([&] { return other.isVisible(); }));
+    ASSERT_TRUE(ProcessUntil([&] { return other.isVisible(); }));
     const std::set<Window> before = AllWindows();
     {
         ScreenGraph g;
@@ -411,7 +406,7 @@ TEST(OverlayRenderer, NoWindowOutlivesTheGraphAndTheSinkOutlivesItsOwner) {
         ASSERT_TRUE(g.ShowsFrames(3));
         ASSERT_EQ(g.window->put_Owner(static_cast<OAHWND>(HwndOf(&other))), S_OK);
         ASSERT_EQ(g.window->SetWindowPosition(10, 10, 200, 150), S_OK);
-        ASSERT_TRUE(Spin([&] {
+        ASSERT_TRUE(ProcessUntil([&] {
             const QImage shot = Grab(QRect(430, 10, 200, 150));
             return ReadCounter(shot, 0) >= 0 && ReadCounter(shot, 1) == ReadCounter(shot, 0);
         }));
@@ -420,8 +415,8 @@ TEST(OverlayRenderer, NoWindowOutlivesTheGraphAndTheSinkOutlivesItsOwner) {
         ASSERT_EQ(g.control->Stop(), S_OK);
         ASSERT_EQ(g.window->put_Owner(0), S_OK);
         ASSERT_EQ(g.window->put_Visible(OAFALSE), S_OK);
-        ASSERT_TRUE(
-            Spin([&] { return Grab(QRect(430, 10, 200, 150)).pixelColor(100, 75) == kGreen; }));
+        ASSERT_TRUE(ProcessUntil(
+            [&] { return Grab(QRect(430, 10, 200, 150)).pixelColor(100, 75) == kGreen; }));
     }
     QCoreApplication::processEvents();
     std::set<Window> after = AllWindows();

@@ -5,7 +5,7 @@
 #include "platform/media/api/InterfaceSearch.h"
 #include "platform/media/api/Media.h"
 #include "platform/media/builder/SystemBackend.h"
-#include "platform/media/drivers/ChannelPlan.h"
+#include "platform/media/drivers/card/ChannelPlan.h"
 #include "platform/media/drivers/DriverTable.h"
 #include "platform/media/drivers/v4l2/V4l2AudioCapture.h"
 #include "platform/media/drivers/v4l2/V4l2Card.h"

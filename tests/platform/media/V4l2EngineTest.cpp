@@ -11,6 +11,7 @@
 #include "platform/media/filters/VideoRenderer.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
+#include "tests/support/MediaProbe.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
 #include "tuner/engine/CaptureEngine.h"
@@ -55,8 +56,6 @@ std::string EmuPath() {
     const char* path = std::getenv("V4L2EMU_PATH");
     return path ? path : v4l2emu::kDefaultPath;
 }
-
-using testsupport::CommandOutput;
 
 // The card's current input, read through a descriptor of the test's own.
 int CardInput() {
@@ -172,9 +171,7 @@ QImage NextFrame(HeadlessSurface* surface, int frames = 5) {
 // Records `seconds` and waits until the limit is reached and the capture stopped.
 void RecordFor(CCaptureEngine& engine, const std::string& path, int seconds) {
     ASSERT_TRUE(engine.StartCapture(path.c_str(), true, seconds));
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!engine.LimitReached() && std::chrono::steady_clock::now() < deadline)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    testsupport::ProcessUntil([&] { return engine.LimitReached(); }, 30s);
     ASSERT_TRUE(engine.LimitReached());
     ASSERT_TRUE(engine.StopCapture());
 }
@@ -250,9 +247,7 @@ TEST_F(V4l2Engine, PreviewFollowsChannelsAndInputs) {
 TEST_F(V4l2Engine, ScanFindsExactlyTheEmulatedStations) {
     ReportWindow window;
     ASSERT_TRUE(engine->StartScan(HwndOf(&window), 0));
-    const auto deadline = std::chrono::steady_clock::now() + 120s;
-    while (engine->Scanning() && std::chrono::steady_clock::now() < deadline)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    testsupport::ProcessUntil([&] { return !engine->Scanning(); }, 120s);
     QCoreApplication::processEvents();
     ASSERT_FALSE(engine->Scanning());
     // The default stations: 61.25, 181.25 and 513.25 MHz, antenna channels 3, 8 and 21.
@@ -326,37 +321,25 @@ TEST_F(V4l2Engine, RecordingWhilePreviewingWritesMjpegAndPcm) {
     ASSERT_TRUE(engine->StartCapture(path.c_str(), true, 2)) << boxes.front();
     // The preview shows frames while the file is written.
     ASSERT_FALSE(Frame(10).isNull());
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!engine->LimitReached() && std::chrono::steady_clock::now() < deadline)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    testsupport::ProcessUntil([&] { return engine->LimitReached(); }, 30s);
     ASSERT_TRUE(engine->LimitReached());
     ASSERT_TRUE(engine->StopCapture());
     EXPECT_TRUE(engine->Previewing());
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 
-    const std::string video =
-        CommandOutput("ffprobe -v error -select_streams v:0 -show_entries "
-                      "stream=codec_name,r_frame_rate,duration -of csv=p=0 '" +
-                      path + "'");
-    char codec[32] = {};
-    double num = 0, den = 1, seconds = 0;
-    ASSERT_EQ(std::sscanf(video.c_str(), "%31[^,],%lf/%lf,%lf", codec, &num, &den, &seconds), 4)
-        << video;
-    EXPECT_STREQ(codec, "mjpeg");
-    EXPECT_NEAR(num / den, 14.99, 0.01) << video;
-    EXPECT_NEAR(seconds, 2.0, den / num) << video;
-    const std::string sound = CommandOutput("ffprobe -v error -select_streams a:0 -show_entries "
-                                            "stream=codec_name -of csv=p=0 '" +
-                                            path + "'");
-    EXPECT_EQ(sound, "pcm_s16le\n");
+    const testsupport::MediaProbe probe(path);
+    EXPECT_EQ(probe.Value("video", "codec_name"), "mjpeg") << probe.Text();
+    const double rate = probe.Number("video", "r_frame_rate");
+    const double seconds = probe.Number("video", "duration");
+    EXPECT_NEAR(rate, 14.99, 0.01) << probe.Text();
+    EXPECT_NEAR(seconds, 2.0, 1 / rate) << probe.Text();
+    EXPECT_EQ(probe.Value("audio", "codec_name"), "pcm_s16le") << probe.Text();
+    EXPECT_EQ(probe.Streams("audio"), 1) << probe.Text();
     // The report counts the frames in the file.
-    EXPECT_EQ(engine->NotDropped(), std::lround(seconds * num / den)) << video;
+    EXPECT_EQ(engine->NotDropped(), std::lround(seconds * rate)) << probe.Text();
 
     // JPEG's own 4:2:0 at full range, as players expect it.
-    EXPECT_EQ(CommandOutput("ffprobe -v error -select_streams v:0 -show_entries stream=pix_fmt "
-                            "-of csv=p=0 '" +
-                            path + "'"),
-              "yuvj420p\n");
+    EXPECT_EQ(probe.Value("video", "pix_fmt"), "yuvj420p") << probe.Text();
     // The card's limited range is stretched: its black (16) decodes as 0, its white (235, the
     // station's digits) as 255, and the 75 % white bar (180) as 191.
     const std::string grey = config.VideosDir() + "/frame.grey";
@@ -393,27 +376,30 @@ TEST_F(V4l2Engine, RecordingsRepeatAndThePreviewComesBack) {
         EXPECT_TRUE(boxes.empty()) << boxes.front();
         ASSERT_TRUE(engine->Previewing());
         EXPECT_FALSE(Frame(5).isNull()) << "the preview after " << name;
-        const std::string streams =
-            CommandOutput("ffprobe -v error -show_entries stream=codec_name "
-                          "-of csv=p=0 '" +
-                          path + "'");
-        EXPECT_EQ(streams, "mjpeg\npcm_s16le\n") << name;
+        const testsupport::MediaProbe probe(path);
+        EXPECT_EQ(probe.Streams("video"), 1) << name << probe.Text();
+        EXPECT_EQ(probe.Streams("audio"), 1) << name << probe.Text();
+        EXPECT_EQ(probe.Value("video", "codec_name"), "mjpeg") << name << probe.Text();
+        EXPECT_EQ(probe.Value("audio", "codec_name"), "pcm_s16le") << name << probe.Text();
     }
 }
 
 // Waits (bounded) for the graph's error event; its status, or S_OK when none came.
 HRESULT WaitForErrorEvent(IMediaEvent* events) {
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        LONG code = 0;
-        LONG_PTR param1 = 0, param2 = 0;
-        if (events->GetEvent(&code, &param1, &param2, 100) != S_OK)
-            continue;
-        events->FreeEventParams(code, param1, param2);
-        if (code == EC_ERRORABORT)
-            return static_cast<HRESULT>(param1);
-    }
-    return S_OK;
+    HRESULT status = S_OK;
+    testsupport::WaitUntil(
+        [&] {
+            LONG code = 0;
+            LONG_PTR param1 = 0, param2 = 0;
+            if (events->GetEvent(&code, &param1, &param2, 100) != S_OK)
+                return false;
+            events->FreeEventParams(code, param1, param2);
+            if (code == EC_ERRORABORT)
+                status = static_cast<HRESULT>(param1);
+            return code == EC_ERRORABORT;
+        },
+        30s);
+    return status;
 }
 
 // A card pulled out while previewing: the graph reports the failure as its error event, the
@@ -444,13 +430,7 @@ TEST_F(V4l2Engine, UnpluggingWhileRecordingFailsTheCaptureWithItsBox) {
     ASSERT_FALSE(Frame(10).isNull());
     Unplugged unplugged;
     // As the video window does on each of the graph's notifications.
-    bool failed = false;
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!failed && std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        failed = engine->ReadGraphEvents();
-    }
-    ASSERT_TRUE(failed);
+    ASSERT_TRUE(testsupport::ProcessUntil([&] { return engine->ReadGraphEvents(); }, 30s));
     // Never a full disk or a generic write failure: the card is gone.
     EXPECT_EQ(engine->CaptureFailure(), STATUS_DEVICE_GONE) << std::hex << engine->CaptureFailure();
     // The stop returns; the preview it brings back cannot run on a card that is gone, and

@@ -6,6 +6,8 @@
 
 #include "platform/media/drivers/virtual/VirtualCardTables.h"
 #include "platform/store/Registry.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/MediaProbe.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
@@ -13,35 +15,16 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <set>
-#include <sys/resource.h>
 #include <thread>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-using testsupport::CommandOutput;
-
-double Fraction(const std::string& text) {
-    const auto slash = text.find('/');
-    if (slash == std::string::npos)
-        return std::stod(text);
-    const double den = std::stod(text.substr(slash + 1));
-    return den ? std::stod(text.substr(0, slash)) / den : 0;
-}
-
-// The value of `key` in an ffprobe "key=value|key=value" line.
-std::string Field(const std::string& line, const std::string& key) {
-    const auto at = line.find(key + "=");
-    if (at == std::string::npos)
-        return {};
-    const auto start = at + key.size() + 1;
-    return line.substr(start, line.find_first_of("|\n", start) - start);
-}
+using testsupport::MediaProbe;
 
 TEST(VirtualCard, ListedAfterRealDevicesAndHiddenByTheStore) {
     testsupport::TempConfig config;
@@ -260,27 +243,16 @@ TEST(VirtualCard, RecordsMjpegAtTheConfiguredRateWithPcmSound) {
     EXPECT_EQ(counters->GetNumDropped(&dropped), S_OK);
     EXPECT_GT(captured, 0);
 
-    const std::string probe =
-        CommandOutput("ffprobe -v error -show_entries stream=codec_type,codec_name,r_frame_rate,"
-                      "sample_fmt,sample_rate,nb_frames -of compact=p=0 '" +
-                      path + "'");
-    std::string videoLine, audioLine;
-    for (std::size_t start = 0, end; start < probe.size(); start = end + 1) {
-        end = probe.find('\n', start);
-        const std::string line = probe.substr(start, end - start);
-        (Field(line, "codec_type") == "video" ? videoLine : audioLine) += line;
-        if (end == std::string::npos)
-            break;
-    }
-    EXPECT_EQ(Field(videoLine, "codec_name"), "mjpeg") << probe;
-    EXPECT_NEAR(Fraction(Field(videoLine, "r_frame_rate")), 14.99, 0.005) << probe;
-    EXPECT_EQ(Field(audioLine, "codec_name"), "pcm_s16le") << probe;
-    EXPECT_EQ(Field(audioLine, "sample_rate"), "44100") << probe;
+    const MediaProbe probe(path);
+    EXPECT_EQ(probe.Value("video", "codec_name"), "mjpeg") << probe.Text();
+    EXPECT_NEAR(probe.Number("video", "r_frame_rate"), 14.99, 0.005) << probe.Text();
+    EXPECT_EQ(probe.Value("audio", "codec_name"), "pcm_s16le") << probe.Text();
+    EXPECT_EQ(probe.Value("audio", "sample_rate"), "44100") << probe.Text();
     // Every frame the pin counted reached the file, but the one that may have been on its way
     // when the end of stream went in.
-    const std::string frames = Field(videoLine, "nb_frames");
-    ASSERT_FALSE(frames.empty()) << probe;
-    EXPECT_NEAR(std::stol(frames), captured, 1) << probe;
+    const double frames = probe.Number("video", "nb_frames");
+    ASSERT_GE(frames, 0) << probe.Text();
+    EXPECT_NEAR(frames, captured, 1) << probe.Text();
 }
 
 TEST(VirtualCard, CaptureStreamWithAStopTimeRecordsThatMuchWhileThePreviewRunsOn) {
@@ -310,18 +282,13 @@ TEST(VirtualCard, CaptureStreamWithAStopTimeRecordsThatMuchWhileThePreviewRunsOn
     EXPECT_EQ(captured, 15);
     ASSERT_EQ(g.control->Stop(), S_OK);
 
-    const std::string video = CommandOutput("ffprobe -v error -select_streams v:0 -show_entries "
-                                            "stream=nb_frames -of compact=p=0 '" +
-                                            path + "'");
-    EXPECT_EQ(Field(video, "nb_frames"), "15") << video;
+    const MediaProbe probe(path);
+    EXPECT_EQ(probe.Value("video", "nb_frames"), "15") << probe.Text();
     // The sound ends with the picture: its buffers that start within the second.
-    const std::string sound = CommandOutput("ffprobe -v error -select_streams a:0 -show_entries "
-                                            "stream=sample_rate,nb_frames -of compact=p=0 '" +
-                                            path + "'");
-    const std::string samples = Field(sound, "nb_frames");
-    ASSERT_FALSE(samples.empty()) << sound;
-    EXPECT_NEAR(std::stod(samples) / std::stod(Field(sound, "sample_rate")), 1.0, 667111.0 / UNITS)
-        << sound;
+    const double samples = probe.Number("audio", "nb_frames");
+    ASSERT_GE(samples, 0) << probe.Text();
+    EXPECT_NEAR(samples / probe.Number("audio", "sample_rate"), 1.0, 667111.0 / UNITS)
+        << probe.Text();
 }
 
 TEST(VirtualCard, WriterFailuresComeBackAsStatuses) {
@@ -356,8 +323,7 @@ TEST(VirtualCard, WriterFailuresComeBackAsStatuses) {
 TEST(VirtualCard, RecordingOnAFillingDiskEndsItselfFinalised) {
     testsupport::TempConfig config;
     testsupport::SmallDisk disk(config.Root(), 3u << 20);
-    if (!disk.Mounted())
-        GTEST_SKIP() << "needs a 3 MB tmpfs of its own; " << disk.Error();
+    ASSERT_TRUE(disk.Mounted()) << "needs a 3 MB tmpfs of its own; " << disk.Error();
     const std::string path = disk.Path() + "/full.avi";
     CardGraph g;
     ASSERT_EQ(g.SetFrameTime(667111), S_OK);
@@ -373,23 +339,12 @@ TEST(VirtualCard, RecordingOnAFillingDiskEndsItselfFinalised) {
     ASSERT_TRUE(g.WaitFrames(5)); // the picture goes on
     ASSERT_EQ(g.control->Stop(), S_OK);
 
-    const std::string format = CommandOutput("ffprobe -v error -show_entries format=duration "
-                                             "-of compact=p=0 '" +
-                                             path + "'");
-    const std::string duration = Field(format, "duration");
-    ASSERT_FALSE(duration.empty()) << format;
-    ASSERT_NE(duration, "N/A") << format;
-    EXPECT_GT(std::stod(duration), 0.5) << format;
+    const MediaProbe probe(path, true);
+    EXPECT_GT(probe.Number("format", "duration"), 0.5) << probe.Text();
     // The header's frame count, and the frames read one by one, agree.
-    const std::string video = CommandOutput("ffprobe -v error -count_frames -select_streams v:0 "
-                                            "-show_entries stream=nb_frames,nb_read_frames "
-                                            "-of compact=p=0 '" +
-                                            path + "' 2>&1");
-    const std::string counted = Field(video, "nb_frames");
-    ASSERT_FALSE(counted.empty()) << video;
-    ASSERT_NE(counted, "N/A") << video;
-    EXPECT_GT(std::stol(counted), 5) << video;
-    EXPECT_EQ(Field(video, "nb_read_frames"), counted) << video;
+    const double counted = probe.Number("video", "nb_frames");
+    EXPECT_GT(counted, 5) << probe.Text();
+    EXPECT_EQ(probe.Number("video", "nb_read_frames"), counted) << probe.Text();
 }
 
 // A write that fails where the free space did not warn (here the process's file size limit):
@@ -398,39 +353,25 @@ TEST(VirtualCard, RecordingOnAFillingDiskEndsItselfFinalised) {
 TEST(VirtualCard, RecordingWhoseWritesFailKeepsItsFramesReadable) {
     testsupport::TempConfig config;
     const std::string path = config.Root() + "/limited.avi";
-    struct sigaction ignore {
-    }, previous{};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGXFSZ, &ignore, &previous);
-    rlimit saved{};
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    rlimit limit = saved;
-    limit.rlim_cur = 1500000;
     CardGraph g;
     ASSERT_EQ(g.SetFrameTime(667111), S_OK);
     ASSERT_EQ(g.RenderCapture(path), S_OK);
     ComPtr<IMediaEventEx> events;
     ASSERT_EQ(g.graph.As(events), S_OK);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    testsupport::FileSizeLimit limit(1500000);
+    ASSERT_TRUE(limit.Set()) << limit.Error();
     ASSERT_EQ(g.control->Run(), S_OK);
     LONG code = 0;
     LONG_PTR p1 = 0, p2 = 0;
     const HRESULT got = events->GetEvent(&code, &p1, &p2, 60000);
     EXPECT_EQ(g.control->Stop(), S_OK);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::sigaction(SIGXFSZ, &previous, nullptr);
+    limit.Lift();
     ASSERT_EQ(got, S_OK);
     EXPECT_EQ(code, EC_ERRORABORT);
     EXPECT_EQ(static_cast<HRESULT>(p1), STATUS_FILE_TOO_LARGE);
 
-    const std::string video =
-        CommandOutput("ffprobe -v error -count_frames -select_streams v:0 "
-                      "-show_entries stream=nb_read_frames -of compact=p=0 '" +
-                      path + "' 2>&1");
-    const std::string frames = Field(video, "nb_read_frames");
-    ASSERT_FALSE(frames.empty()) << video;
-    ASSERT_NE(frames, "N/A") << video;
-    EXPECT_GT(std::stol(frames), 5) << video;
+    const MediaProbe probe(path, true);
+    EXPECT_GT(probe.Number("video", "nb_read_frames"), 5) << probe.Text();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "platform/media/render/WidgetVideoHost.h"
 #include "platform/ui/WindowMessage.h"
+#include "tests/support/Wait.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/XvfbServer.h"
 #include "tests/support/media/MessageDrain.h"
@@ -24,20 +25,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using testsupport::ProcessUntil;
+
 using testsupport::Drain;
 
 // The owner window's area on screen, as the X server has it.
 QImage Screen(QWidget& window) {
     return window.screen()->grabWindow(window.winId()).toImage();
-}
-
-bool Spin(const std::function<bool()>& done) {
-    return testsupport::WaitUntil(
-        [&] {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            return done();
-        },
-        10s);
 }
 
 TEST(WidgetRenderer, LiveFramesReachTheOwnerWindowAndMouseGoesToTheDrain) {
@@ -86,14 +80,15 @@ TEST(WidgetRenderer, LiveFramesReachTheOwnerWindowAndMouseGoesToTheDrain) {
     ASSERT_EQ(control->Run(), S_OK);
 
     // The picture covers exactly its rectangle: the owner's green shows around it only.
-    ASSERT_TRUE(Spin([&] {
+    ASSERT_TRUE(ProcessUntil([&] {
         const QImage shot = Screen(owner);
         return shot.pixelColor(5, 5) == QColor(0, 255, 0) &&
                shot.pixelColor(100, 100) != QColor(0, 255, 0);
     }));
     const QImage first = Screen(owner).copy(10, 10, 320, 240);
-    ASSERT_TRUE(Spin([&] { return Difference(first, Screen(owner).copy(10, 10, 320, 240)) > 0.5; }))
-        << "the picture on screen does not change";
+    ASSERT_TRUE(ProcessUntil([&] {
+        return Difference(first, Screen(owner).copy(10, 10, 320, 240)) > 0.5;
+    })) << "the picture on screen does not change";
     EXPECT_EQ(Screen(owner).pixelColor(340, 200), QColor(0, 255, 0));
 
     // Mouse on the picture goes to the drain window.
@@ -105,7 +100,7 @@ TEST(WidgetRenderer, LiveFramesReachTheOwnerWindowAndMouseGoesToTheDrain) {
         QMouseEvent click(type, at, picture->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
         QApplication::sendEvent(picture, &click);
     }
-    ASSERT_TRUE(Spin([&] {
+    ASSERT_TRUE(ProcessUntil([&] {
         return std::find(drain.messages.begin(), drain.messages.end(), WM_LBUTTONDBLCLK) !=
                drain.messages.end();
     }));
@@ -115,7 +110,8 @@ TEST(WidgetRenderer, LiveFramesReachTheOwnerWindowAndMouseGoesToTheDrain) {
     ASSERT_EQ(control->Stop(), S_OK);
     ASSERT_EQ(window->put_Owner(0), S_OK);
     ASSERT_EQ(window->put_Visible(OAFALSE), S_OK);
-    ASSERT_TRUE(Spin([&] { return Screen(owner).pixelColor(100, 100) == QColor(0, 255, 0); }));
+    ASSERT_TRUE(
+        ProcessUntil([&] { return Screen(owner).pixelColor(100, 100) == QColor(0, 255, 0); }));
 }
 
 } // namespace

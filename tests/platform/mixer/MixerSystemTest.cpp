@@ -2,6 +2,7 @@
 
 #include "platform/mixer/MemoryMixerDevice.h"
 #include "platform/mixer/SoftwareLineIn.h"
+#include "tests/support/Wait.h"
 
 #include <QCoreApplication>
 
@@ -168,8 +169,7 @@ TEST_F(MixerSystemTest, EveryOpenWindowMixerHearsOfChangesWhoeverMadeThem) {
 
     // Another program turns the master down.
     m_device->SetVolume(static_cast<size_t>(m_device->Find("Master")), {100, 100});
-    for (int i = 0; i < 50 && m_delivered.size() < 2; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    testsupport::ProcessUntil([&] { return m_delivered.size() >= 2; });
     ASSERT_EQ(m_delivered.size(), 2u);
     for (const auto& d : m_delivered) {
         EXPECT_EQ(d.message, MM_MIXM_CONTROL_CHANGE);
@@ -180,8 +180,7 @@ TEST_F(MixerSystemTest, EveryOpenWindowMixerHearsOfChangesWhoeverMadeThem) {
     m_delivered.clear();
     m_system.mixerClose(first);
     m_device->SetSwitch(0, false);
-    for (int i = 0; i < 50 && m_delivered.empty(); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    testsupport::ProcessUntil([&] { return !m_delivered.empty(); });
     ASSERT_EQ(m_delivered.size(), 1u);
     EXPECT_EQ(m_delivered[0].window, 0x2222u);
 }
@@ -367,8 +366,7 @@ TEST(SoftwareLineInMixer, ChangesAndPlaybacksComingAndGoingNotify) {
     HMIXER mixer = 0;
     ASSERT_EQ(system.mixerOpen(&mixer, 0, 0x3333, 0, CALLBACK_WINDOW), MMSYSERR_NOERROR);
     auto heard = [&] {
-        for (int i = 0; i < 500 && delivered.empty(); ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        testsupport::ProcessUntil([&] { return !delivered.empty(); });
         const bool any = !delivered.empty();
         for (const auto& d : delivered) {
             EXPECT_EQ(d.message, MM_MIXM_CONTROL_CHANGE);

@@ -209,8 +209,7 @@ TEST(StoreProcessTest, LockedStoreIsGivenUpOnWithinSecondsAndItsHolderNamed) {
 TEST(StoreProcessTest, ReadOnlyStoreReadsAndSaysOnceWhyItCannotBeWritten) {
     testsupport::TempConfig config;
     testsupport::SmallDisk disk(config.Root(), 1 << 20);
-    if (!disk.Mounted())
-        GTEST_SKIP() << disk.Error();
+    ASSERT_TRUE(disk.Mounted()) << disk.Error();
     setenv("XDG_CONFIG_HOME", disk.Path().c_str(), 1);
     ASSERT_EQ(WriteDword("TVChannel", 7), ERROR_SUCCESS);
     ASSERT_EQ(::mount(nullptr, disk.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);

@@ -1,6 +1,7 @@
 #include "tests/support/media/FakeDeviceSet.h"
 
 #include "tests/support/media/FakeNames.h"
+#include "platform/media/api/Enumerator.h"
 #include "platform/media/api/InterfaceSearch.h"
 
 #include <algorithm>
@@ -14,33 +15,7 @@ using fake::Quiet;
 
 namespace {
 
-class FakeFilterEnum : public ComObject<IEnumFilters> {
-public:
-    explicit FakeFilterEnum(std::vector<ComPtr<IBaseFilter>> filters)
-        : m_filters(std::move(filters)) {}
-    HRESULT Next(ULONG n, IBaseFilter** out, ULONG* fetched) override {
-        if (!out)
-            return E_POINTER;
-        ULONG k = 0;
-        while (k < n && m_next < m_filters.size())
-            out[k++] = ComPtr<IBaseFilter>(m_filters[m_next++]).Detach();
-        if (fetched)
-            *fetched = k;
-        return k == n ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG n) override {
-        m_next = std::min(m_filters.size(), m_next + n);
-        return S_OK;
-    }
-    HRESULT Reset() override {
-        m_next = 0;
-        return S_OK;
-    }
-
-private:
-    std::vector<ComPtr<IBaseFilter>> m_filters;
-    std::size_t m_next = 0;
-};
+using FakeFilterEnum = Enumerator<IEnumFilters, IBaseFilter>;
 
 class FakeGraph : public ComObject<IGraphBuilder, IMediaControl, IMediaEventEx>, public FakeObject {
 public:
@@ -382,12 +357,13 @@ private:
     FakeFilter* m_device;
 };
 
-class FakeMonikerEnum : public ComObject<IEnumMoniker>, public FakeObject {
+// Every call is recorded and may be scripted to fail. The monikers are the set's: the
+// enumerator holds no reference, so the references the code under test holds stay countable.
+class FakeMonikerEnum : public Enumerator<IEnumMoniker, IMoniker, IMoniker*>, public FakeObject {
 public:
     FakeMonikerEnum(FakeDeviceSet* owner, std::string name, std::vector<IMoniker*> monikers)
-        : FakeObject(owner, std::move(name)) {
+        : Enumerator(std::move(monikers)), FakeObject(owner, std::move(name)) {
         Offer(IID_IEnumMoniker);
-        m_monikers = std::move(monikers);
     }
     ULONG RefCount() const override {
         auto* self = const_cast<FakeMonikerEnum*>(this);
@@ -403,36 +379,23 @@ public:
                 *out = nullptr;
             return status;
         }
-        if (!out)
-            return E_POINTER;
-        ULONG k = 0;
-        while (k < n && m_next < m_monikers.size())
-            out[k++] = ComPtr<IMoniker>(m_monikers[m_next++]).Detach();
-        if (fetched)
-            *fetched = k;
-        return k == n ? S_OK : S_FALSE;
+        return Enumerator::Next(n, out, fetched);
     }
     HRESULT Skip(ULONG n) override {
         HRESULT status;
         if (Record("Skip(" + std::to_string(n) + ")", &status))
             return status;
-        m_next = std::min(m_monikers.size(), m_next + n);
-        return m_next < m_monikers.size() ? S_OK : S_FALSE;
+        return Enumerator::Skip(n);
     }
     HRESULT Reset() override {
         HRESULT status;
         if (Record("Reset()", &status))
             return status;
-        m_next = 0;
-        return S_OK;
+        return Enumerator::Reset();
     }
 
 protected:
     bool Exposes(REFIID riid) const override { return ExposesRecorded(riid); }
-
-private:
-    std::vector<IMoniker*> m_monikers; // kept alive by the set
-    std::size_t m_next = 0;
 };
 
 class FakeDevEnum : public ComObject<ICreateDevEnum>, public FakeObject {

@@ -3,6 +3,7 @@
 #include "tests/support/media/FakeDeviceSet.h"
 
 #include "tests/support/media/FakeNames.h"
+#include "platform/media/api/Enumerator.h"
 #include "platform/media/api/InterfaceSearch.h"
 
 #include <cstring>
@@ -49,14 +50,12 @@ bool FakeObject::ExposesRecorded(REFIID riid) const {
 
 namespace {
 
-// Enumerates a snapshot of pins.
-class FakePinEnum : public ComObject<IEnumPins> {
+// Enumerates a snapshot of pins; each Next is recorded and may be scripted to fail.
+class FakePinEnum : public Enumerator<IEnumPins, IPin> {
 public:
     FakePinEnum(FakeDeviceSet* owner, std::string name, std::vector<FakePin*> pins)
-        : m_owner(owner), m_name(std::move(name)) {
-        for (FakePin* p : pins)
-            m_pins.emplace_back(p);
-    }
+        : Enumerator(std::vector<ComPtr<IPin>>(pins.begin(), pins.end())), m_owner(owner),
+          m_name(std::move(name)) {}
     HRESULT Next(ULONG cPins, IPin** ppPins, ULONG* pcFetched) override {
         HRESULT status;
         if (m_owner->Record(m_name + ".Next(" + std::to_string(cPins) + ")", &status)) {
@@ -64,29 +63,12 @@ public:
                 *pcFetched = 0;
             return status;
         }
-        if (!ppPins)
-            return E_POINTER;
-        ULONG n = 0;
-        while (n < cPins && m_next < m_pins.size())
-            ppPins[n++] = ComPtr<IPin>(m_pins[m_next++].Get()).Detach();
-        if (pcFetched)
-            *pcFetched = n;
-        return n == cPins ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG cPins) override {
-        m_next = std::min<std::size_t>(m_pins.size(), m_next + cPins);
-        return m_next < m_pins.size() ? S_OK : S_FALSE;
-    }
-    HRESULT Reset() override {
-        m_next = 0;
-        return S_OK;
+        return Enumerator::Next(cPins, ppPins, pcFetched);
     }
 
 private:
     FakeDeviceSet* m_owner;
     std::string m_name;
-    std::vector<ComPtr<IPin>> m_pins;
-    std::size_t m_next = 0;
 };
 
 } // namespace

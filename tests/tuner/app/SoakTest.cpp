@@ -9,6 +9,7 @@
 #include "common/TunerCommand.h"
 #include "platform/store/Registry.h"
 #include "tests/support/Desktop.h"
+#include "tests/support/MediaProbe.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/XvfbServer.h"
@@ -32,7 +33,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-using testsupport::CommandOutput;
 using testsupport::Subprocess;
 using testsupport::WaitUntil;
 using Clock = std::chrono::steady_clock;
@@ -296,15 +296,10 @@ protected:
             Keys("Return");
             ASSERT_TRUE(WaitUntil([&] { return screen.Find(kReportTitle) == 0; }, 30s));
 
-            const std::string probe =
-                CommandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                              "stream=nb_read_frames,r_frame_rate -of csv=p=0 '" +
-                              path + "'");
-            double num = 0, den = 1;
-            long frames = 0;
-            ASSERT_EQ(std::sscanf(probe.c_str(), "%lf/%lf,%ld", &num, &den, &frames), 3) << probe;
-            const long expected = std::lround(2.0 * num / den);
-            EXPECT_NEAR(frames, expected, 1) << probe;
+            const testsupport::MediaProbe probe(path, true);
+            const long frames = std::lround(probe.Number("video", "nb_read_frames"));
+            const long expected = std::lround(2.0 * probe.Number("video", "r_frame_rate"));
+            EXPECT_NEAR(frames, expected, 1) << probe.Text();
             if (!failed && std::labs(frames - expected) <= 1)
                 ++whole;
         }

@@ -171,8 +171,7 @@ TEST_F(StoreMessagesTest, ReadOnlyStoreExitSaysWhyNothingWasSaved) {
     testsupport::XvfbServer server(1024, 768, 24);
     ASSERT_TRUE(server.Started());
     testsupport::SmallDisk disk(m_config.Root(), 4 << 20);
-    if (!disk.Mounted())
-        GTEST_SKIP() << disk.Error();
+    ASSERT_TRUE(disk.Mounted()) << disk.Error();
     setenv("XDG_CONFIG_HOME", disk.Path().c_str(), 1);
     RunOnce();
     ASSERT_EQ(::mount(nullptr, disk.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);

@@ -8,6 +8,7 @@
 #include "platform/store/Registry.h"
 #include "platform/x11/WindowSearch.h"
 #include "tests/support/Desktop.h"
+#include "tests/support/MediaProbe.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/XvfbServer.h"
@@ -237,7 +238,21 @@ protected:
             std::vector<std::string>{program.empty() ? testsupport::TunerPath() : program});
     }
 
+    // A private X server with a window manager, and the tuner started on it with both its
+    // windows shown; the server lives as long as the test.
+    void StartUnderWindowManager(std::unique_ptr<Subprocess>& tuner, HWND& video, HWND& panel) {
+        m_server = std::make_unique<testsupport::XvfbServer>(1024, 768, 24);
+        ASSERT_TRUE(m_server->Started());
+        ASSERT_GT(m_server->StartWindowManager(), 0);
+        tuner = Start();
+        video = WaitForWindow(kVideoTitle);
+        ASSERT_NE(video, 0u) << tuner->Stderr();
+        panel = WaitForWindow(kPanelTitle);
+        ASSERT_NE(panel, 0u) << tuner->Stderr();
+    }
+
     testsupport::TempConfig m_config;
+    std::unique_ptr<testsupport::XvfbServer> m_server;
 };
 
 TEST_F(VondraTVTest, WindowsCentredSecondStartRefusedPlacementStoredAndUsedNextTime) {
@@ -636,15 +651,10 @@ int StackPlace(HWND window) {
 // video window with its sheet), its channel button steps the channel while the sheet stands
 // aside, and its exit key ends the program with the sheet still open.
 TEST_F(VondraTVTest, WithTheSettingsSheetOpenThePanelStillWorks) {
-    testsupport::XvfbServer server(1024, 768, 24);
-    ASSERT_TRUE(server.Started());
-    ASSERT_GT(server.StartWindowManager(), 0);
     ForgetPlacement();
-    auto tuner = Start();
-    const HWND video = WaitForWindow(kVideoTitle);
-    ASSERT_NE(video, 0u) << tuner->Stderr();
-    const HWND panel = WaitForWindow(kPanelTitle);
-    ASSERT_NE(panel, 0u);
+    std::unique_ptr<Subprocess> tuner;
+    HWND video = 0, panel = 0;
+    ASSERT_NO_FATAL_FAILURE(StartUnderWindowManager(tuner, video, panel));
     SendTunerCommand(video, TC_SETTINGS, 0);
     const HWND sheet = WaitForWindow("환경설정");
     ASSERT_NE(sheet, 0u) << tuner->Stderr();
@@ -710,22 +720,14 @@ TEST_F(VondraTVTest, EndingWhileRecordingFinalisesTheFile) {
             PressKeys(c.limited ? panel : progress, "alt+KP_Add");
         ASSERT_EQ(tuner->Wait(30s), 0) << tuner->Stderr();
 
-        Subprocess probe({"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-select_streams",
-                          "v:0", "-show_entries", "stream=nb_frames,nb_read_frames:format=duration",
-                          "-of", "default=noprint_wrappers=1", file});
-        ASSERT_EQ(probe.Wait(60s), 0);
-        const std::string out = probe.Stdout() + probe.Stderr();
-        int frames = -1, read = -2;
-        double seconds = 0;
-        ASSERT_EQ(std::sscanf(out.c_str(), "nb_frames=%d\nnb_read_frames=%d\nduration=%lf", &frames,
-                              &read, &seconds),
-                  3)
-            << out;
-        EXPECT_GT(frames, 5) << out;
-        EXPECT_EQ(read, frames) << out;
-        EXPECT_GT(seconds, 0.3) << out;
+        const testsupport::MediaProbe probe(file, true);
+        const double frames = probe.Number("video", "nb_frames");
+        const double seconds = probe.Number("format", "duration");
+        EXPECT_GT(frames, 5) << probe.Text();
+        EXPECT_EQ(probe.Number("video", "nb_read_frames"), frames) << probe.Text();
+        EXPECT_GT(seconds, 0.3) << probe.Text();
         // Time-limited to 600 s: what stopped it was the ending program.
-        EXPECT_LT(seconds, 60) << out;
+        EXPECT_LT(seconds, 60) << probe.Text();
     }
 }
 
@@ -788,14 +790,9 @@ void RightClick(HWND window, int x, int y) {
 // back over it, active. With always-on-top off a right click on the picture only brings a
 // minimised panel back. Several rounds in one run, as a user goes back and forth.
 TEST_F(VondraTVTest, RightClickOnThePictureIsTheWayBackToThePanel) {
-    testsupport::XvfbServer server(1024, 768, 24);
-    ASSERT_TRUE(server.Started());
-    ASSERT_GT(server.StartWindowManager(), 0);
-    auto tuner = Start();
-    const HWND video = WaitForWindow(kVideoTitle);
-    const HWND panel = WaitForWindow(kPanelTitle);
-    ASSERT_NE(panel, 0u) << tuner->Stderr();
-    ASSERT_NE(video, 0u);
+    std::unique_ptr<Subprocess> tuner;
+    HWND video = 0, panel = 0;
+    ASSERT_NO_FATAL_FAILURE(StartUnderWindowManager(tuner, video, panel));
     const char* question = "항상위 해제";
     // A point of the picture (640 x 480 centred, the panel below it when the panel is on top).
     const int x = 300, y = 100;
@@ -922,13 +919,9 @@ bool KeptAbove(HWND window) {
 // one box or dialog of a command open, its memory bounded, and still carries the commands out
 // in order (the last one, always-on-top, is seen by the window manager); then it ends normally.
 TEST_F(VondraTVTest, CommandFloodsLeaveTheTunerUpWithBoundedWindowsAndMemory) {
-    testsupport::XvfbServer server(1024, 768, 24);
-    ASSERT_TRUE(server.Started());
-    ASSERT_GT(server.StartWindowManager(), 0);
-    auto tuner = Start();
-    const HWND video = WaitForWindow(kVideoTitle);
-    ASSERT_NE(video, 0u) << tuner->Stderr();
-    ASSERT_NE(WaitForWindow(kPanelTitle), 0u);
+    std::unique_ptr<Subprocess> tuner;
+    HWND video = 0, panel = 0;
+    ASSERT_NO_FATAL_FAILURE(StartUnderWindowManager(tuner, video, panel));
     const int windowsBefore = CountTitledWindows();
     const long memoryBefore = ResidentKb(tuner->Pid());
     ASSERT_GT(memoryBefore, 0);

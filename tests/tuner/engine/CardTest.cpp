@@ -7,6 +7,7 @@
 #include "platform/media/drivers/virtual/VirtualCardTables.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
+#include "tests/support/MediaProbe.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
@@ -34,7 +35,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using testsupport::CommandOutput;
 using testsupport::ReportWindow;
 using testsupport::TestHost;
 
@@ -76,9 +76,7 @@ protected:
         if (surface == nullptr)
             return {};
         const int target = surface->FrameCount() + frames;
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (surface->FrameCount() < target && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(10ms);
+        testsupport::WaitUntil([&] { return surface->FrameCount() >= target; }, 20s);
         return surface->LatestFrame();
     }
     VirtualCard& TheCard() { return *driver->Card(); }
@@ -126,9 +124,7 @@ TEST_F(Card, InputSwitchAndAdjustmentChangeThePicture) {
 TEST_F(Card, ScanningTheAntennaBandReportsExactlyTheStationsAscending) {
     ReportWindow window;
     ASSERT_TRUE(engine->StartScan(HwndOf(&window), 0));
-    const auto deadline = std::chrono::steady_clock::now() + 120s;
-    while (engine->Scanning() && std::chrono::steady_clock::now() < deadline)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    testsupport::ProcessUntil([&] { return !engine->Scanning(); }, 120s);
     QCoreApplication::processEvents();
     ASSERT_FALSE(engine->Scanning());
     std::vector<LPARAM> expected;
@@ -140,38 +136,29 @@ TEST_F(Card, ScanningTheAntennaBandReportsExactlyTheStationsAscending) {
 TEST_F(Card, LimitedCaptureWritesAnAviOfThatLengthWithSound) {
     const std::string path = config.VideosDir() + "/capture.avi";
     ASSERT_TRUE(engine->StartCapture(path.c_str(), true, 3)) << boxes.front();
-    const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!engine->LimitReached() && std::chrono::steady_clock::now() < deadline)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    testsupport::ProcessUntil([&] { return engine->LimitReached(); }, 30s);
     // A late tick: the picture runs on for a while before the capture is stopped.
     ASSERT_FALSE(NextFrame(10).isNull());
     ASSERT_TRUE(engine->StopCapture());
     EXPECT_TRUE(engine->Previewing());
     ASSERT_TRUE(std::filesystem::exists(path));
 
-    const std::string streams = CommandOutput("ffprobe -v error -show_entries stream=codec_type "
-                                              "-of csv=p=0 '" +
-                                              path + "'");
-    EXPECT_NE(streams.find("video"), std::string::npos) << streams;
-    EXPECT_NE(streams.find("audio"), std::string::npos) << streams;
-    const std::string duration = CommandOutput("ffprobe -v error -select_streams v:0 -show_entries "
-                                               "stream=duration,r_frame_rate -of csv=p=0 '" +
-                                               path + "'");
-    double seconds = 0, num = 0, den = 1;
-    ASSERT_EQ(std::sscanf(duration.c_str(), "%lf/%lf,%lf", &num, &den, &seconds), 3) << duration;
-    const double frame = den / num;
+    const testsupport::MediaProbe probe(path);
+    EXPECT_EQ(probe.Streams("video"), 1) << probe.Text();
+    EXPECT_EQ(probe.Streams("audio"), 1) << probe.Text();
+    const double seconds = probe.Number("video", "duration");
+    const double frame = 1 / probe.Number("video", "r_frame_rate");
+    ASSERT_GT(seconds, 0) << probe.Text();
+    ASSERT_GT(frame, 0) << probe.Text();
     // The capture pins end their streams at the limit however late the capture is stopped:
     // the picture, and the sound with it, within a frame of 3 s on a loaded machine and in
     // the sanitizer builds alike.
-    EXPECT_NEAR(seconds, 3.0, frame) << duration;
-    const std::string sound = CommandOutput("ffprobe -v error -select_streams a:0 -show_entries "
-                                            "stream=sample_rate,nb_frames -of csv=p=0 '" +
-                                            path + "'");
-    double rate = 0, samples = 0;
-    ASSERT_EQ(std::sscanf(sound.c_str(), "%lf,%lf", &rate, &samples), 2) << sound;
-    EXPECT_NEAR(samples / rate, 3.0, frame) << sound;
+    EXPECT_NEAR(seconds, 3.0, frame) << probe.Text();
+    EXPECT_NEAR(probe.Number("audio", "nb_frames") / probe.Number("audio", "sample_rate"), 3.0,
+                frame)
+        << probe.Text();
     // The report counts the frames in the file.
-    EXPECT_EQ(engine->NotDropped(), std::lround(seconds / frame)) << duration;
+    EXPECT_EQ(engine->NotDropped(), std::lround(seconds / frame)) << probe.Text();
 }
 
 // A capture without limit on a disk that fills up: the graph's events say so while it runs,
@@ -179,18 +166,12 @@ TEST_F(Card, LimitedCaptureWritesAnAviOfThatLengthWithSound) {
 // and one error box says what happened and where the file is.
 TEST_F(Card, CaptureOnAFillingDiskFailsWithAFinalisedFileAndOneBox) {
     testsupport::SmallDisk disk(config.Root(), 3u << 20);
-    if (!disk.Mounted())
-        GTEST_SKIP() << "needs a 3 MB tmpfs of its own; " << disk.Error();
+    ASSERT_TRUE(disk.Mounted()) << "needs a 3 MB tmpfs of its own; " << disk.Error();
     const std::string path = disk.Path() + "/capture.avi";
     ASSERT_TRUE(engine->StartCapture(path.c_str(), false, 0)) << boxes.front();
     EXPECT_EQ(engine->CaptureFailure(), S_OK);
-    bool failed = false;
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!failed && std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        failed = engine->ReadGraphEvents();
-    }
-    ASSERT_TRUE(failed);
+    // As the video window does on each of the graph's notifications.
+    ASSERT_TRUE(testsupport::ProcessUntil([&] { return engine->ReadGraphEvents(); }, 60s));
     EXPECT_EQ(engine->CaptureFailure(), STATUS_DISK_FULL);
     EXPECT_FALSE(engine->ReadGraphEvents()); // told once
     ASSERT_TRUE(engine->StopCapture());
@@ -208,22 +189,13 @@ TEST_F(Card, CaptureOnAFillingDiskFailsWithAFinalisedFileAndOneBox) {
               std::string::npos)
         << boxes[0];
 
-    const std::string probe =
-        CommandOutput("ffprobe -v error -count_frames -select_streams v:0 "
-                      "-show_entries stream=nb_frames,nb_read_frames:format=duration "
-                      "-of default=noprint_wrappers=1 '" +
-                      path + "' 2>&1");
-    int frames = -1, read = -2;
-    double seconds = 0;
-    ASSERT_EQ(std::sscanf(probe.c_str(), "nb_frames=%d\nnb_read_frames=%d\nduration=%lf", &frames,
-                          &read, &seconds),
-              3)
-        << probe;
-    EXPECT_GT(frames, 5) << probe;
-    EXPECT_EQ(read, frames) << probe;
-    EXPECT_GT(seconds, 0.3) << probe;
+    const testsupport::MediaProbe probe(path, true);
+    const double frames = probe.Number("video", "nb_frames");
+    EXPECT_GT(frames, 5) << probe.Text();
+    EXPECT_EQ(probe.Number("video", "nb_read_frames"), frames) << probe.Text();
+    EXPECT_GT(probe.Number("format", "duration"), 0.3) << probe.Text();
     // The report's count is the file's, but for a frame on its way when the drain began.
-    EXPECT_NEAR(engine->NotDropped(), frames, 1) << probe;
+    EXPECT_NEAR(engine->NotDropped(), frames, 1) << probe.Text();
 
     // The next capture starts clean.
     const std::string next = config.VideosDir() + "/next.avi";

@@ -5,6 +5,7 @@
 #include "platform/media/render/WidgetVideoHost.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/support/TempConfig.h"
+#include "tests/support/Wait.h"
 #include "tests/support/XvfbServer.h"
 #include "tuner/engine/CaptureEngine.h"
 #include "tuner/video/EngineWindow.h"
@@ -63,12 +64,13 @@ TEST(DesktopPreview, LivePictureOfTheVirtualCardInsideTheVideoWindow) {
         engine.SetVideoPosition(9, 18, 382, 266);
 
         const QRect picture(20, 30, 360, 240);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         int colours = 0;
-        while (colours < 8 && std::chrono::steady_clock::now() < deadline) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            colours = DistinctColours(OnScreen(window), picture);
-        }
+        testsupport::ProcessUntil(
+            [&] {
+                colours = DistinctColours(OnScreen(window), picture);
+                return colours >= 8;
+            },
+            std::chrono::seconds(20));
         EXPECT_GE(colours, 8);
         // Outside the picture rectangle the window's own background remains.
         EXPECT_EQ(OnScreen(window).pixel(3, 3), QColor(Qt::black).rgb());

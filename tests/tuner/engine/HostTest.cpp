@@ -6,6 +6,7 @@
 
 #include "common/TunerCommand.h"
 #include "platform/ui/WindowMessage.h"
+#include "tests/support/Wait.h"
 #include "tuner/engine/ScanWorker.h"
 
 #include <QCoreApplication>
@@ -99,9 +100,7 @@ protected:
         });
     }
     void RunScan(TestEngine& e) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (e.Scanning() && std::chrono::steady_clock::now() < deadline)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        testsupport::ProcessUntil([&] { return !e.Scanning(); }, std::chrono::seconds(60));
         QCoreApplication::processEvents();
         ASSERT_FALSE(e.Scanning());
     }
@@ -142,10 +141,9 @@ TEST_F(Host, PreviewCaptureBoxesAndScanReachTheWindowThroughTheHost) {
     // The end is queued by the worker as it finishes: it may come after Scanning() turns false.
     const std::string to = "send " + std::to_string(0x77) + " ";
     const std::string ended = to + std::to_string(WM_SCAN_ENDED) + " 0 0";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::find(log->begin(), log->end(), ended) == log->end() &&
-           std::chrono::steady_clock::now() < deadline)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    testsupport::ProcessUntil(
+        [&] { return std::find(log->begin(), log->end(), ended) != log->end(); },
+        std::chrono::seconds(60));
     const auto found = std::count_if(log->begin(), log->end(), [&](const std::string& line) {
         return line.rfind(to + std::to_string(WM_TUNER_COMMAND) + " ", 0) == 0;
     });

@@ -5,6 +5,7 @@
 
 #include "common/TunerCommand.h"
 #include "platform/ui/WindowMessage.h"
+#include "tests/support/Wait.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -49,9 +50,7 @@ protected:
     }
     // Handles events until the scan has ended (bounded so a hang fails instead of blocking).
     void RunScan(TestEngine& e) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (e.Scanning() && std::chrono::steady_clock::now() < deadline)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        testsupport::ProcessUntil([&] { return !e.Scanning(); }, std::chrono::seconds(60));
         QCoreApplication::processEvents();
         ASSERT_FALSE(e.Scanning());
     }

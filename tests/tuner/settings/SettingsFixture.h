@@ -15,6 +15,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "tests/support/StoredValues.h"
 #include "tests/support/TempConfig.h"
+#include "tests/support/Wait.h"
 #include "tuner/engine/CaptureEngine.h"
 #include "tuner/panel/PanelLayout.h"
 #include "tuner/panel/PanelWnd.h"
@@ -81,17 +82,7 @@ inline std::vector<int> Items(const QListWidget* list) {
     return out;
 }
 
-// Runs the event loop until `done` holds, or fails after a generous deadline.
-inline bool ProcessUntil(const std::function<bool()>& done,
-                         std::chrono::milliseconds deadline = std::chrono::seconds(30)) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using testsupport::ProcessUntil;
 
 // Records the WM_TUNER_COMMANDs a window receives, leaving them to the window.
 class CommandRecorder : public QObject {

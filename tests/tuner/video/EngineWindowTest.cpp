@@ -7,6 +7,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/support/TempConfig.h"
+#include "tests/support/Wait.h"
 #include "tuner/engine/CaptureReport.h"
 
 #include <QCoreApplication>
@@ -85,9 +86,7 @@ TEST_F(EngineWindowTest, ActsOnItsWidget) {
 
     host.SetTimer(1, 5);
     EXPECT_TRUE(host.TimerActive(1));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (window.received.empty() && std::chrono::steady_clock::now() < deadline)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    testsupport::ProcessUntil([&] { return !window.received.empty(); }, std::chrono::seconds(20));
     host.KillTimer(1);
     EXPECT_FALSE(host.TimerActive(1));
     ASSERT_FALSE(window.received.empty());

@@ -6,6 +6,8 @@
 #include "platform/media/api/DeviceSet.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/MediaProbe.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
@@ -23,12 +25,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <sys/resource.h>
 
 using namespace std::chrono_literals;
 
@@ -76,12 +76,7 @@ TEST(VideoWndCard, TimeLimitedCaptureWritesAnAviAndAnswersThePanelOnce) {
         SendMessage(&window, WM_TUNER_COMMAND, TC_CAPTURE, 0);
         EXPECT_EQ(panel.captureAnswers, 0);
         EXPECT_TRUE(window.Engine()->Capturing());
-        ASSERT_TRUE(testsupport::WaitUntil(
-            [&] {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-                return panel.captureAnswers > 0;
-            },
-            30s));
+        ASSERT_TRUE(testsupport::ProcessUntil([&] { return panel.captureAnswers > 0; }, 30s));
         for (int i = 0; i < 10; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_EQ(panel.captureAnswers, 1);
@@ -93,14 +88,10 @@ TEST(VideoWndCard, TimeLimitedCaptureWritesAnAviAndAnswersThePanelOnce) {
 
     const std::string file = config.VideosDir() + "/Capture.avi";
     ASSERT_TRUE(std::filesystem::exists(file));
-    testsupport::Subprocess probe({"/usr/bin/ffprobe", "-v", "error", "-show_entries",
-                                   "format=format_name,duration:stream=codec_type", "-of",
-                                   "default=noprint_wrappers=1", file});
-    ASSERT_EQ(probe.Wait(30s).value_or(-1), 0) << probe.Stderr();
-    const std::string out = probe.Stdout();
-    EXPECT_NE(out.find("format_name=avi"), std::string::npos) << out;
-    EXPECT_NE(out.find("codec_type=video"), std::string::npos) << out;
-    EXPECT_NE(out.find("codec_type=audio"), std::string::npos) << out;
+    const testsupport::MediaProbe probe(file);
+    EXPECT_EQ(probe.Value("format", "format_name"), "avi") << probe.Text();
+    EXPECT_EQ(probe.Streams("video"), 1) << probe.Text();
+    EXPECT_EQ(probe.Streams("audio"), 1) << probe.Text();
 }
 
 std::uintmax_t FileSize(const std::string& file) {
@@ -112,23 +103,14 @@ std::uintmax_t FileSize(const std::string& file) {
 // The probe of a recorded file: the header's frame count and duration, and the frames read
 // one by one.
 struct Probe {
-    int frames = -1;
-    int read = -2;
-    double seconds = -1;
+    double frames, read, seconds;
     std::string text;
 };
 
 Probe ProbeFile(const std::string& file) {
-    testsupport::Subprocess probe({"/usr/bin/ffprobe", "-v", "error", "-count_frames",
-                                   "-select_streams", "v:0", "-show_entries",
-                                   "stream=nb_frames,nb_read_frames:format=duration", "-of",
-                                   "default=noprint_wrappers=1", file});
-    probe.Wait(60s);
-    Probe p;
-    p.text = probe.Stdout() + probe.Stderr();
-    std::sscanf(p.text.c_str(), "nb_frames=%d\nnb_read_frames=%d\nduration=%lf", &p.frames, &p.read,
-                &p.seconds);
-    return p;
+    const testsupport::MediaProbe probe(file, true);
+    return {probe.Number("video", "nb_frames"), probe.Number("video", "nb_read_frames"),
+            probe.Number("format", "duration"), probe.Text()};
 }
 
 // The window over the machine's devices (the virtual card) with its graph events posted to it,
@@ -168,14 +150,7 @@ protected:
     }
 
     // Runs the event loop until `done` or 60 s.
-    bool Until(const std::function<bool()>& done) {
-        return testsupport::WaitUntil(
-            [&] {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-                return done();
-            },
-            60s);
-    }
+    bool Until(const std::function<bool()>& done) { return testsupport::ProcessUntil(done, 60s); }
 
     testsupport::TempConfig config;
     CountingPanel panel;
@@ -212,8 +187,7 @@ TEST_F(CardWindow, RecordingOnAFillingDiskStopsWithOneReport) {
     for (const int seconds : {600, 0}) {
         SCOPED_TRACE(seconds ? "time-limited" : "without limit");
         testsupport::SmallDisk disk(config.Root(), 3u << 20);
-        if (!disk.Mounted())
-            GTEST_SKIP() << "needs a 3 MB tmpfs of its own; " << disk.Error();
+        ASSERT_TRUE(disk.Mounted()) << "needs a 3 MB tmpfs of its own; " << disk.Error();
         const std::string file = disk.Path() + "/filling.avi";
         boxes.clear();
         panel.captureAnswers = 0;
@@ -245,19 +219,11 @@ TEST_F(CardWindow, RecordingWhoseWritesFailStopsWithOneBoxSayingWhereTheFileIs) 
         const std::string file = config.VideosDir() + (seconds ? "/limited.avi" : "/open.avi");
         boxes.clear();
         panel.captureAnswers = 0;
-        struct sigaction ignore {
-        }, previous{};
-        ignore.sa_handler = SIG_IGN;
-        ::sigaction(SIGXFSZ, &ignore, &previous);
-        rlimit saved{};
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit limit = saved;
-        limit.rlim_cur = 2000000;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        testsupport::FileSizeLimit limit(2000000);
+        ASSERT_TRUE(limit.Set()) << limit.Error();
         StartCapture(file, seconds);
         const bool answered = Until([&] { return panel.captureAnswers > 0; });
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        ::sigaction(SIGXFSZ, &previous, nullptr);
+        limit.Lift();
         ASSERT_TRUE(answered);
         EXPECT_EQ(panel.captureAnswers, 1);
         EXPECT_FALSE(window->Engine()->Capturing());

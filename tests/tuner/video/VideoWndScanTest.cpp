@@ -29,12 +29,7 @@ TEST_F(VideoWnd, ScanCommandsReportToTheNamedWindow) {
     for (const auto& c : cases) {
         target.commands.clear();
         Send(c.code, static_cast<LPARAM>(HwndOf(&target)));
-        ASSERT_TRUE(testsupport::WaitUntil(
-            [&] {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-                return !window->Engine()->Scanning();
-            },
-            20s));
+        ASSERT_TRUE(testsupport::ProcessUntil([&] { return !window->Engine()->Scanning(); }, 20s));
         QCoreApplication::processEvents();
         std::vector<LPARAM> found;
         for (const auto& cmd : target.commands) {
@@ -50,12 +45,7 @@ TEST_F(VideoWnd, ScanCommandsReportToTheNamedWindow) {
     fake.Filter("tuner").stations = {60, 61, 62, 63, 64, 65, 66, 67, 68, 69};
     Send(TC_SCAN_TV, static_cast<LPARAM>(HwndOf(&target)));
     Send(TC_SCAN_STOP, 0);
-    ASSERT_TRUE(testsupport::WaitUntil(
-        [&] {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            return !window->Engine()->Scanning();
-        },
-        20s));
+    ASSERT_TRUE(testsupport::ProcessUntil([&] { return !window->Engine()->Scanning(); }, 20s));
     EXPECT_LT(target.commands.size(), 10u);
 }
 

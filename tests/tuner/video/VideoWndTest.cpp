@@ -361,12 +361,7 @@ TEST_F(VideoWnd, CaptureWithLimitReturnsAtOnceAndTheTimerAnswersOnce) {
     // Other timers only get default handling.
     SendMessage(window.get(), WM_TIMER, 2, 0);
     EXPECT_TRUE(window->Engine()->Capturing());
-    ASSERT_TRUE(testsupport::WaitUntil(
-        [&] {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            return panel.Count(TC_CAPTURE) > 0;
-        },
-        20s));
+    ASSERT_TRUE(testsupport::ProcessUntil([&] { return panel.Count(TC_CAPTURE) > 0; }, 20s));
     // A few more ticks' worth of events: still exactly one answer.
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -451,13 +446,8 @@ TEST_F(VideoWnd, TimeLimitedCaptureStopsWhenTheDiskIsNearlyFull) {
     WhenModal<CCaptureSetupDlg>([](CCaptureSetupDlg* dlg) { StartFromTheDialog(dlg, 600); });
     Send(TC_CAPTURE, 0);
     ASSERT_TRUE(window->Engine()->Capturing());
-    auto runUntil = [&](const std::function<bool()>& done) {
-        return testsupport::WaitUntil(
-            [&] {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-                return done();
-            },
-            20s);
+    auto runUntil = [](const std::function<bool()>& done) {
+        return testsupport::ProcessUntil(done, 20s);
     };
     queries = 0;
     free = 1'000'000; // just enough: a check goes by and the capture runs on

@@ -6,6 +6,7 @@
 
 #include "platform/media/drivers/DriverTable.h"
 #include "platform/media/render/WidgetVideoHost.h"
+#include "tests/support/Wait.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/XvfbServer.h"
 
@@ -28,14 +29,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool Pump(const std::function<bool()>& done) {
-    return testsupport::WaitUntil(
-        [&] {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            return done();
-        },
-        10s);
-}
+using testsupport::ProcessUntil;
 
 std::string Sender() {
     return testsupport::BinDir() + "/send_tuner_command";
@@ -59,7 +53,7 @@ TEST_F(VideoWndX11, ClientMessagesFromAnotherProgramAreCarriedOutInOrder) {
 
     fake.ClearCalls();
     ASSERT_EQ(RunProgram({Sender(), id, std::to_string(TC_SET_CHANNEL), "300"}), 0);
-    ASSERT_TRUE(Pump([&] { return !fake.Calls("tuner.put_Channel(").empty(); }));
+    ASSERT_TRUE(ProcessUntil([&] { return !fake.Calls("tuner.put_Channel(").empty(); }));
     const auto viaX = fake.Calls("tuner.");
     fake.ClearCalls();
     engine->Tune(44); // the low 8 bits of 300
@@ -70,7 +64,7 @@ TEST_F(VideoWndX11, ClientMessagesFromAnotherProgramAreCarriedOutInOrder) {
     ASSERT_EQ(RunProgram({Sender(), id, std::to_string(TC_SELECT_ADJUSTMENT), "2",
                           std::to_string(TC_ADJUSTMENT_VALUE), "99"}),
               0);
-    ASSERT_TRUE(Pump([&] { return !fake.Calls("vcap.Set(").empty(); }));
+    ASSERT_TRUE(ProcessUntil([&] { return !fake.Calls("vcap.Set(").empty(); }));
     EXPECT_EQ(window->AdjustIndex(), 2);
     const auto setViaX = fake.Calls("vcap.Set(");
     fake.ClearCalls();
@@ -79,7 +73,7 @@ TEST_F(VideoWndX11, ClientMessagesFromAnotherProgramAreCarriedOutInOrder) {
 
     // A negative argument travels as a signed 32-bit number.
     ASSERT_EQ(RunProgram({Sender(), id, std::to_string(TC_ALWAYS_ON_TOP), "-7"}), 0);
-    ASSERT_TRUE(Pump([&] { return window->AlwaysOnTop() != 0; }));
+    ASSERT_TRUE(ProcessUntil([&] { return window->AlwaysOnTop() != 0; }));
     EXPECT_EQ(window->AlwaysOnTop(), -7);
 }
 
@@ -91,7 +85,7 @@ TEST_F(VideoWndX11, AlwaysOnTopIsTheTopmostBandAndTheRightClickReleasesIt) {
     panel.resize(200, 80);
     panel.show();
     const std::string id = std::to_string(HwndOf(window.get()));
-    ASSERT_TRUE(Pump([&] { return window->windowHandle()->isExposed(); }));
+    ASSERT_TRUE(ProcessUntil([&] { return window->windowHandle()->isExposed(); }));
     auto above = [&] {
         std::string state;
         RunProgram({Sender(), id, "state"}, &state);
@@ -99,18 +93,19 @@ TEST_F(VideoWndX11, AlwaysOnTopIsTheTopmostBandAndTheRightClickReleasesIt) {
     };
     EXPECT_FALSE(above());
     Send(TC_ALWAYS_ON_TOP, 1);
-    EXPECT_TRUE(Pump(above));
+    EXPECT_TRUE(ProcessUntil(above));
 
     panel.showMinimized();
-    ASSERT_TRUE(Pump([&] { return !panel.windowHandle()->isExposed(); }));
+    ASSERT_TRUE(ProcessUntil([&] { return !panel.windowHandle()->isExposed(); }));
     boxAnswer = IDYES;
     QMouseEvent right(QEvent::MouseButtonPress, QPointF(60, 60), QPointF(60, 60), Qt::RightButton,
                       Qt::RightButton, Qt::NoModifier);
     QApplication::sendEvent(window.get(), &right);
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(window->AlwaysOnTop(), 0);
-    EXPECT_TRUE(Pump([&] { return !above(); }));
-    EXPECT_TRUE(Pump([&] { return panel.windowHandle()->isExposed() && !panel.isMinimized(); }));
+    EXPECT_TRUE(ProcessUntil([&] { return !above(); }));
+    EXPECT_TRUE(
+        ProcessUntil([&] { return panel.windowHandle()->isExposed() && !panel.isMinimized(); }));
     ASSERT_EQ(panel.commands.size(), 1u);
     EXPECT_EQ(panel.commands[0].code, TC_ALWAYS_ON_TOP);
 }
@@ -170,7 +165,7 @@ TEST_F(VideoWndX11, PressesOnThePictureReachTheWindow) {
         panel.setGeometry(700, 600, 200, 80); // away from where the clicks go
         panel.show();
         window->show();
-        ASSERT_TRUE(Pump([&] { return window->windowHandle()->isExposed(); }));
+        ASSERT_TRUE(ProcessUntil([&] { return window->windowHandle()->isExposed(); }));
         const RECT r = CVideoWnd::PictureRect(400, 300, false);
         const QRect picture(r.left, r.top, r.right, r.bottom);
         // Whether the picture has a window of its own over the window's area.
@@ -196,59 +191,59 @@ TEST_F(VideoWndX11, PressesOnThePictureReachTheWindow) {
         Send(TC_ALWAYS_ON_TOP, 1);
         boxAnswer = IDYES;
         panel.showMinimized();
-        ASSERT_TRUE(Pump([&] { return !panel.windowHandle()->isExposed(); }));
+        ASSERT_TRUE(ProcessUntil([&] { return !panel.windowHandle()->isExposed(); }));
         Pointer(id, picture.center().x(), picture.center().y(), {"click", "3"});
-        ASSERT_TRUE(Pump([&] { return boxes.size() == 1; }));
+        ASSERT_TRUE(ProcessUntil([&] { return boxes.size() == 1; }));
         EXPECT_EQ(boxes[0].caption, QStringLiteral("항상위 해제"));
         EXPECT_EQ(window->AlwaysOnTop(), 0);
-        EXPECT_TRUE(
-            Pump([&] { return panel.windowHandle()->isExposed() && panel.isActiveWindow(); }));
+        EXPECT_TRUE(ProcessUntil(
+            [&] { return panel.windowHandle()->isExposed() && panel.isActiveWindow(); }));
 
         window->Engine()->StartPreview();
         if (onScreen) {
             // Frames on screen: the picture is no longer its window's black.
-            ASSERT_TRUE(Pump([&] { return !black(); }));
+            ASSERT_TRUE(ProcessUntil([&] { return !black(); }));
         }
         // Always-on-top off: no question, the panel only comes back.
         panel.showMinimized();
-        ASSERT_TRUE(Pump([&] { return !panel.windowHandle()->isExposed(); }));
+        ASSERT_TRUE(ProcessUntil([&] { return !panel.windowHandle()->isExposed(); }));
         Pointer(id, picture.center().x(), picture.center().y(), {"click", "3"});
-        EXPECT_TRUE(
-            Pump([&] { return panel.windowHandle()->isExposed() && panel.isActiveWindow(); }));
+        EXPECT_TRUE(ProcessUntil(
+            [&] { return panel.windowHandle()->isExposed() && panel.isActiveWindow(); }));
         EXPECT_EQ(boxes.size(), 1u);
 
         // A double click maximises, another restores.
         Pointer(id, picture.center().x(), picture.center().y(),
                 {"click", "--repeat", "2", "--delay", "60", "1"});
-        ASSERT_TRUE(Pump([&] { return window->isMaximized() && window->width() > 400; }));
+        ASSERT_TRUE(ProcessUntil([&] { return window->isMaximized() && window->width() > 400; }));
         Pointer(id, window->width() / 2, window->height() / 2,
                 {"click", "--repeat", "2", "--delay", "60", "1"});
-        ASSERT_TRUE(Pump([&] { return !window->isMaximized() && window->width() == 400; }));
+        ASSERT_TRUE(ProcessUntil([&] { return !window->isMaximized() && window->width() == 400; }));
 
         // A drag moves the window: the move starts with the first motion of the held button.
         // The window manager moves the window as the pointer goes, and tells Qt only at the end.
         const QPoint before = OnScreen(id);
         Pointer(id, picture.center().x(), picture.center().y(), {"mousedown", "1"});
-        ASSERT_TRUE(Pump([&] { return QGuiApplication::mouseButtons() & Qt::LeftButton; }));
-        EXPECT_TRUE(Pump([&] {
+        ASSERT_TRUE(ProcessUntil([&] { return QGuiApplication::mouseButtons() & Qt::LeftButton; }));
+        EXPECT_TRUE(ProcessUntil([&] {
             RunProgram({"/usr/bin/xdotool", "mousemove_relative", "4", "3"});
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             return OnScreen(id).x() > before.x() + 20;
         })) << "the window did not follow the drag";
         ASSERT_EQ(RunProgram({"/usr/bin/xdotool", "mouseup", "1"}), 0);
         // The move ends when the window manager lets the pointer go.
-        ASSERT_TRUE(Pump(PointerFree));
+        ASSERT_TRUE(ProcessUntil(PointerFree));
         EXPECT_GT(OnScreen(id).y(), before.y());
 
         // After a resize and with always-on-top on again: the question, answered No this time.
         window->resize(300, 240);
-        ASSERT_TRUE(Pump([&] { return window->size() == QSize(300, 240); }));
+        ASSERT_TRUE(ProcessUntil([&] { return window->size() == QSize(300, 240); }));
         Send(TC_ALWAYS_ON_TOP, 1);
         boxAnswer = IDNO;
         const RECT smaller = CVideoWnd::PictureRect(300, 240, false);
         Pointer(id, smaller.left + smaller.right - 5, smaller.top + smaller.bottom - 5,
                 {"click", "3"});
-        ASSERT_TRUE(Pump([&] { return boxes.size() == 2; }));
+        ASSERT_TRUE(ProcessUntil([&] { return boxes.size() == 2; }));
         EXPECT_EQ(window->AlwaysOnTop(), 1);
         window.reset();
     }
@@ -258,8 +253,10 @@ TEST_F(VideoWndX11, WindowManagerKeepsTheMinimumSize) {
     MakeWindow(300, 200);
     window->show();
     const std::string id = std::to_string(HwndOf(window.get()));
-    ASSERT_TRUE(Pump([&] { return window->isVisible() && window->windowHandle()->isExposed(); }))
-        << window->isVisible() << window->windowHandle()->isExposed() << window->width();
+    ASSERT_TRUE(ProcessUntil([&] {
+        return window->isVisible() && window->windowHandle()->isExposed();
+    })) << window->isVisible()
+        << window->windowHandle()->isExposed() << window->width();
 
     std::string hints;
     ASSERT_EQ(RunProgram({Sender(), id, "hints"}, &hints), 0);
@@ -267,7 +264,7 @@ TEST_F(VideoWndX11, WindowManagerKeepsTheMinimumSize) {
 
     // A size above the minimum is granted (so the request path works) ...
     ASSERT_EQ(RunProgram({Sender(), id, "resize", "200", "150"}), 0);
-    ASSERT_TRUE(Pump([&] { return window->size() == QSize(200, 150); }))
+    ASSERT_TRUE(ProcessUntil([&] { return window->size() == QSize(200, 150); }))
         << window->width() << "x" << window->height();
     // ... one below it is not.
     ASSERT_EQ(RunProgram({Sender(), id, "resize", "60", "40"}), 0);
@@ -293,7 +290,7 @@ TEST_F(VideoWndX11, ScanReportsReachAWindowOfAnotherProgram) {
     Send(TC_SCAN_TV, static_cast<LPARAM>(target));
     std::vector<long> found;
     bool ended = false;
-    EXPECT_TRUE(Pump([&] {
+    EXPECT_TRUE(ProcessUntil([&] {
         while (XPending(other) > 0) {
             XEvent ev;
             XNextEvent(other, &ev);
@@ -320,7 +317,7 @@ TEST_F(VideoWndX11, ScanReportsReachAWindowOfAnotherProgram) {
     XSync(other, False);
     fake.ClearCalls();
     Send(TC_SCAN_TV, static_cast<LPARAM>(target));
-    EXPECT_TRUE(Pump([&] { return !scanning(); }));
+    EXPECT_TRUE(ProcessUntil([&] { return !scanning(); }));
     EXPECT_LT(fake.Calls("tuner.AutoTune(").size(), 5u);
     XCloseDisplay(other);
 }

@@ -11,24 +11,6 @@
 
 namespace {
 
-// Frame times a recording may ask for: 1 to 60 frames per second.
-constexpr REFERENCE_TIME kShortestFrameTime = UNITS / 60;
-constexpr REFERENCE_TIME kLongestFrameTime = UNITS;
-
-struct FrameDelivery {
-    StreamPin* pin;
-    REFERENCE_TIME frameTime;
-};
-
-GstPadProbeReturn DeliverFrame(GstPad* pad, GstPadProbeInfo*, gpointer data) {
-    const auto* delivery = static_cast<const FrameDelivery*>(data);
-    return DeliverThrough(*delivery->pin, pad, delivery->frameTime);
-}
-
-void CountOverrun(GstElement*, gpointer pin) {
-    static_cast<StreamPin*>(pin)->CountDropped();
-}
-
 // The GStreamer name of a V4L2 pixel format; null for one we leave to negotiation.
 const char* RawFormatOf(std::uint32_t pixelFormat) {
     switch (pixelFormat) {
@@ -65,12 +47,10 @@ IBaseFilter* V4l2CaptureFilter::Create(std::shared_ptr<V4l2Card> card, std::u16s
 
 V4l2CaptureFilter::V4l2CaptureFilter(std::shared_ptr<V4l2Card> card, std::u16string name,
                                      std::string alsaDevice)
-    : BaseFilter(std::move(name)), m_card(std::move(card)) {
+    : CardCaptureFilter(std::move(name), StreamPin::kStreamConfig | StreamPin::kStreamControl),
+      m_card(std::move(card)) {
     if (!alsaDevice.empty())
         m_sound = std::make_unique<V4l2SoundPlayback>(std::move(alsaDevice));
-    m_videoIn = AddPin(u"Analog Video In", PINDIR_INPUT, &PIN_CATEGORY_ANALOGVIDEOIN);
-    m_capture = AddPin(u"Capture", PINDIR_OUTPUT, &PIN_CATEGORY_CAPTURE,
-                       StreamPin::kStreamConfig | StreamPin::kStreamControl);
     m_crossbar = ComPtr<V4l2Crossbar>::Attach(new V4l2Crossbar(m_card));
     m_crossbar->OutputPin(0)->Connect(m_videoIn, nullptr);
     if (m_card->HasTuner()) {
@@ -84,47 +64,23 @@ V4l2CaptureFilter::V4l2CaptureFilter(std::shared_ptr<V4l2Card> card, std::u16str
 
 V4l2CaptureFilter::~V4l2CaptureFilter() = default;
 
-HRESULT V4l2CaptureFilter::GetRange(LONG Property, LONG* pMin, LONG* pMax, LONG* pSteppingDelta,
-                                    LONG* pDefault, LONG* pCapsFlags) {
-    const V4l2Card::Control c = m_card->ProcAmp(Property);
+bool V4l2CaptureFilter::ProcAmpRangeOf(LONG property, ProcAmpRange* range) {
+    const V4l2Card::Control c = m_card->ProcAmp(property);
     if (!c.id)
-        return E_PROP_ID_UNSUPPORTED;
-    if (!pMin || !pMax || !pSteppingDelta || !pDefault || !pCapsFlags)
-        return E_POINTER;
-    *pMin = c.min;
-    *pMax = c.max;
-    *pSteppingDelta = c.step;
-    *pDefault = c.def;
-    *pCapsFlags = VideoProcAmp_Flags_Manual;
-    return S_OK;
+        return false;
+    *range = {c.min, c.max, c.step, c.def};
+    return true;
 }
 
-HRESULT V4l2CaptureFilter::Set(LONG Property, LONG lValue, LONG Flags) {
-    const V4l2Card::Control c = m_card->ProcAmp(Property);
-    if (!c.id)
-        return E_PROP_ID_UNSUPPORTED;
-    if (Flags != VideoProcAmp_Flags_Manual || lValue < c.min || lValue > c.max)
-        return E_INVALIDARG;
-    return m_card->SetControl(c.id, lValue);
+HRESULT V4l2CaptureFilter::ProcAmpValue(LONG property, LONG* value) {
+    return m_card->GetControl(m_card->ProcAmp(property).id, value);
 }
 
-HRESULT V4l2CaptureFilter::Get(LONG Property, LONG* lValue, LONG* Flags) {
-    const V4l2Card::Control c = m_card->ProcAmp(Property);
-    if (!c.id)
-        return E_PROP_ID_UNSUPPORTED;
-    if (!lValue || !Flags)
-        return E_POINTER;
-    *Flags = VideoProcAmp_Flags_Manual;
-    return m_card->GetControl(c.id, lValue);
+HRESULT V4l2CaptureFilter::SetProcAmpValue(LONG property, LONG value) {
+    return m_card->SetControl(m_card->ProcAmp(property).id, value);
 }
 
-HRESULT V4l2CaptureFilter::PinFormat(const StreamPin& pin, AM_MEDIA_TYPE* mt) {
-    if (&pin == m_videoIn) {
-        *mt = AM_MEDIA_TYPE();
-        mt->majortype = MEDIATYPE_AnalogVideo;
-        mt->formattype = FORMAT_None;
-        return S_OK;
-    }
+HRESULT V4l2CaptureFilter::OutputFormat(AM_MEDIA_TYPE* mt) {
     const V4l2Card::Format f = m_card->CaptureFormat();
     const LONG width = static_cast<LONG>(f.width);
     const LONG height = static_cast<LONG>(f.height);
@@ -143,36 +99,13 @@ HRESULT V4l2CaptureFilter::PinFormat(const StreamPin& pin, AM_MEDIA_TYPE* mt) {
     return S_OK;
 }
 
-HRESULT V4l2CaptureFilter::SetPinFormat(StreamPin& pin, const AM_MEDIA_TYPE& mt) {
-    if (&pin != m_capture)
-        return E_NOTIMPL;
-    if (m_source)
-        return VFW_E_NOT_STOPPED;
-    if (!(mt.majortype == MEDIATYPE_Video) || !(mt.formattype == FORMAT_VideoInfo) ||
-        !mt.pbFormat || mt.cbFormat < sizeof(VIDEOINFOHEADER))
-        return VFW_E_INVALIDMEDIATYPE;
-    VIDEOINFOHEADER vih;
-    std::memcpy(&vih, mt.pbFormat, sizeof vih);
-    const V4l2Card::Format f = m_card->CaptureFormat();
-    const LONG height =
-        vih.bmiHeader.biHeight < 0 ? -vih.bmiHeader.biHeight : vih.bmiHeader.biHeight;
+HRESULT V4l2CaptureFilter::TakeCaptureFormat(LONG width, LONG height, REFERENCE_TIME frameTime) {
     // The picture size is the device's; only the frame time is ours to choose.
-    if (vih.bmiHeader.biWidth != static_cast<LONG>(f.width) ||
-        height != static_cast<LONG>(f.height) || vih.AvgTimePerFrame < kShortestFrameTime ||
-        vih.AvgTimePerFrame > kLongestFrameTime)
+    const V4l2Card::Format f = m_card->CaptureFormat();
+    if (width != static_cast<LONG>(f.width) || height != static_cast<LONG>(f.height))
         return VFW_E_INVALIDMEDIATYPE;
-    m_card->SetFrameTime(vih.AvgTimePerFrame);
+    m_card->SetFrameTime(frameTime);
     return S_OK;
-}
-
-HRESULT V4l2CaptureFilter::AcceptInput(StreamPin& pin, const AM_MEDIA_TYPE& mt) {
-    return &pin == m_videoIn && mt.majortype == MEDIATYPE_AnalogVideo ? S_OK
-                                                                      : VFW_E_INVALIDMEDIATYPE;
-}
-
-void V4l2CaptureFilter::PinStreamControl(StreamPin&, bool open) {
-    if (m_valve)
-        g_object_set(m_valve, "drop", open ? FALSE : TRUE, nullptr);
 }
 
 HRESULT V4l2CaptureFilter::AddElements(GstBin* bin) {
@@ -205,10 +138,7 @@ HRESULT V4l2CaptureFilter::AddElements(GstBin* bin) {
     g_object_set(caps, "caps", deviceCaps, nullptr);
     gst_caps_unref(deviceCaps);
     // A late consumer loses the oldest frames, never stalls the device.
-    g_object_set(queue, "leaky", 2, "max-size-buffers", 64u, "max-size-bytes", 0u, "max-size-time",
-                 guint64(0), nullptr);
-    gst_util_set_object_arg(G_OBJECT(valve), "drop-mode", "forward-sticky-events");
-    g_object_set(valve, "drop", m_capture->StreamOpen() ? FALSE : TRUE, nullptr);
+    SetUpPinOutput(*m_capture, queue, valve, 64u);
     gst_bin_add_many(bin, source, caps, queue, valve, nullptr);
     bool linked = gst_element_link(source, caps);
     if (rate) {
@@ -226,23 +156,10 @@ HRESULT V4l2CaptureFilter::AddElements(GstBin* bin) {
     if (!linked || !gst_element_link(queue, valve))
         return VFW_E_CANNOT_CONNECT;
     m_capture->ResetCounters();
-    g_signal_connect(queue, "overrun", G_CALLBACK(CountOverrun), m_capture);
-    GstPad* src = gst_element_get_static_pad(valve, "src");
-    gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, DeliverFrame,
-                      new FrameDelivery{m_capture, asked},
-                      [](gpointer data) { delete static_cast<FrameDelivery*>(data); });
-    gst_object_unref(src);
+    DeliverFramesThrough(*m_capture, queue, valve, asked);
     m_source = source;
-    m_valve = valve;
+    m_captureValve = valve;
     return S_OK;
-}
-
-GstPad* V4l2CaptureFilter::PadOf(StreamPin* pin) {
-    if (pin != m_capture || !m_valve)
-        return nullptr;
-    GstPad* pad = gst_element_get_static_pad(m_valve, "src");
-    gst_object_unref(pad); // the element keeps its pad
-    return pad;
 }
 
 HRESULT V4l2CaptureFilter::Prepare() {
@@ -253,10 +170,7 @@ HRESULT V4l2CaptureFilter::Prepare() {
     return S_OK;
 }
 
-void V4l2CaptureFilter::RemoveElements() {
+void V4l2CaptureFilter::RemovingElements() {
     if (m_sound)
         m_sound->Stop();
-    std::lock_guard lock(TopologyMutex());
-    m_source = nullptr;
-    m_valve = nullptr;
 }

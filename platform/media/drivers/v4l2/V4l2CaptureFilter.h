@@ -14,7 +14,7 @@
 // A card with an ALSA capture device of its own is heard while the filter streams: its
 // V4l2SoundPlayback starts when the graph starts and stops with it.
 
-#include "platform/media/graph/StreamFilter.h"
+#include "platform/media/drivers/card/CardCaptureFilter.h"
 #include "platform/media/drivers/v4l2/V4l2Card.h"
 #include "platform/media/drivers/v4l2/V4l2SoundPlayback.h"
 
@@ -24,7 +24,7 @@
 class V4l2Crossbar;
 class V4l2Tuner;
 
-class V4l2CaptureFilter : public BaseFilter<IAMVideoProcAmp> {
+class V4l2CaptureFilter : public CardCaptureFilter {
 public:
     // A new filter with its crossbar (and tuner, when the device has one) attached, referenced.
     // `alsaDevice`: the card's own ALSA capture device ("hw:1,0"), played while the filter
@@ -36,20 +36,16 @@ public:
     // The playback of the card's own sound; null when the card has no ALSA device.
     V4l2SoundPlayback* Sound() const { return m_sound.get(); }
 
-    HRESULT GetRange(LONG Property, LONG* pMin, LONG* pMax, LONG* pSteppingDelta, LONG* pDefault,
-                     LONG* pCapsFlags) override;
-    HRESULT Set(LONG Property, LONG lValue, LONG Flags) override;
-    HRESULT Get(LONG Property, LONG* lValue, LONG* Flags) override;
-
-    HRESULT PinFormat(const StreamPin& pin, AM_MEDIA_TYPE* mt) override;
-    HRESULT SetPinFormat(StreamPin& pin, const AM_MEDIA_TYPE& mt) override;
-    HRESULT AcceptInput(StreamPin& pin, const AM_MEDIA_TYPE& mt) override;
-    void PinStreamControl(StreamPin& pin, bool open) override;
-
     HRESULT AddElements(GstBin* bin) override;
-    GstPad* PadOf(StreamPin* pin) override;
     HRESULT Prepare() override;
-    void RemoveElements() override;
+
+protected:
+    HRESULT OutputFormat(AM_MEDIA_TYPE* mt) override;
+    HRESULT TakeCaptureFormat(LONG width, LONG height, REFERENCE_TIME frameTime) override;
+    bool ProcAmpRangeOf(LONG property, ProcAmpRange* range) override;
+    HRESULT ProcAmpValue(LONG property, LONG* value) override;
+    HRESULT SetProcAmpValue(LONG property, LONG value) override;
+    void RemovingElements() override;
 
 private:
     V4l2CaptureFilter(std::shared_ptr<V4l2Card> card, std::u16string name, std::string alsaDevice);
@@ -59,9 +55,4 @@ private:
     ComPtr<V4l2Crossbar> m_crossbar;
     ComPtr<V4l2Tuner> m_tuner;
     std::unique_ptr<V4l2SoundPlayback> m_sound;
-    StreamPin* m_videoIn;
-    StreamPin* m_capture;
-    // Elements of the running graph (owned by the pipeline).
-    GstElement* m_source = nullptr;
-    GstElement* m_valve = nullptr;
 };

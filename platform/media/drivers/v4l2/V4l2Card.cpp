@@ -1,6 +1,6 @@
 #include "platform/media/drivers/v4l2/V4l2Card.h"
 
-#include "platform/media/drivers/ChannelPlan.h"
+#include "platform/media/drivers/card/ChannelPlan.h"
 
 #include <linux/videodev2.h>
 

@@ -5,29 +5,21 @@
 // the station's tone on the tuner, silence on a channel without a station, a steady tone on
 // the line input.
 
-#include "platform/media/graph/StreamFilter.h"
+#include "platform/media/drivers/card/CardAudioCapture.h"
 #include "platform/media/drivers/virtual/VirtualCard.h"
 
-class VirtualAudioCapture : public BaseFilter<> {
+class VirtualAudioCapture : public CardAudioCapture {
 public:
     // A new filter, referenced.
     static IBaseFilter* Create(std::shared_ptr<VirtualCard> card);
 
-    HRESULT PinFormat(const StreamPin& pin, AM_MEDIA_TYPE* mt) override;
-    HRESULT SetPinFormat(StreamPin& pin, const AM_MEDIA_TYPE& mt) override;
-    void PinStreamControl(StreamPin& pin, bool open) override;
-
-    HRESULT AddElements(GstBin* bin) override;
-    GstPad* PadOf(StreamPin* pin) override;
-    void RemoveElements() override;
+protected:
+    std::vector<GstElement*> MakeSourceElements() override;
+    void SourceAdded(GstElement* source) override { m_card->AttachAudio(source); }
+    void SourceRemoved(GstElement* source) override;
 
 private:
     explicit VirtualAudioCapture(std::shared_ptr<VirtualCard> card);
 
     std::shared_ptr<VirtualCard> m_card;
-    StreamPin* m_capture;
-    int m_rate;
-    int m_channels;
-    GstElement* m_source = nullptr; // of the running graph
-    GstElement* m_valve = nullptr;
 };

@@ -19,27 +19,6 @@ const VirtualProcAmp* FindProcAmp(LONG property) {
     return nullptr;
 }
 
-// Frame times the card can deliver: 1 to 60 frames per second.
-constexpr REFERENCE_TIME kShortestFrameTime = UNITS / 60;
-constexpr REFERENCE_TIME kLongestFrameTime = UNITS;
-
-// What the capture pin's probe needs: every frame lasts the card's frame time, whatever
-// the buffer's own timestamps say, so the stream time it counts is the file's.
-struct FrameDelivery {
-    StreamPin* pin;
-    REFERENCE_TIME frameTime;
-};
-
-// Streaming thread: the frame leaves the capture pin unless the pin's stop holds it back.
-GstPadProbeReturn DeliverFrame(GstPad* pad, GstPadProbeInfo*, gpointer data) {
-    const auto* delivery = static_cast<const FrameDelivery*>(data);
-    return DeliverThrough(*delivery->pin, pad, delivery->frameTime);
-}
-
-void CountOverrun(GstElement*, gpointer pin) {
-    static_cast<StreamPin*>(pin)->CountDropped();
-}
-
 // The frame counter's state: the picture's layout and the next frame's number. Streaming
 // thread only, once the pipeline runs.
 struct FrameCounter {
@@ -102,12 +81,10 @@ IBaseFilter* VirtualCaptureFilter::Create(std::shared_ptr<VirtualCard> card) {
 }
 
 VirtualCaptureFilter::VirtualCaptureFilter(std::shared_ptr<VirtualCard> card)
-    : BaseFilter(u"Vondra Virtual TV Card"), m_card(std::move(card)) {
-    m_videoIn = AddPin(u"Analog Video In", PINDIR_INPUT, &PIN_CATEGORY_ANALOGVIDEOIN);
-    m_capture =
-        AddPin(u"Capture", PINDIR_OUTPUT, &PIN_CATEGORY_CAPTURE,
-               StreamPin::kStreamConfig | StreamPin::kDroppedFrames | StreamPin::kStreamControl);
-    m_preview = AddPin(u"Preview", PINDIR_OUTPUT, &PIN_CATEGORY_PREVIEW, StreamPin::kStreamControl);
+    : CardCaptureFilter(
+          u"Vondra Virtual TV Card",
+          StreamPin::kStreamConfig | StreamPin::kDroppedFrames | StreamPin::kStreamControl, true),
+      m_card(std::move(card)) {
     m_crossbar = ComPtr<VirtualCrossbar>::Attach(new VirtualCrossbar(m_card));
     m_tuner = ComPtr<VirtualTuner>::Attach(new VirtualTuner(m_card));
     m_crossbar->OutputPin(0)->Connect(m_videoIn, nullptr);
@@ -117,106 +94,51 @@ VirtualCaptureFilter::VirtualCaptureFilter(std::shared_ptr<VirtualCard> card)
 
 VirtualCaptureFilter::~VirtualCaptureFilter() = default;
 
-HRESULT VirtualCaptureFilter::GetRange(LONG Property, LONG* pMin, LONG* pMax, LONG* pSteppingDelta,
-                                       LONG* pDefault, LONG* pCapsFlags) {
-    const VirtualProcAmp* p = FindProcAmp(Property);
+bool VirtualCaptureFilter::ProcAmpRangeOf(LONG property, ProcAmpRange* range) {
+    const VirtualProcAmp* p = FindProcAmp(property);
     if (!p)
-        return E_PROP_ID_UNSUPPORTED;
-    if (!pMin || !pMax || !pSteppingDelta || !pDefault || !pCapsFlags)
-        return E_POINTER;
-    *pMin = p->min;
-    *pMax = p->max;
-    *pSteppingDelta = p->step;
-    *pDefault = p->def;
-    *pCapsFlags = VideoProcAmp_Flags_Manual;
+        return false;
+    *range = {p->min, p->max, p->step, p->def};
+    return true;
+}
+
+HRESULT VirtualCaptureFilter::ProcAmpValue(LONG property, LONG* value) {
+    *value = m_card->ProcAmp(property);
     return S_OK;
 }
 
-HRESULT VirtualCaptureFilter::Set(LONG Property, LONG lValue, LONG Flags) {
-    const VirtualProcAmp* p = FindProcAmp(Property);
-    if (!p)
-        return E_PROP_ID_UNSUPPORTED;
-    if (Flags != VideoProcAmp_Flags_Manual || lValue < p->min || lValue > p->max)
-        return E_INVALIDARG;
-    m_card->SetProcAmp(Property, lValue);
+HRESULT VirtualCaptureFilter::SetProcAmpValue(LONG property, LONG value) {
+    m_card->SetProcAmp(property, value);
     return S_OK;
 }
 
-HRESULT VirtualCaptureFilter::Get(LONG Property, LONG* lValue, LONG* Flags) {
-    if (!FindProcAmp(Property))
-        return E_PROP_ID_UNSUPPORTED;
-    if (!lValue || !Flags)
-        return E_POINTER;
-    *lValue = m_card->ProcAmp(Property);
-    *Flags = VideoProcAmp_Flags_Manual;
-    return S_OK;
-}
-
-HRESULT VirtualCaptureFilter::PinFormat(const StreamPin& pin, AM_MEDIA_TYPE* mt) {
-    if (&pin == m_videoIn) {
-        *mt = AM_MEDIA_TYPE();
-        mt->majortype = MEDIATYPE_AnalogVideo;
-        mt->formattype = FORMAT_None;
-        return S_OK;
-    }
+HRESULT VirtualCaptureFilter::OutputFormat(AM_MEDIA_TYPE* mt) {
     const VirtualCard::VideoFormat f = m_card->Video();
     return MakeVideoType(f.width, f.height, f.frameTime, mt);
 }
 
-HRESULT VirtualCaptureFilter::SetPinFormat(StreamPin& pin, const AM_MEDIA_TYPE& mt) {
-    if (&pin != m_capture)
-        return E_NOTIMPL;
-    if (m_source)
-        return VFW_E_NOT_STOPPED;
-    if (!(mt.majortype == MEDIATYPE_Video) || !(mt.formattype == FORMAT_VideoInfo) ||
-        !mt.pbFormat || mt.cbFormat < sizeof(VIDEOINFOHEADER))
+HRESULT VirtualCaptureFilter::TakeCaptureFormat(LONG width, LONG height, REFERENCE_TIME frameTime) {
+    if (width < 16 || width > 1920 || height < 16 || height > 1080 || width % 2 || height % 2)
         return VFW_E_INVALIDMEDIATYPE;
-    VIDEOINFOHEADER vih;
-    std::memcpy(&vih, mt.pbFormat, sizeof vih);
-    const LONG width = vih.bmiHeader.biWidth;
-    const LONG height =
-        vih.bmiHeader.biHeight < 0 ? -vih.bmiHeader.biHeight : vih.bmiHeader.biHeight;
-    if (width < 16 || width > 1920 || height < 16 || height > 1080 || width % 2 || height % 2 ||
-        vih.AvgTimePerFrame < kShortestFrameTime || vih.AvgTimePerFrame > kLongestFrameTime)
-        return VFW_E_INVALIDMEDIATYPE;
-    m_card->SetVideo({width, height, vih.AvgTimePerFrame});
+    m_card->SetVideo({width, height, frameTime});
     return S_OK;
 }
 
-HRESULT VirtualCaptureFilter::AcceptInput(StreamPin& pin, const AM_MEDIA_TYPE& mt) {
-    return &pin == m_videoIn && mt.majortype == MEDIATYPE_AnalogVideo ? S_OK
-                                                                      : VFW_E_INVALIDMEDIATYPE;
-}
-
-void VirtualCaptureFilter::PinStreamControl(StreamPin& pin, bool open) {
-    const Branch& branch = &pin == m_capture ? m_captureBranch : m_previewBranch;
-    if (branch.valve)
-        g_object_set(branch.valve, "drop", open ? FALSE : TRUE, nullptr);
-}
-
-VirtualCaptureFilter::Branch VirtualCaptureFilter::AddBranch(GstBin* bin, GstElement* tee,
-                                                             StreamPin* pin) {
-    Branch b;
-    b.queue = gst_element_factory_make("queue", nullptr);
-    b.valve = gst_element_factory_make("valve", nullptr);
+GstElement* VirtualCaptureFilter::AddBranch(GstBin* bin, GstElement* tee, StreamPin* pin) {
+    struct {
+        GstElement* queue;
+        GstElement* valve;
+    } b{gst_element_factory_make("queue", nullptr), gst_element_factory_make("valve", nullptr)};
     // A late consumer loses the oldest frames, never stalls the card. The capture pin holds
     // a few seconds so an encoder's hiccup costs no frame; the preview only the newest few.
     const guint frames = pin == m_capture ? 64u : 8u;
-    g_object_set(b.queue, "leaky", 2, "max-size-buffers", frames, "max-size-bytes", 0u,
-                 "max-size-time", guint64(0), nullptr);
-    gst_util_set_object_arg(G_OBJECT(b.valve), "drop-mode", "forward-sticky-events");
-    g_object_set(b.valve, "drop", pin->StreamOpen() ? FALSE : TRUE, nullptr);
+    SetUpPinOutput(*pin, b.queue, b.valve, frames);
     gst_bin_add_many(bin, b.queue, b.valve, nullptr);
     gst_element_link_many(tee, b.queue, b.valve, nullptr);
     if (pin == m_capture) {
-        g_signal_connect(b.queue, "overrun", G_CALLBACK(CountOverrun), pin);
-        GstPad* src = gst_element_get_static_pad(b.valve, "src");
-        gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, DeliverFrame,
-                          new FrameDelivery{pin, m_card->Video().frameTime},
-                          [](gpointer data) { delete static_cast<FrameDelivery*>(data); });
-        gst_object_unref(src);
+        DeliverFramesThrough(*pin, b.queue, b.valve, m_card->Video().frameTime);
     }
-    return b;
+    return b.valve;
 }
 
 HRESULT VirtualCaptureFilter::AddElements(GstBin* bin) {
@@ -252,28 +174,10 @@ HRESULT VirtualCaptureFilter::AddElements(GstBin* bin) {
     gst_object_unref(balanced);
     m_capture->ResetCounters();
     if (capture)
-        m_captureBranch = AddBranch(bin, tee, m_capture);
+        m_captureValve = AddBranch(bin, tee, m_capture);
     if (preview)
-        m_previewBranch = AddBranch(bin, tee, m_preview);
+        m_previewValve = AddBranch(bin, tee, m_preview);
     m_source = source;
     m_card->AttachVideo({source, overlay, balance});
     return S_OK;
-}
-
-GstPad* VirtualCaptureFilter::PadOf(StreamPin* pin) {
-    const Branch& branch = pin == m_capture ? m_captureBranch : m_previewBranch;
-    if ((pin != m_capture && pin != m_preview) || !branch.valve)
-        return nullptr;
-    GstPad* pad = gst_element_get_static_pad(branch.valve, "src");
-    gst_object_unref(pad); // the element keeps its pad
-    return pad;
-}
-
-void VirtualCaptureFilter::RemoveElements() {
-    std::lock_guard lock(TopologyMutex());
-    if (m_source)
-        m_card->DetachVideo(m_source);
-    m_source = nullptr;
-    m_captureBranch = {};
-    m_previewBranch = {};
 }

@@ -13,7 +13,7 @@
 // bottom, each bit a white (1) or black (0) block, most significant first. Any picture of the
 // card on screen thus tells which frame each part of it comes from.
 
-#include "platform/media/graph/StreamFilter.h"
+#include "platform/media/drivers/card/CardCaptureFilter.h"
 #include "platform/media/drivers/virtual/VirtualCard.h"
 
 inline constexpr int kFrameCounterBits = 12;
@@ -28,44 +28,29 @@ FrameCounterBlock CounterBlock(int width, int height, int copy, int bit);
 class VirtualCrossbar;
 class VirtualTuner;
 
-class VirtualCaptureFilter : public BaseFilter<IAMVideoProcAmp> {
+class VirtualCaptureFilter : public CardCaptureFilter {
 public:
     // A new filter with its crossbar and tuner attached, referenced.
     static IBaseFilter* Create(std::shared_ptr<VirtualCard> card);
 
-    HRESULT GetRange(LONG Property, LONG* pMin, LONG* pMax, LONG* pSteppingDelta, LONG* pDefault,
-                     LONG* pCapsFlags) override;
-    HRESULT Set(LONG Property, LONG lValue, LONG Flags) override;
-    HRESULT Get(LONG Property, LONG* lValue, LONG* Flags) override;
-
-    HRESULT PinFormat(const StreamPin& pin, AM_MEDIA_TYPE* mt) override;
-    HRESULT SetPinFormat(StreamPin& pin, const AM_MEDIA_TYPE& mt) override;
-    HRESULT AcceptInput(StreamPin& pin, const AM_MEDIA_TYPE& mt) override;
-    void PinStreamControl(StreamPin& pin, bool open) override;
-
     HRESULT AddElements(GstBin* bin) override;
-    GstPad* PadOf(StreamPin* pin) override;
-    void RemoveElements() override;
+
+protected:
+    HRESULT OutputFormat(AM_MEDIA_TYPE* mt) override;
+    HRESULT TakeCaptureFormat(LONG width, LONG height, REFERENCE_TIME frameTime) override;
+    bool ProcAmpRangeOf(LONG property, ProcAmpRange* range) override;
+    HRESULT ProcAmpValue(LONG property, LONG* value) override;
+    HRESULT SetProcAmpValue(LONG property, LONG value) override;
+    void SourceRemoved(GstElement* source) override { m_card->DetachVideo(source); }
 
 private:
     explicit VirtualCaptureFilter(std::shared_ptr<VirtualCard> card);
     ~VirtualCaptureFilter() override;
 
-    struct Branch {
-        GstElement* queue = nullptr;
-        GstElement* valve = nullptr;
-    };
-    Branch AddBranch(GstBin* bin, GstElement* tee, StreamPin* pin);
+    // A pin's queue and valve after the tee; returns the valve.
+    GstElement* AddBranch(GstBin* bin, GstElement* tee, StreamPin* pin);
 
     std::shared_ptr<VirtualCard> m_card;
     ComPtr<VirtualCrossbar> m_crossbar;
     ComPtr<VirtualTuner> m_tuner;
-    StreamPin* m_videoIn;
-    StreamPin* m_capture;
-    StreamPin* m_preview;
-    // Elements of the running graph (owned by the pipeline); UI thread, and read under the
-    // topology lock by stream control.
-    GstElement* m_source = nullptr;
-    Branch m_captureBranch;
-    Branch m_previewBranch;
 };

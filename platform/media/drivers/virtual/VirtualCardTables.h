@@ -3,6 +3,7 @@
 // Fixed data of the virtual TV card: its stations, crossbar pins and picture adjustments.
 
 #include "platform/media/api/DeviceInterfaces.h"
+#include "platform/media/drivers/card/ChannelPlan.h"
 
 struct VirtualStation {
     LONG channel;
@@ -19,9 +20,6 @@ inline constexpr VirtualStation kCableStations[] = {
     {3, "checkers-8", 330},         {8, "gradient", 392}, {12, "smpte75", 494},  {25, "bar", 554},
     {38, "chroma-zone-plate", 622}, {77, "gamut", 740},   {99, "smpte100", 831},
 };
-
-inline constexpr LONG kAntennaMin = 2, kAntennaMax = 69;
-inline constexpr LONG kCableMin = 1, kCableMax = 125;
 
 struct VirtualCrossbarPin {
     LONG type;    // PhysicalConnectorType

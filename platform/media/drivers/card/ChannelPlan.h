@@ -8,6 +8,10 @@
 
 constexpr LONG kSoundCarrierOffsetHz = 4500000;
 
+// The channel numbers of each band.
+constexpr LONG kAntennaMin = 2, kAntennaMax = 69;
+constexpr LONG kCableMin = 1, kCableMax = 125;
+
 constexpr LONG BroadcastPictureHz(LONG channel) {
     if (channel >= 2 && channel <= 4)
         return 55250000 + (channel - 2) * 6000000;
