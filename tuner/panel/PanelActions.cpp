@@ -66,7 +66,13 @@ void CPanelWnd::PressButton(int index) {
         m_mixer.SetMute(LineSelector(), m_muted);
         break;
     case kInputSelect:
-        m_source = m_source + 1 > 3 || m_source < 0 ? 0 : m_source + 1;
+        // The next source whose input the card has; one it lacks is passed over.
+        for (int step = 0; step < 4; ++step) {
+            m_source = m_source + 1 > 3 || m_source < 0 ? 0 : m_source + 1;
+            if (SendMessage(m_videoWnd, WM_TUNER_COMMAND, TC_SOURCE_STATE, m_source) !=
+                kSourceMissing)
+                break;
+        }
         SendTunerCommand(TC_SELECT_SOURCE, m_source);
         if (m_source == 0)
             SendTunerCommand(TC_SET_CHANNEL, m_tvChannel);
