@@ -20,6 +20,8 @@
 #include <memory>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
+#include <sys/syscall.h>
 #include <string>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
@@ -28,6 +30,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <algorithm>
 #include <unordered_map>
 
 using v4l2emu::EmuCard;
@@ -55,7 +58,34 @@ public:
     }
 
     bool IsDevicePath(const char* path) { return path && Config().path == path; }
-    bool IsUeventPath(const char* path) const { return path && m_ueventPath == path; }
+    // The sysfs entries clients read for the device: /sys/dev/char/81:250/uevent, and under
+    // /sys/class/video4linux/<the path's last name>/ the files name, dev, index and uevent
+    // (*text set), the directory itself and its device link (*text empty). Absent while the
+    // card is unplugged.
+    bool SysfsEntry(const char* path, std::string* text) {
+        if (!path || std::strncmp(path, "/sys/", 5) != 0)
+            return false;
+        const std::string device = Config().path;
+        const std::string dir =
+            "/sys/class/video4linux/" + device.substr(device.find_last_of('/') + 1);
+        const std::string p = path;
+        text->clear();
+        if (p == m_ueventPath || p == dir + "/uevent")
+            *text = m_uevent;
+        else if (p == dir + "/name")
+            *text = std::string(v4l2emu::kCardName) + "\n";
+        else if (p == dir + "/dev")
+            *text = std::to_string(v4l2emu::kMajor) + ":" + std::to_string(v4l2emu::kMinor) + "\n";
+        else if (p == dir + "/index")
+            *text = "0\n";
+        else if (p != dir && p != dir + "/" && p != dir + "/device")
+            return false;
+        return true;
+    }
+    bool IsSysfsFile(const char* path) {
+        std::string text;
+        return SysfsEntry(path, &text) && !text.empty();
+    }
     // Whether the card is unplugged now: its path and sysfs entry are absent.
     bool Unplugged() const { return m_unplugged.load(std::memory_order_acquire); }
     void SetUnplugged(bool unplugged) {
@@ -95,13 +125,36 @@ public:
                 return;
             handle = std::move(it->second);
             m_fds.erase(it);
+            // A handle a forked child inherited stays the parent's: the child only forgets
+            // its descriptor, as a kernel file lives on while the parent holds it.
+            if (handle->process != getpid())
+                last = false;
             m_count.fetch_sub(1, std::memory_order_release);
             for (const auto& entry : m_fds)
                 if (entry.second == handle)
                     last = false;
         }
-        if (last)
+        if (last && handle->process == getpid())
             Card().Detach(handle.get());
+    }
+
+    // Around fork(): no other thread holds the registry's or the card's lock at the moment of
+    // the fork, so the child never inherits a lock held by a thread it does not have (its
+    // close() of the card would wait for it forever).
+    void PrepareFork() {
+        m_mutex.lock();
+        if (m_card)
+            m_card->PrepareFork();
+    }
+    void ParentAfterFork() {
+        if (m_card)
+            m_card->ParentAfterFork();
+        m_mutex.unlock();
+    }
+    void ChildAfterFork() {
+        if (m_card)
+            m_card->ChildAfterFork();
+        m_mutex.unlock();
     }
 
 private:
@@ -111,6 +164,8 @@ private:
         m_uevent = "MAJOR=" + std::to_string(v4l2emu::kMajor) +
                    "\nMINOR=" + std::to_string(v4l2emu::kMinor) + "\nDEVNAME=video" +
                    std::to_string(v4l2emu::kMinor) + "\n";
+        pthread_atfork([] { Get().PrepareFork(); }, [] { Get().ParentAfterFork(); },
+                       [] { Get().ChildAfterFork(); });
     }
 
     // The configuration, read from the environment once the C library has set it up. A
@@ -202,11 +257,12 @@ bool IsDeviceAt(int dirfd, const char* path, int flags) {
     return path && !*path && (flags & AT_EMPTY_PATH) && registry.Find(dirfd);
 }
 
-// A descriptor reading the device's sysfs uevent text. A memfd rather than fmemopen: C++ streams
-// read a FILE's descriptor directly.
-int UeventFd() {
-    const std::string& text = Registry::Get().Uevent();
-    const int fd = memfd_create("v4l2emu-uevent", MFD_CLOEXEC);
+// A descriptor reading one of the device's sysfs texts. A memfd rather than fmemopen: C++
+// streams read a FILE's descriptor directly.
+int SysfsFd(const char* path) {
+    std::string text;
+    Registry::Get().SysfsEntry(path, &text);
+    const int fd = memfd_create("v4l2emu-sysfs", MFD_CLOEXEC);
     if (fd < 0)
         return -1;
     if (pwrite(fd, text.data(), text.size(), 0) != ssize_t(text.size())) {
@@ -214,6 +270,32 @@ int UeventFd() {
         return -1;
     }
     return fd;
+}
+
+// -1 with errno, or the descriptor of `path`'s sysfs text; `handled` false for any other path.
+int OpenSysfs(const char* path, bool* handled) {
+    Registry& registry = Registry::Get();
+    *handled = registry.IsSysfsFile(path);
+    if (!*handled)
+        return -1;
+    if (registry.Unplugged())
+        return Fail(ENOENT);
+    return SysfsFd(path);
+}
+
+// Fills a stat of a sysfs entry of the device: a directory, a link or a small read-only file.
+bool SysfsStat(const char* path, struct stat* st, bool followLinks) {
+    Registry& registry = Registry::Get();
+    std::string text;
+    if (!registry.SysfsEntry(path, &text) || registry.Unplugged())
+        return false;
+    std::memset(st, 0, sizeof(*st));
+    const bool link = !followLinks && std::strstr(path, "/device") != nullptr;
+    st->st_mode = !text.empty() ? S_IFREG | 0444 : link ? S_IFLNK | 0777 : S_IFDIR | 0755;
+    st->st_nlink = 1;
+    st->st_size = !text.empty() ? 4096 : 0;
+    st->st_blksize = 4096;
+    return true;
 }
 
 void AfterDup(int oldfd, int newfd) {
@@ -255,6 +337,21 @@ int AddOwnReadiness(pollfd* fds, nfds_t nfds, int ready) {
     return ready;
 }
 
+int DeviceIoctl(int fd, const std::shared_ptr<EmuHandle>& handle, unsigned long request,
+                void* arg) {
+    // The kernel takes the request as 32 bits: a caller that passed a negative int has it
+    // sign-extended to 64 (0xffffffff80685600) and means 0x80685600 all the same.
+    request = static_cast<unsigned int>(request);
+    if (Gone(handle))
+        return Fail(ENODEV);
+    const bool nonblocking = NEXT(fcntl)(fd, F_GETFL) & O_NONBLOCK;
+    const int error =
+        EmuCard::Supports(request)
+            ? (arg ? Registry::Get().Card().Ioctl(handle.get(), nonblocking, request, arg) : EFAULT)
+            : ENOTTY;
+    return error ? Fail(error) : 0;
+}
+
 } // namespace
 
 extern "C" {
@@ -281,6 +378,9 @@ int open(const char* path, int flags, ...) {
     }
     if (Registry::Get().IsDevicePath(path))
         return OpenDevice(flags);
+    bool sysfs = false;
+    if (const int fd = OpenSysfs(path, &sysfs); sysfs)
+        return fd;
     return NEXT(open)(path, flags, mode);
 }
 
@@ -294,6 +394,9 @@ int open64(const char* path, int flags, ...) {
     }
     if (Registry::Get().IsDevicePath(path))
         return OpenDevice(flags);
+    bool sysfs = false;
+    if (const int fd = OpenSysfs(path, &sysfs); sysfs)
+        return fd;
     return NEXT(open64)(path, flags, mode);
 }
 
@@ -307,6 +410,9 @@ int openat(int dirfd, const char* path, int flags, ...) {
     }
     if (Registry::Get().IsDevicePath(path))
         return OpenDevice(flags);
+    bool sysfs = false;
+    if (const int fd = OpenSysfs(path, &sysfs); sysfs)
+        return fd;
     return NEXT(openat)(dirfd, path, flags, mode);
 }
 
@@ -320,6 +426,9 @@ int openat64(int dirfd, const char* path, int flags, ...) {
     }
     if (Registry::Get().IsDevicePath(path))
         return OpenDevice(flags);
+    bool sysfs = false;
+    if (const int fd = OpenSysfs(path, &sysfs); sysfs)
+        return fd;
     return NEXT(openat64)(dirfd, path, flags, mode);
 }
 
@@ -348,29 +457,46 @@ int __openat64_2(int dirfd, const char* path, int flags) {
 }
 
 FILE* fopen(const char* path, const char* mode) {
-    Registry& registry = Registry::Get();
-    if (registry.IsUeventPath(path) && registry.Unplugged()) {
-        errno = ENOENT;
-        return nullptr;
-    }
-    if (registry.IsUeventPath(path)) {
-        const int fd = UeventFd();
+    bool sysfs = false;
+    const int fd = OpenSysfs(path, &sysfs);
+    if (sysfs)
         return fd < 0 ? nullptr : fdopen(fd, "r");
-    }
     return NEXT(fopen)(path, mode);
 }
 
 FILE* fopen64(const char* path, const char* mode) {
-    Registry& registry = Registry::Get();
-    if (registry.IsUeventPath(path) && registry.Unplugged()) {
-        errno = ENOENT;
-        return nullptr;
-    }
-    if (registry.IsUeventPath(path)) {
-        const int fd = UeventFd();
+    bool sysfs = false;
+    const int fd = OpenSysfs(path, &sysfs);
+    if (sysfs)
         return fd < 0 ? nullptr : fdopen(fd, "r");
-    }
     return NEXT(fopen64)(path, mode);
+}
+
+// ---- sysfs: the device's link and entries ----
+
+ssize_t readlink(const char* path, char* buf, size_t size) {
+    std::string text;
+    Registry& registry = Registry::Get();
+    if (!registry.SysfsEntry(path, &text) || !text.empty() ||
+        std::strstr(path, "/device") == nullptr)
+        return NEXT(readlink)(path, buf, size);
+    if (registry.Unplugged())
+        return Fail(ENOENT);
+    constexpr char kTarget[] = "../../../platform/v4l2emu";
+    const size_t n = std::min(size, sizeof kTarget - 1);
+    std::memcpy(buf, kTarget, n);
+    return ssize_t(n);
+}
+
+int access(const char* path, int mode) {
+    Registry& registry = Registry::Get();
+    std::string text;
+    if (registry.IsDevicePath(path) || registry.SysfsEntry(path, &text)) {
+        if (registry.Unplugged())
+            return Fail(ENOENT);
+        return (mode & W_OK) && !text.empty() ? Fail(EACCES) : 0;
+    }
+    return NEXT(access)(path, mode);
 }
 
 // ---- descriptors ----
@@ -435,14 +561,7 @@ int ioctl(int fd, unsigned long request, ...) {
     auto handle = Registry::Get().Find(fd);
     if (!handle)
         return NEXT(ioctl)(fd, request, arg);
-    if (Gone(handle))
-        return Fail(ENODEV);
-    const bool nonblocking = NEXT(fcntl)(fd, F_GETFL) & O_NONBLOCK;
-    const int error =
-        EmuCard::Supports(request)
-            ? (arg ? Registry::Get().Card().Ioctl(handle.get(), nonblocking, request, arg) : EFAULT)
-            : ENOTTY;
-    return error ? Fail(error) : 0;
+    return DeviceIoctl(fd, handle, request, arg);
 }
 
 ssize_t read(int fd, void* buf, size_t count) {
@@ -533,6 +652,8 @@ int select(int nfds, fd_set* readfds, fd_set* writefds, fd_set* exceptfds,
 // ---- stat: the path is a character device ----
 
 int stat(const char* path, struct stat* st) {
+    if (SysfsStat(path, st, true))
+        return 0;
     if (!Registry::Get().IsDevicePath(path))
         return NEXT(stat)(path, st);
     if (Registry::Get().Unplugged())
@@ -542,6 +663,8 @@ int stat(const char* path, struct stat* st) {
 }
 
 int stat64(const char* path, struct stat64* st) {
+    if (SysfsStat(path, reinterpret_cast<struct stat*>(st), true))
+        return 0;
     if (!Registry::Get().IsDevicePath(path))
         return NEXT(stat64)(path, st);
     if (Registry::Get().Unplugged())
@@ -551,6 +674,8 @@ int stat64(const char* path, struct stat64* st) {
 }
 
 int lstat(const char* path, struct stat* st) {
+    if (SysfsStat(path, st, false))
+        return 0;
     if (!Registry::Get().IsDevicePath(path))
         return NEXT(lstat)(path, st);
     if (Registry::Get().Unplugged())
@@ -560,6 +685,8 @@ int lstat(const char* path, struct stat* st) {
 }
 
 int lstat64(const char* path, struct stat64* st) {
+    if (SysfsStat(path, reinterpret_cast<struct stat*>(st), false))
+        return 0;
     if (!Registry::Get().IsDevicePath(path))
         return NEXT(lstat64)(path, st);
     if (Registry::Get().Unplugged())
@@ -620,6 +747,57 @@ int statx(int dirfd, const char* path, int flags, unsigned mask, struct statx* s
     stx->stx_atime = stx->stx_mtime =
         stx->stx_ctime = {st.st_mtim.tv_sec, uint32_t(st.st_mtim.tv_nsec), 0};
     return 0;
+}
+
+// ---- raw system calls ----
+
+// libv4l2 reaches a device through syscall(SYS_ioctl, ...) and its kin rather than the C
+// library's wrappers; those that name the card's path or descriptors go to the card.
+long syscall(long number, ...) {
+    va_list ap;
+    va_start(ap, number);
+    long a[6];
+    for (long& x : a)
+        x = va_arg(ap, long);
+    va_end(ap);
+    // Every other call passes before the registry is touched: allocators and thread libraries
+    // make raw calls of their own, some before the C++ runtime is ready.
+    if (number != SYS_ioctl && number != SYS_read && number != SYS_mmap && number != SYS_close &&
+        number != SYS_openat && number != SYS_open)
+        return NEXT(syscall)(number, a[0], a[1], a[2], a[3], a[4], a[5]);
+    Registry& registry = Registry::Get();
+    const int fd = int(a[0]);
+    switch (number) {
+    case SYS_ioctl:
+        if (auto handle = registry.Find(fd))
+            return DeviceIoctl(fd, handle, static_cast<unsigned long>(a[1]),
+                               reinterpret_cast<void*>(a[2]));
+        break;
+    case SYS_read:
+        if (registry.Find(fd))
+            return read(fd, reinterpret_cast<void*>(a[1]), static_cast<size_t>(a[2]));
+        break;
+    case SYS_mmap:
+        if (registry.Find(int(a[4]))) {
+            void* mapping = mmap(reinterpret_cast<void*>(a[0]), static_cast<size_t>(a[1]),
+                                 int(a[2]), int(a[3]), int(a[4]), off_t(a[5]));
+            return mapping == MAP_FAILED ? -1 : reinterpret_cast<long>(mapping);
+        }
+        break;
+    case SYS_close:
+        return close(fd);
+    case SYS_openat:
+        if (registry.IsDevicePath(reinterpret_cast<const char*>(a[1])))
+            return OpenDevice(int(a[2]));
+        break;
+    case SYS_open:
+        if (registry.IsDevicePath(reinterpret_cast<const char*>(a[0])))
+            return OpenDevice(int(a[1]));
+        break;
+    default:
+        break;
+    }
+    return NEXT(syscall)(number, a[0], a[1], a[2], a[3], a[4], a[5]);
 }
 
 } // extern "C"
