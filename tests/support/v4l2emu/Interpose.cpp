@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <climits>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <memory>
@@ -48,6 +50,8 @@ template <typename F> F Next(const char* name) {
         return fn;                                                                                 \
     }())
 
+constexpr const char* kClassDir = "/sys/class/video4linux";
+
 // Descriptors open on the device, and the card behind them. Created on first use and never
 // destroyed: calls can arrive from any thread until the process is gone.
 class Registry {
@@ -67,7 +71,7 @@ public:
             return false;
         const std::string device = Config().path;
         const std::string dir =
-            "/sys/class/video4linux/" + device.substr(device.find_last_of('/') + 1);
+            std::string(kClassDir) + "/" + device.substr(device.find_last_of('/') + 1);
         const std::string p = path;
         text->clear();
         if (p == m_ueventPath || p == dir + "/uevent")
@@ -78,9 +82,27 @@ public:
             *text = std::to_string(v4l2emu::kMajor) + ":" + std::to_string(v4l2emu::kMinor) + "\n";
         else if (p == dir + "/index")
             *text = "0\n";
-        else if (p != dir && p != dir + "/" && p != dir + "/device")
+        else if (p != dir && p != dir + "/" && p != dir + "/device" && p != kClassDir &&
+                 p != std::string(kClassDir) + "/")
             return false;
         return true;
+    }
+    // The class directory as a real one to list: a directory of this user and device path
+    // holding one entry, the device's name, made at the first listing and left for the next.
+    std::string ClassListing() {
+        std::lock_guard lock(m_listingMutex);
+        if (m_listing.empty()) {
+            const std::string device = Config().path;
+            char listing[128];
+            std::snprintf(listing, sizeof listing, "/tmp/v4l2emu-class-%u-%zx", unsigned(getuid()),
+                          std::hash<std::string>{}(device));
+            mkdir(listing, 0700);
+            mkdir(
+                (std::string(listing) + "/" + device.substr(device.find_last_of('/') + 1)).c_str(),
+                0700);
+            m_listing = listing;
+        }
+        return m_listing;
     }
     bool IsSysfsFile(const char* path) {
         std::string text;
@@ -188,6 +210,8 @@ private:
     std::mutex m_configMutex;
     v4l2emu::EmuConfig m_config; // written only until m_configRead is set
     std::string m_ueventPath, m_uevent;
+    std::mutex m_listingMutex;
+    std::string m_listing;       // ClassListing's directory, once made
     std::atomic<int> m_count{0}; // entries in m_fds, read without the mutex on the fast path
     std::mutex m_mutex;
     // The following fields are protected by m_mutex.
@@ -474,6 +498,40 @@ FILE* fopen64(const char* path, const char* mode) {
 
 // ---- sysfs: the device's link and entries ----
 
+// The class entry's real place, as the kernel's link has it.
+char* realpath(const char* path, char* resolved) {
+    Registry& registry = Registry::Get();
+    std::string text;
+    if (!registry.SysfsEntry(path, &text) || !text.empty() || registry.Unplugged() ||
+        std::string(path).rfind(std::string(kClassDir) + "/", 0) != 0)
+        return NEXT(realpath)(path, resolved);
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    const std::string name = p.substr(p.find_last_of('/') + 1);
+    const std::string real = name == "device" ? "/sys/devices/platform/v4l2emu"
+                                              : "/sys/devices/platform/v4l2emu/video4linux/" + name;
+    if (!resolved)
+        return strdup(real.c_str());
+    std::snprintf(resolved, PATH_MAX, "%s", real.c_str());
+    return resolved;
+}
+
+char* __realpath_chk(const char* path, char* resolved, size_t) {
+    return realpath(path, resolved);
+}
+
+DIR* opendir(const char* path) {
+    Registry& registry = Registry::Get();
+    const std::string asked = path;
+    if (asked == kClassDir || asked == std::string(kClassDir) + "/") {
+        if (registry.Unplugged())
+            return NEXT(opendir)(path);
+        return NEXT(opendir)(registry.ClassListing().c_str());
+    }
+    return NEXT(opendir)(path);
+}
+
 ssize_t readlink(const char* path, char* buf, size_t size) {
     std::string text;
     Registry& registry = Registry::Get();
@@ -710,6 +768,8 @@ int fstat64(int fd, struct stat64* st) {
 }
 
 int fstatat(int dirfd, const char* path, struct stat* st, int flags) {
+    if (SysfsStat(path, st, !(flags & AT_SYMLINK_NOFOLLOW)))
+        return 0;
     if (!IsDeviceAt(dirfd, path, flags))
         return NEXT(fstatat)(dirfd, path, st, flags);
     if (MissingAt(path))
@@ -719,6 +779,8 @@ int fstatat(int dirfd, const char* path, struct stat* st, int flags) {
 }
 
 int fstatat64(int dirfd, const char* path, struct stat64* st, int flags) {
+    if (SysfsStat(path, reinterpret_cast<struct stat*>(st), !(flags & AT_SYMLINK_NOFOLLOW)))
+        return 0;
     if (!IsDeviceAt(dirfd, path, flags))
         return NEXT(fstatat64)(dirfd, path, st, flags);
     if (MissingAt(path))
@@ -728,6 +790,15 @@ int fstatat64(int dirfd, const char* path, struct stat64* st, int flags) {
 }
 
 int statx(int dirfd, const char* path, int flags, unsigned mask, struct statx* stx) {
+    if (struct stat sysfs; SysfsStat(path, &sysfs, !(flags & AT_SYMLINK_NOFOLLOW))) {
+        std::memset(stx, 0, sizeof(*stx));
+        stx->stx_mask = STATX_BASIC_STATS;
+        stx->stx_mode = uint16_t(sysfs.st_mode);
+        stx->stx_nlink = 1;
+        stx->stx_size = uint64_t(sysfs.st_size);
+        stx->stx_blksize = 4096;
+        return 0;
+    }
     if (!IsDeviceAt(dirfd, path, flags))
         return NEXT(statx)(dirfd, path, flags, mask, stx);
     if (MissingAt(path))

@@ -82,7 +82,9 @@
 // VBI, overlay, the radio, frequency bands and hardware seek, PAL/SECAM, other sizes, frame rates
 // other than the standard's, debug registers, request API, sound (V4L2 has none; an ALSA device
 // of the card is not emulated), and sysfs beyond the device's uevent file and its
-// /sys/class/video4linux/<name>/ entries (name, dev, index, uevent, the device link).
+// /sys/class/video4linux/<name>/ entries (name, dev, index, uevent, the device link; opendir
+// of the class directory lists the one name, realpath of an entry gives a place under
+// /sys/devices/platform/v4l2emu).
 //
 // fork(): the library holds its locks across fork (pthread_atfork), so a child never inherits a
 // lock held by a thread it lacks. A child's descriptors of the card stay the parent's open files:

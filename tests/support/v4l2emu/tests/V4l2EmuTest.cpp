@@ -392,13 +392,15 @@ TEST(V4l2Clients, ForkedChildrenNeverHangUnderAStreamingCard) {
 // The sysfs entries a client reads for the device node answer for the emulated path.
 TEST(V4l2Clients, SysfsEntriesAnswerForThePath) {
     const std::string dir = "/sys/class/video4linux/video-emu0";
-    Finished name, dev, link;
+    Finished name, dev, link, list;
     {
         EmuEnvironment env({});
         name = RunToEnd({"/bin/cat", dir + "/name"});
         dev = RunToEnd({"/bin/cat", dir + "/dev"});
         link = RunToEnd({"/bin/readlink", dir + "/device"});
+        list = RunToEnd({"/bin/ls", "/sys/class/video4linux"});
     }
+    EXPECT_EQ(list.out, "video-emu0\n") << list.err;
     EXPECT_EQ(name.out, std::string(v4l2emu::kCardName) + "\n") << name.err;
     EXPECT_EQ(dev.out, "81:250\n") << dev.err;
     EXPECT_EQ(link.out, "../../../platform/v4l2emu\n") << link.err;
