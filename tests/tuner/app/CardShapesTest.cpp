@@ -160,7 +160,8 @@ protected:
 
 // A USB grabber (Composite, S-Video; no tuner): a stored Composite starts on composite and shows
 // its bars; a stored TV, which the card lacks, starts on the first input, composite, without a
-// box; a stored S-Video starts on S-video (no signal: black).
+// box; a stored S-Video starts on S-video (no signal: black). The panel's input key goes between
+// the two inputs the card has.
 TEST_F(CardShapes, UsbGrabberStartsOnTheStoredInputOrItsFirst) {
     struct Case {
         DWORD stored;
@@ -200,6 +201,21 @@ TEST_F(CardShapes, UsbGrabberStartsOnTheStoredInputOrItsFirst) {
             Look(m_display, video,
                  std::string(shots) + "/usbtv-stored-" + std::to_string(c.stored) + ".ppm");
         EXPECT_EQ(FindWindow(m_display, DefaultRootWindow(m_display), kErrorTitle), 0u);
+        if (c.stored == 2) {
+            // The panel's input key (the keypad's divide) goes composite, S-video, composite:
+            // TV and CATV, which the card lacks, are passed over without a box.
+            const Window panel =
+                FindWindow(m_display, DefaultRootWindow(m_display), testsupport::kPanelTitle);
+            ASSERT_NE(panel, 0u);
+            for (const int expected : {1, 0, 1}) {
+                Subprocess key({"/usr/bin/xdotool", "windowactivate", "--sync",
+                                std::to_string(panel), "key", "KP_Divide"});
+                key.Wait(30s);
+                EXPECT_TRUE(WaitUntil([&] { return CardInput() == expected; }, 30s))
+                    << "after a key, input " << CardInput() << " instead of " << expected;
+            }
+            EXPECT_EQ(FindWindow(m_display, DefaultRootWindow(m_display), kErrorTitle), 0u);
+        }
         tuner.Signal(SIGTERM);
         EXPECT_TRUE(tuner.Wait(30s).has_value());
     }
