@@ -3,6 +3,8 @@
 #include "tests/tuner/engine/EngineFixture.h"
 
 #include "common/TunerCommand.h"
+#include "platform/store/Registry.h"
+#include "tests/support/TempConfig.h"
 #include "tuner/engine/EngineTexts.h"
 #include "tuner/engine/ProcAmpScaling.h"
 
@@ -110,6 +112,41 @@ TEST_F(EngineFixture, SourcesFindTheirInputsOnEveryCardShape) {
                                                                : enginetext::kNoSVideoInput);
             }
         }
+        e.reset();
+    }
+}
+
+// win.ini's CompositeInput / SVideoInput / TunerInput pick another of several inputs of one
+// type; a number the card does not have means the first.
+TEST_F(EngineFixture, ProfileChoosesAmongSeveralInputsOfOneType) {
+    const struct {
+        const char* composite;
+        int pin;
+    } cases[] = {{"1", 2}, {"0", 1}, {"2", 1}, {"", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("CompositeInput=") + c.composite);
+        testsupport::TempConfig config;
+        WriteProfileStringA("vondra", "CompositeInput", c.composite);
+        FakeDeviceSet card;
+        FakeFilter& vcap = card.AddVideoDevice("vcap");
+        FakePin& videoIn = vcap.AddPin("VideoIn", PINDIR_INPUT, &PIN_CATEGORY_ANALOGVIDEOIN);
+        vcap.AddPin("capture", PINDIR_OUTPUT, &PIN_CATEGORY_CAPTURE).Offer(IID_IAMStreamConfig);
+        FakeFilter& xbar = card.AddFilter("xbar");
+        xbar.Offer(IID_IAMCrossbar);
+        for (const LONG type :
+             {PhysConn_Video_Tuner, PhysConn_Video_Composite, PhysConn_Video_Composite}) {
+            xbar.crossbarInputs.push_back({-1, type});
+            xbar.AddPin("in" + std::to_string(xbar.crossbarInputs.size()), PINDIR_INPUT);
+        }
+        xbar.crossbarOutputs = {{-1, PhysConn_Video_VideoDecoder}};
+        xbar.AddPin("VideoDecoderOut", PINDIR_OUTPUT).ConnectTo(videoIn);
+        auto e = std::make_unique<TestEngine>(WindowlessHost(), card.Set());
+        e->ReadProfile();
+        e->Start();
+        card.ClearCalls();
+        EXPECT_TRUE(e->SetSource(2));
+        EXPECT_EQ(card.Calls("xbar.Route"),
+                  (std::vector<std::string>{"xbar.Route(0, " + std::to_string(c.pin) + ")"}));
         e.reset();
     }
 }
