@@ -80,6 +80,11 @@ inline constexpr const char* kCaptureFile = "CaptureFile";
 inline constexpr const char* kVideoDevice = "VideoDevice";
 inline constexpr const char* kAudioDevice = "AudioDevice";
 inline constexpr DWORD kCaptureFileBufferSize = 260;
+// Which input of its type a source uses on a card with several: 0 (or a number the card does
+// not have) the first of the type, 1 the second, and so on. Read, never written.
+inline constexpr const char* kTunerInput = "TunerInput";
+inline constexpr const char* kCompositeInput = "CompositeInput";
+inline constexpr const char* kSVideoInput = "SVideoInput";
 
 // ---- Sigwake: the product key as the receiver spells it, and its port sub-key whose
 // default value is the decimal port index as text ("0" COM1, anything else COM2).

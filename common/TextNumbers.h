@@ -80,6 +80,10 @@ constexpr UINT kEngineNoProcAmp = 20028;
 constexpr UINT kEngineCaptureDiskFull = 20029;
 constexpr UINT kEngineCaptureWriteFailed = 20030;
 constexpr UINT kEngineCaptureKept = 20031;
+// A source the card has no input for.
+constexpr UINT kEngineNoTunerInput = 20032;
+constexpr UINT kEngineNoCompositeInput = 20033;
+constexpr UINT kEngineNoSVideoInput = 20034;
 
 // ---- The configuration sheet's buttons.
 constexpr UINT kSheetOk = 20101;

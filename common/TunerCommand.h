@@ -36,6 +36,13 @@ constexpr WPARAM TC_EMPTY_NOTICE = 57;
 // To the video window: which input the picture comes from and the channel last tuned on it.
 // The answer reads with TuningOf; 0 when the window has no engine.
 constexpr WPARAM TC_GET_TUNING = 58;
+// To the video window: whether the card has the input of source lParam (0..3). The answer is
+// kSourcePresent, kSourceMissing, or kSourceUnknown (0, also the answer of a window without an
+// engine) when the card shows no inputs to tell.
+constexpr WPARAM TC_SOURCE_STATE = 59;
+constexpr LRESULT kSourceUnknown = 0;
+constexpr LRESULT kSourcePresent = 1;
+constexpr LRESULT kSourceMissing = 2;
 
 struct Tuning {
     bool known = false; // the window answered

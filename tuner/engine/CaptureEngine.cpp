@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 
 std::atomic<LONG> g_scanStop{0};
@@ -23,30 +24,52 @@ namespace {
 constexpr double kFrameRate = 14.99;
 constexpr int kMasterStream = 1;
 
-// Inputs and the crossbar pins and routes that carry them.
+// The panel's sources.
 constexpr int kSourceAntenna = 0;
 constexpr int kSourceCable = 1;
 constexpr int kSourceComposite = 2;
 constexpr int kSourceSVideo = 3;
-constexpr LONG kCrossbarOutput = 0;
-constexpr LONG kTunerConnectorType = 1; // "Video Tuner"
 
-constexpr LONG CrossbarPinFor(int source) {
+// The physical connector that carries a source; 0 for a number that is no source.
+constexpr LONG ConnectorFor(int source) {
     switch (source) {
     case kSourceAntenna:
     case kSourceCable:
-        return 1;
+        return PhysConn_Video_Tuner;
     case kSourceComposite:
-        return 2;
+        return PhysConn_Video_Composite;
     case kSourceSVideo:
-        return 0;
+        return PhysConn_Video_SVideo;
     default:
-        return source;
+        return 0;
     }
 }
 
-constexpr LONG RouteFor(int source) {
-    return source == kSourceAntenna ? 1 : source;
+// The source a connector carries (the antenna for the tuner), -1 for a connector no source
+// names.
+constexpr int SourceFor(LONG connector) {
+    switch (connector) {
+    case PhysConn_Video_Tuner:
+        return kSourceAntenna;
+    case PhysConn_Video_Composite:
+        return kSourceComposite;
+    case PhysConn_Video_SVideo:
+        return kSourceSVideo;
+    default:
+        return -1;
+    }
+}
+
+// The win.ini key choosing which of several inputs of one type a source uses.
+const char* InputKeyFor(LONG connector) {
+    switch (connector) {
+    case PhysConn_Video_Tuner:
+        return settings::kTunerInput;
+    case PhysConn_Video_Composite:
+        return settings::kCompositeInput;
+    default:
+        return settings::kSVideoInput;
+    }
 }
 
 // Cable for the cable input (and band), antenna for everything else.
@@ -115,6 +138,10 @@ void CCaptureEngine::ReadProfile() {
         static_cast<int>(GetProfileIntA(settings::kProfileSection, settings::kVideoDevice, 0));
     m_audioDevice =
         static_cast<int>(GetProfileIntA(settings::kProfileSection, settings::kAudioDevice, 0));
+    int k = 0;
+    for (const LONG connector :
+         {PhysConn_Video_Tuner, PhysConn_Video_Composite, PhysConn_Video_SVideo})
+        m_inputChoice[k++] = GetProfileIntA(settings::kProfileSection, InputKeyFor(connector), 0);
     m_frameRate = kFrameRate;
     m_masterStream = kMasterStream;
     m_captureAudio = TRUE;
@@ -154,36 +181,75 @@ bool CCaptureEngine::Restart() {
 void CCaptureEngine::SelectTunerInput() {
     if (m_pCrossbar == nullptr || m_inputCount == 0)
         return;
-    LONG chosen = 0;
+    const LONG tuner = RouteFor(kSourceAntenna);
+    m_pCrossbar->SelectRoute(tuner >= 0 ? tuner : 0);
+}
+
+LONG CCaptureEngine::RouteFor(int source) const {
+    const LONG connector = ConnectorFor(source);
+    if (m_pCrossbar == nullptr || connector == 0)
+        return -1;
+    // The stored choice among several inputs of the type; one the card does not have reads as
+    // the first.
+    const UINT wanted = m_inputChoice[connector == PhysConn_Video_Tuner       ? 0
+                                      : connector == PhysConn_Video_Composite ? 1
+                                                                              : 2];
+    LONG first = -1;
+    UINT seen = 0;
     for (LONG route = 0; route < m_inputCount; ++route) {
         LONG type = 0;
-        if (m_pCrossbar->RouteInputType(route, &type) == S_OK && type == kTunerConnectorType) {
-            chosen = route;
-            break;
-        }
+        if (m_pCrossbar->RouteInputType(route, &type) != S_OK || type != connector)
+            continue;
+        if (seen++ == wanted)
+            return route;
+        if (first < 0)
+            first = route;
     }
-    m_pCrossbar->SelectRoute(chosen);
+    return first;
+}
+
+int CCaptureEngine::SourceState(int source) const {
+    if (m_pCrossbar == nullptr || m_inputCount == 0)
+        return kSourceUnknown;
+    return RouteFor(source) >= 0 ? kSourcePresent : kSourceMissing;
+}
+
+int CCaptureEngine::FirstSource() const {
+    for (LONG route = 0; m_pCrossbar != nullptr && route < m_inputCount; ++route) {
+        LONG type = 0;
+        if (m_pCrossbar->RouteInputType(route, &type) == S_OK && SourceFor(type) >= 0)
+            return SourceFor(type);
+    }
+    return -1;
 }
 
 bool CCaptureEngine::SetSource(int source) {
     if (m_pBuilder == nullptr)
         return false;
-    m_source = source;
-    if (m_pVideoCap == nullptr)
-        return false;
-    IAMCrossbar* crossbar = nullptr;
-    const HRESULT hr = m_pBuilder->FindInterface(
-        &PIN_CATEGORY_CAPTURE, m_pVideoCap, IID_IAMCrossbar, reinterpret_cast<void**>(&crossbar));
-    if (FAILED(hr) || crossbar == nullptr) {
-        if (crossbar != nullptr)
-            crossbar->Release();
+    if (m_pVideoCap == nullptr || m_pCrossbar == nullptr || m_inputCount == 0) {
+        m_source = source;
         return false;
     }
-    crossbar->Route(kCrossbarOutput, CrossbarPinFor(source));
-    crossbar->Release();
-    if (m_pCrossbar != nullptr)
-        m_pCrossbar->SelectRoute(RouteFor(source));
-    return true;
+    const LONG route = RouteFor(source);
+    if (route < 0) {
+        // The current input stays; the box names the connectors the card does have.
+        std::string inputs;
+        for (LONG r = 0; r < m_inputCount; ++r) {
+            char name[64] = {};
+            m_pCrossbar->RouteInputName(r, name, sizeof name);
+            inputs += (r == 0 ? "" : ", ") + std::string(name);
+        }
+        const char* text = ConnectorFor(source) == PhysConn_Video_Tuner ? enginetext::kNoTunerInput
+                           : ConnectorFor(source) == PhysConn_Video_SVideo
+                               ? enginetext::kNoSVideoInput
+                               : enginetext::kNoCompositeInput;
+        ShowErrorWithCause("source " + std::to_string(source) + " has no input on this card (" +
+                               inputs + ")",
+                           "%s", text);
+        return false;
+    }
+    m_source = source;
+    return m_pCrossbar->SelectRoute(route) == S_OK;
 }
 
 HRESULT CCaptureEngine::FindTuner(IAMTVTuner** tuner) {

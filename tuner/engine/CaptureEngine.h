@@ -53,8 +53,17 @@ public:
     bool Restart();
     void SelectTunerInput();
 
-    // Input 0 terrestrial TV, 1 cable TV, 2 composite, 3 S-video.
+    // Input 0 terrestrial TV, 1 cable TV, 2 composite, 3 S-video. The source goes to the card's
+    // input of its physical type (tuner, composite, S-video), the first of several unless the
+    // profile's "TunerInput", "CompositeInput" or "SVideoInput" names another. A source the card
+    // lacks is refused: a box says so, the input stays as it was, false. Without a capture filter
+    // or crossbar the source is taken and false returned.
     bool SetSource(int source);
+    // Whether the card has the source's input: kSourcePresent, kSourceMissing, or
+    // kSourceUnknown when the card shows no inputs to tell (common/TunerCommand.h).
+    int SourceState(int source) const;
+    // The source of the card's first input that carries one (its input order), -1 for none.
+    int FirstSource() const;
     // Channel of the current band (0..255); true when a tuner was found and told. The band is
     // cable for input 1 and antenna for every other input (the windows only tune on 0 and 1).
     bool Tune(int channel);
@@ -97,6 +106,8 @@ private:
     // Worker thread: scans the band of g_scanBand with the job's own references.
     static UINT ScanThreadProc(ScanJob* job, ScanWorker& worker);
 
+    // The route of the source's input, -1 when the card has none of its type.
+    LONG RouteFor(int source) const;
     bool SetProcAmp(LONG property, int value);
     int GetProcAmp(LONG property);
     // CardReturn.cpp: the device at the chosen position answers to the lost card's name; a
@@ -112,5 +123,6 @@ private:
     std::map<LONG, int> m_pictureValues; // the picture values the device took, by property
     std::u16string m_lostCard;           // the name of the card that has gone and is watched for
     bool m_pickingUp = false;            // in PickUpLostCard
+    UINT m_inputChoice[3] = {}; // tuner, composite, S-video: which of the type (0 the first)
     std::unique_ptr<ScanWorker> m_scan;
 };

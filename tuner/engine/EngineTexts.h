@@ -51,6 +51,11 @@ inline const char* const& kGraphNotStopped = tunerres::StringRef(textnum::kEngin
 // than cut, so a capture never lands in a file of another name.
 inline const char* const& kPathTooLong = tunerres::StringRef(textnum::kEnginePathTooLong);
 
+// A source the card has no input for.
+inline const char* const& kNoTunerInput = tunerres::StringRef(textnum::kEngineNoTunerInput);
+inline const char* const& kNoCompositeInput = tunerres::StringRef(textnum::kEngineNoCompositeInput);
+inline const char* const& kNoSVideoInput = tunerres::StringRef(textnum::kEngineNoSVideoInput);
+
 // Picture adjustments.
 inline const char* const& kNoProcAmp = tunerres::StringRef(textnum::kEngineNoProcAmp);
 

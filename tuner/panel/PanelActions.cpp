@@ -65,9 +65,16 @@ void CPanelWnd::PressButton(int index) {
         m_muted = m_muted == 0 ? 1 : 0;
         m_mixer.SetMute(LineSelector(), m_muted);
         break;
-    case kInputSelect:
-        SelectSource(m_source + 1 > 3 || m_source < 0 ? 0 : m_source + 1);
-        break;
+    case kInputSelect: {
+        // The next source whose input the card has; one it lacks is passed over.
+        int next = m_source;
+        for (int step = 0; step < 4; ++step) {
+            next = next + 1 > 3 || next < 0 ? 0 : next + 1;
+            if (SendMessage(m_videoWnd, WM_TUNER_COMMAND, TC_SOURCE_STATE, next) != kSourceMissing)
+                break;
+        }
+        SelectSource(next);
+    } break;
     case kLogo:
         m_showAbout(this);
         break;
@@ -129,7 +136,12 @@ bool CPanelWnd::CommandFromOutside(WPARAM code, LPARAM argument) {
     case TC_SELECT_SOURCE:
         if (arg >= 0 && arg <= 3) {
             AbandonDigitEntry();
-            SelectSource(arg);
+            // A source the card lacks stays off the panel: the video window says it is missing
+            // and keeps its input.
+            if (SendMessage(m_videoWnd, WM_TUNER_COMMAND, TC_SOURCE_STATE, arg) == kSourceMissing)
+                SendTunerCommand(TC_SELECT_SOURCE, arg);
+            else
+                SelectSource(arg);
         }
         break;
     default:

@@ -99,6 +99,13 @@ void CPanelWnd::LoadSkin() {
 
 void CPanelWnd::SetVideoWnd(HWND video) {
     m_videoWnd = video;
+    // The input the video window started on: the stored one, or the card's first when the card
+    // lacks the stored one.
+    const Tuning tuning = TuningOf(SendMessage(m_videoWnd, WM_TUNER_COMMAND, TC_GET_TUNING, 0));
+    if (tuning.known && tuning.input != m_source && tuning.input >= 0 && tuning.input <= 3) {
+        m_source = tuning.input;
+        InvalidateDisplay();
+    }
 }
 
 bool CPanelWnd::DigitTimerRunning() const {

@@ -63,8 +63,9 @@ public:
     // keys carry out theirs: the panel takes the new channel or input, sends the video window
     // the commands its keys send, shows it on the display and stores it. A typed channel number
     // still incomplete is dropped first. A channel outside the current input's band (or on a
-    // video input) and an input outside 0..3 change nothing. Returns false for every other
-    // code, which the panel leaves to the video window.
+    // video input) and an input outside 0..3 change nothing; an input the card lacks is passed
+    // on to the video window, which says so, and the panel keeps its own. Returns false for every
+    // other code, which the panel leaves to the video window.
     bool CommandFromOutside(WPARAM code, LPARAM argument);
     // Index of the first button whose rectangle holds the client point, -1 for none.
     int HitTest(QPoint point) const;

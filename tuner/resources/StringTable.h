@@ -109,6 +109,9 @@ inline constexpr StringEntry kStringTable[] = {
     {textnum::kEngineCaptureWriteFailed, "에러 %x: 캡처 파일에 쓸 수 없어 캡처를 멈췄습니다."},
     {textnum::kEngineCaptureKept, "%s\n지금까지 캡처한 동영상은 다음 파일에 있습니다:\n%s\n"
                                   "캡처: %d 프레임, 놓침: %d 프레임"},
+    {textnum::kEngineNoTunerInput, "이 카드에는 TV 튜너 입력이 없습니다."},
+    {textnum::kEngineNoCompositeInput, "이 카드에는 컴포지트 입력이 없습니다."},
+    {textnum::kEngineNoSVideoInput, "이 카드에는 S-Video 입력이 없습니다."},
 
     // The configuration sheet's buttons.
     {textnum::kSheetOk, "확인"},

@@ -281,8 +281,10 @@ LRESULT CVideoWnd::OnTunerCommand(WPARAM code, LPARAM argument) {
         break;
     case TC_GET_TUNING:
         return TuningAnswer(m_engine->Source(), m_engine->Channel());
+    case TC_SOURCE_STATE:
+        return m_engine->SourceState(arg);
     default:
-        break; // 0..3, 6..8, 10..19, 25, 28..49 and above 58
+        break; // 0..3, 6..8, 10..19, 25, 28..49 and above 59
     }
     return 0;
 }
@@ -468,8 +470,11 @@ void CVideoWnd::LoadChannelSettings() {
     if (!m_engine)
         return;
     const settings::SettingsKey key(settings::kChannelKey);
-    const int source =
-        static_cast<int>(key.ReadNumber(settings::kSource, settings::kDefaultSource));
+    int source = static_cast<int>(key.ReadNumber(settings::kSource, settings::kDefaultSource));
+    // A stored source this card lacks (another card's, or none at all) starts on the card's
+    // first input instead; the panel takes the input over from the engine.
+    if (m_engine->SourceState(source) == kSourceMissing && m_engine->FirstSource() >= 0)
+        source = m_engine->FirstSource();
     m_engine->SetSource(source);
     if (source == 0 || source == 1) {
         const DWORD channel =

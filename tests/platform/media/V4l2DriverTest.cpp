@@ -144,6 +144,10 @@ TEST(V4l2Mapping, InputNamesGiveConnectorTypes) {
         {false, "Composite1", PhysConn_Video_Composite},
         {false, "Video", PhysConn_Video_Composite},
         {false, "S Video", PhysConn_Video_Composite},
+        {false, "Composite over S-Video", PhysConn_Video_Composite},
+        {false, "CVBS", PhysConn_Video_Composite},
+        {false, "Y/C", PhysConn_Video_SVideo},
+        {false, "SVideo", PhysConn_Video_SVideo},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ConnectorTypeOf(c.tuner, c.name), c.type) << c.name;
@@ -238,15 +242,15 @@ TEST(V4l2Emulated, CrossbarOffersTheInputsAndSwitchesTheCard) {
     ASSERT_EQ(crossbar->get_PinCounts(&outputs, &inputs), S_OK);
     EXPECT_EQ(outputs, 2);
     ASSERT_EQ(inputs, 5);
-    // The card's Television, Composite1 and S-Video laid out as S-video, tuner, composite (the
-    // engine's sources address them so); then the sound inputs Television and Line In.
+    // The card's Television, Composite1 and S-Video in the card's order; then the sound inputs
+    // Television and Line In.
     const struct {
         LONG type, related;
-    } expected[] = {{PhysConn_Video_SVideo, 4},
-                    {PhysConn_Video_Tuner, 3},
+    } expected[] = {{PhysConn_Video_Tuner, 3},
                     {PhysConn_Video_Composite, 4},
-                    {PhysConn_Audio_Tuner, 1},
-                    {PhysConn_Audio_Line, 0}};
+                    {PhysConn_Video_SVideo, 4},
+                    {PhysConn_Audio_Tuner, 0},
+                    {PhysConn_Audio_Line, 1}};
     for (LONG i = 0; i < inputs; ++i) {
         LONG related = -9, type = -9;
         ASSERT_EQ(crossbar->get_CrossbarPinInfo(TRUE, i, &related, &type), S_OK);
@@ -261,7 +265,7 @@ TEST(V4l2Emulated, CrossbarOffersTheInputsAndSwitchesTheCard) {
     const struct {
         LONG video, audio; // crossbar pins
         int input, sound;  // what the card then reports
-    } routes[] = {{0, 4, 2, 1}, {1, 3, 0, 0}, {2, 4, 1, 1}};
+    } routes[] = {{2, 4, 2, 1}, {0, 3, 0, 0}, {1, 4, 1, 1}};
     for (const auto& r : routes) {
         ASSERT_EQ(crossbar->Route(0, r.video), S_OK);
         ASSERT_EQ(crossbar->Route(1, r.audio), S_OK);
@@ -284,7 +288,7 @@ TEST(V4l2Emulated, TunerTunesThePlansAndWaitsForTheLock) {
     auto tuner = Find<IAMTVTuner>(filter.Get());
     auto crossbar = Find<IAMCrossbar>(filter.Get());
     ASSERT_TRUE(tuner && crossbar);
-    ASSERT_EQ(crossbar->Route(0, 1), S_OK);
+    ASSERT_EQ(crossbar->Route(0, 0), S_OK);
     Probe probe;
     ASSERT_TRUE(probe.Open());
 

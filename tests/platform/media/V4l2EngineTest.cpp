@@ -15,6 +15,7 @@
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
 #include "tuner/engine/CaptureEngine.h"
+#include "tuner/engine/EngineTexts.h"
 #include "tuner/video/EngineWindow.h"
 #include "common/TunerCommand.h"
 #include "tests/support/media/EngineOnCard.h"
@@ -479,3 +480,67 @@ TEST_F(V4l2Engine, PreviewIsDeinterlacedWhileTheRecordingKeepsBothFields) {
 }
 
 } // namespace
+
+namespace {
+
+// What each card family's inputs are, as the card numbers them, per panel source (-1: the
+// card has no input of the source's type), and the picture each source shows.
+enum class Shows { Station, Bars, Black, Nothing };
+struct FamilyCase {
+    const char* family;
+    int input[4]; // terrestrial TV, cable TV, composite, S-video
+    Shows shows[4];
+};
+constexpr Shows St = Shows::Station, Ba = Shows::Bars, Bl = Shows::Black, No = Shows::Nothing;
+constexpr FamilyCase kFamilies[] = {
+    {"saa7134", {0, 0, 1, 2}, {St, St, Ba, Bl}},    {"bttv", {0, 0, 1, 2}, {St, St, Ba, Bl}},
+    {"cx88", {0, 0, 1, 2}, {St, St, Ba, Bl}},       {"saa7134-cos", {0, 0, 2, 1}, {St, St, Ba, Bl}},
+    {"no-svideo", {0, 0, 1, -1}, {St, St, Ba, No}}, {"usbtv", {-1, -1, 0, 1}, {No, No, Ba, Bl}},
+    {"em28xx", {2, 2, 0, 1}, {St, St, Ba, Bl}},
+};
+
+const FamilyCase* CurrentFamily() {
+    const char* family = std::getenv("V4L2EMU_FAMILY");
+    const std::string name = family && *family ? family : "saa7134";
+    for (const FamilyCase& c : kFamilies)
+        if (name == c.family)
+            return &c;
+    return nullptr;
+}
+
+} // namespace
+
+// Each of the panel's four sources goes to the card's input of its type, wherever the family
+// puts it, and shows that input's picture; a source the card lacks is refused with a box and
+// the picture stays as it was. Runs once per family, pixel format and tuner kind.
+TEST_F(V4l2Engine, SourcesSelectTheInputOfTheirTypeOrSayItIsMissing) {
+    const FamilyCase* family = CurrentFamily();
+    ASSERT_NE(family, nullptr) << "no expectations for this V4L2EMU_FAMILY";
+    ASSERT_TRUE(engine->Previewing()) << (boxes.empty() ? "" : boxes.front());
+    const char* missing[4] = {enginetext::kNoTunerInput, enginetext::kNoTunerInput,
+                              enginetext::kNoCompositeInput, enginetext::kNoSVideoInput};
+    for (int source : {2, 3, 0, 1}) {
+        SCOPED_TRACE("source " + std::to_string(source));
+        const int before = CardInput();
+        boxes.clear();
+        if (family->input[source] < 0) {
+            EXPECT_EQ(engine->SourceState(source), kSourceMissing);
+            EXPECT_FALSE(engine->SetSource(source));
+            EXPECT_EQ(CardInput(), before);
+            EXPECT_EQ(boxes, std::vector<std::string>{missing[source]});
+            continue;
+        }
+        EXPECT_EQ(engine->SourceState(source), kSourcePresent);
+        ASSERT_TRUE(engine->SetSource(source));
+        EXPECT_EQ(CardInput(), family->input[source]);
+        if (source < 2) {
+            ASSERT_TRUE(engine->Tune(8)); // 181.25 MHz on both bands
+        }
+        const QImage frame = Frame(15);
+        if (family->shows[source] == Shows::Black)
+            EXPECT_LT(MeanLevel(frame), 30);
+        else
+            EXPECT_LT(DistanceFromBars(frame), 12);
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+    }
+}

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -15,25 +16,62 @@ namespace v4l2emu {
 
 namespace {
 
-constexpr uint32_t kRangeLow = 44 * 16;   // 44 MHz in 62.5 kHz units
-constexpr uint32_t kRangeHigh = 958 * 16; // 958 MHz
+constexpr uint32_t kRangeLowMHz = 44;
+constexpr uint32_t kRangeHighMHz = 958;
 constexpr uint32_t kTunerCaps = V4L2_TUNER_CAP_NORM | V4L2_TUNER_CAP_FREQ_BANDS;
-constexpr v4l2_std_id kStd = V4L2_STD_NTSC_M;
 constexpr v4l2_fract kFramePeriod = {1001, 30000};
-
-struct InputDef {
-    const char* name;
-    uint32_t type;
-    uint32_t audioset;
-};
-constexpr InputDef kInputs[] = {
-    {"Television", V4L2_INPUT_TYPE_TUNER, 1u << 0},
-    {"Composite1", V4L2_INPUT_TYPE_CAMERA, 1u << 1},
-    {"S-Video", V4L2_INPUT_TYPE_CAMERA, 1u << 1},
-};
-constexpr unsigned kInputCount = sizeof(kInputs) / sizeof(kInputs[0]);
 constexpr const char* kAudioNames[] = {"Television", "Line In"};
 constexpr unsigned kAudioCount = 2;
+
+// The kernel's standard table (v4l2-ioctl.c), in its order, as far as the card's 525-line
+// standards reach: VIDIOC_ENUMSTD walks it the way the kernel does.
+struct StdName {
+    v4l2_std_id id;
+    const char* name;
+};
+constexpr StdName kStdNames[] = {
+    {V4L2_STD_NTSC, "NTSC"},           {V4L2_STD_NTSC_M, "NTSC-M"},
+    {V4L2_STD_NTSC_M_JP, "NTSC-M-JP"}, {V4L2_STD_NTSC_M_KR, "NTSC-M-KR"},
+    {V4L2_STD_NTSC_443, "NTSC-443"},   {V4L2_STD_PAL_M, "PAL-M"},
+    {V4L2_STD_PAL_60, "PAL-60"},
+};
+
+// The kernel's VIDIOC_ENUMSTD: entry `index` of the table among those wholly inside `offered`;
+// a composite entry (NTSC) leaves its members listed after it. False past the end.
+bool EnumStd(v4l2_std_id offered, uint32_t index, StdName* out) {
+    v4l2_std_id left = offered;
+    size_t j = 0;
+    for (uint32_t i = 0; i <= index; ++i) {
+        while (j < std::size(kStdNames) && (left & kStdNames[j].id) != kStdNames[j].id)
+            ++j;
+        if (j == std::size(kStdNames) || left == 0)
+            return false;
+        *out = kStdNames[j];
+        if (kStdNames[j].id != V4L2_STD_NTSC)
+            left &= ~kStdNames[j].id;
+        ++j;
+    }
+    return true;
+}
+
+const char* FormatName(uint32_t pixelFormat) {
+    switch (pixelFormat) {
+    case V4L2_PIX_FMT_UYVY:
+        return "UYVY 4:2:2";
+    case V4L2_PIX_FMT_BGR24:
+        return "24-bit BGR 8-8-8";
+    case V4L2_PIX_FMT_RGB24:
+        return "24-bit RGB 8-8-8";
+    default:
+        return "YUYV 4:2:2";
+    }
+}
+
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 void CopyName(uint8_t* dst, size_t size, const char* name) {
     std::strncpy(reinterpret_cast<char*>(dst), name, size - 1);
@@ -45,23 +83,23 @@ template <typename T> void ClearAfter(T* p, size_t keep) {
     std::memset(reinterpret_cast<uint8_t*>(p) + keep, 0, sizeof(T) - keep);
 }
 
-void FillFormat(v4l2_format* f) {
+void FillFormat(v4l2_format* f, uint32_t pixelFormat) {
     std::memset(&f->fmt, 0, sizeof(f->fmt));
     f->type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     v4l2_pix_format& p = f->fmt.pix;
     p.width = kWidth;
     p.height = kHeight;
-    p.pixelformat = V4L2_PIX_FMT_YUYV;
+    p.pixelformat = pixelFormat;
     p.field = V4L2_FIELD_INTERLACED;
-    p.bytesperline = kBytesPerLine;
-    p.sizeimage = kSizeImage;
+    p.bytesperline = BytesPerLine(pixelFormat);
+    p.sizeimage = SizeImage(pixelFormat);
     p.colorspace = V4L2_COLORSPACE_SMPTE170M;
     p.priv = V4L2_PIX_FMT_PRIV_MAGIC;
 }
 
-void FillParm(v4l2_streamparm* p) {
+void FillParm(v4l2_streamparm* p, bool frameRateControl) {
     std::memset(&p->parm, 0, sizeof(p->parm));
-    p->parm.capture.capability = V4L2_CAP_TIMEPERFRAME;
+    p->parm.capture.capability = frameRateControl ? V4L2_CAP_TIMEPERFRAME : 0;
     p->parm.capture.timeperframe = kFramePeriod;
     p->parm.capture.readbuffers = 2;
 }
@@ -74,10 +112,34 @@ BufferMemory::~BufferMemory() {
 }
 
 EmuCard::EmuCard(EmuConfig config)
-    : m_config(std::move(config)), m_controls(m_config.family),
-      m_frequency(m_config.stationsKHz.empty() ? kRangeLow
-                                               : m_config.stationsKHz.front() * 2 / 125),
-      m_tunedAt(std::chrono::steady_clock::now() - std::chrono::milliseconds(m_config.lockMs)) {}
+    : m_config(std::move(config)),
+      m_shared(SharedState::Attach(m_config.statePath,
+                                   [this](SharedState& state) {
+                                       state.input = 0;
+                                       state.audio = m_config.inputs[0].audioset & 1u ? 0 : 1;
+                                       state.frequency =
+                                           m_config.stationsKHz.empty()
+                                               ? RangeLow()
+                                               : UnitsOfKHz(m_config.stationsKHz.front());
+                                       state.tunedAtNs =
+                                           NowNs() - int64_t(m_config.lockMs) * 1000000;
+                                       state.standard = m_config.standards & V4L2_STD_NTSC_M;
+                                       EmuControls(m_config.family, state.controls).Reset();
+                                   })),
+      m_controls(m_config.family, m_shared->controls) {}
+
+uint32_t EmuCard::UnitsOfKHz(uint32_t khz) const {
+    return m_config.lowTuner ? khz * 16 : khz * 2 / 125;
+}
+int64_t EmuCard::KHzOfUnits(uint32_t units) const {
+    return m_config.lowTuner ? int64_t(units) / 16 : int64_t(units) * 125 / 2;
+}
+uint32_t EmuCard::RangeLow() const {
+    return UnitsOfKHz(kRangeLowMHz * 1000);
+}
+uint32_t EmuCard::RangeHigh() const {
+    return UnitsOfKHz(kRangeHighMHz * 1000);
+}
 
 EmuCard::~EmuCard() {
     {
@@ -142,6 +204,16 @@ void EmuCard::Unplug(bool fresh) {
     }
     for (std::thread& t : ended)
         t.join();
+}
+
+void EmuCard::ChildAfterFork() {
+    // The thread objects name threads of the parent: they are overwritten, never joined.
+    new (&m_thread) std::thread();
+    for (std::thread& t : m_ended)
+        new (&t) std::thread();
+    m_ended.clear();
+    m_streaming = false;
+    m_mutex.unlock();
 }
 
 bool EmuCard::Supports(unsigned long request) {
@@ -225,7 +297,7 @@ int EmuCard::Ioctl(EmuHandle* handle, bool nonblocking, unsigned long request, v
 }
 
 int EmuCard::StationAt(uint32_t frequency) const {
-    const int64_t khz = int64_t(frequency) * 125 / 2;
+    const int64_t khz = KHzOfUnits(frequency);
     for (size_t i = 0; i < m_config.stationsKHz.size(); ++i)
         if (std::llabs(khz - int64_t(m_config.stationsKHz[i])) <= int64_t(kStationToleranceKHz))
             return int(i);
@@ -233,67 +305,94 @@ int EmuCard::StationAt(uint32_t frequency) const {
 }
 
 bool EmuCard::Locked() const {
-    return std::chrono::steady_clock::now() - m_tunedAt >=
-           std::chrono::milliseconds(m_config.lockMs);
+    return NowNs() - m_shared->tunedAtNs >= int64_t(m_config.lockMs) * 1000000;
 }
 
 uint32_t EmuCard::Signal() const {
-    return Locked() && StationAt(m_frequency) >= 0 ? 0xffff : 0;
+    return Locked() && StationAt(m_shared->frequency) >= 0 ? 0xffff : 0;
 }
 
 uint32_t EmuCard::InputStatus(uint32_t input) const {
-    switch (input) {
-    case 0:
+    switch (m_config.inputs[input].feed) {
+    case Feed::Tuner:
         return Signal() ? 0 : V4L2_IN_ST_NO_SIGNAL;
-    case 1:
+    case Feed::Camera:
         return 0;
+    case Feed::None:
+        break;
+    }
+    return V4L2_IN_ST_NO_SIGNAL;
+}
+
+bool EmuCard::Offers(unsigned long request) const {
+    switch (request) {
+    case VIDIOC_G_TUNER:
+    case VIDIOC_S_TUNER:
+    case VIDIOC_G_FREQUENCY:
+    case VIDIOC_S_FREQUENCY:
+    case VIDIOC_ENUM_FREQ_BANDS:
+        return m_config.tuner;
+    case VIDIOC_ENUMAUDIO:
+    case VIDIOC_G_AUDIO:
+    case VIDIOC_S_AUDIO:
+        return m_config.audio;
+    case VIDIOC_S_PARM:
+    case VIDIOC_ENUM_FRAMEINTERVALS:
+        return m_config.frameRateControl;
     default:
-        return V4L2_IN_ST_NO_SIGNAL;
+        return true;
     }
 }
 
 // Capability, input, audio, tuner, standard, format and priority ioctls.
 int EmuCard::DeviceIoctl(EmuHandle* h, unsigned long request, void* arg) {
+    if (!Offers(request))
+        return ENOTTY;
+    const uint32_t inputCount = uint32_t(m_config.inputs.size());
     switch (request) {
     case VIDIOC_QUERYCAP: {
         auto* cap = static_cast<v4l2_capability*>(arg);
         std::memset(cap, 0, sizeof(*cap));
         CopyName(cap->driver, sizeof(cap->driver), "v4l2emu");
-        CopyName(cap->card, sizeof(cap->card), "Vondra Emulated TV Card");
+        CopyName(cap->card, sizeof(cap->card), kCardName);
         CopyName(cap->bus_info, sizeof(cap->bus_info), "platform:v4l2emu");
         cap->version = (6u << 16) | (1u << 8);
-        cap->device_caps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_TUNER | V4L2_CAP_AUDIO |
-                           V4L2_CAP_READWRITE | V4L2_CAP_STREAMING | V4L2_CAP_EXT_PIX_FORMAT;
+        cap->device_caps = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_READWRITE | V4L2_CAP_STREAMING |
+                           V4L2_CAP_EXT_PIX_FORMAT;
+        if (m_config.tuner)
+            cap->device_caps |= V4L2_CAP_TUNER;
+        if (m_config.audio)
+            cap->device_caps |= V4L2_CAP_AUDIO;
         cap->capabilities = cap->device_caps | V4L2_CAP_DEVICE_CAPS;
         return 0;
     }
     case VIDIOC_ENUMINPUT: {
         auto* in = static_cast<v4l2_input*>(arg);
-        if (in->index >= kInputCount)
+        if (in->index >= inputCount)
             return EINVAL;
-        const InputDef& def = kInputs[in->index];
+        const InputDef& def = m_config.inputs[in->index];
         ClearAfter(in, sizeof(in->index));
         CopyName(in->name, sizeof(in->name), def.name);
         in->type = def.type;
-        in->audioset = def.audioset;
+        in->audioset = m_config.audio ? def.audioset : 0;
         in->tuner = 0;
-        in->std = kStd;
+        in->std = m_config.standards;
         in->status = InputStatus(in->index);
         in->capabilities = V4L2_IN_CAP_STD;
         return 0;
     }
     case VIDIOC_G_INPUT:
-        *static_cast<int*>(arg) = int(m_input);
+        *static_cast<int*>(arg) = int(m_shared->input.load());
         return 0;
     case VIDIOC_S_INPUT: {
         const unsigned input = *static_cast<unsigned*>(arg);
-        if (input >= kInputCount)
+        if (input >= inputCount)
             return EINVAL;
         if (!CheckPriority(h))
             return EBUSY;
-        if (input != m_input) {
-            m_input = input;
-            m_audio = kInputs[input].audioset & 1u ? 0 : 1;
+        if (input != m_shared->input) {
+            m_shared->input = input;
+            m_shared->audio = m_config.inputs[input].audioset & 1u ? 0 : 1;
         }
         return 0;
     }
@@ -301,7 +400,7 @@ int EmuCard::DeviceIoctl(EmuHandle* h, unsigned long request, void* arg) {
     case VIDIOC_G_AUDIO: {
         auto* a = static_cast<v4l2_audio*>(arg);
         if (request == VIDIOC_G_AUDIO)
-            a->index = m_audio;
+            a->index = m_shared->audio;
         else if (a->index >= kAudioCount)
             return EINVAL;
         ClearAfter(a, sizeof(a->index));
@@ -311,11 +410,12 @@ int EmuCard::DeviceIoctl(EmuHandle* h, unsigned long request, void* arg) {
     }
     case VIDIOC_S_AUDIO: {
         const auto* a = static_cast<const v4l2_audio*>(arg);
-        if (a->index >= kAudioCount || !(kInputs[m_input].audioset & (1u << a->index)))
+        if (a->index >= kAudioCount ||
+            !(m_config.inputs[m_shared->input].audioset & (1u << a->index)))
             return EINVAL;
         if (!CheckPriority(h))
             return EBUSY;
-        m_audio = a->index;
+        m_shared->audio = a->index;
         return 0;
     }
     case VIDIOC_G_TUNER: {
@@ -325,9 +425,9 @@ int EmuCard::DeviceIoctl(EmuHandle* h, unsigned long request, void* arg) {
         ClearAfter(t, sizeof(t->index));
         CopyName(t->name, sizeof(t->name), "Television");
         t->type = V4L2_TUNER_ANALOG_TV;
-        t->capability = kTunerCaps;
-        t->rangelow = kRangeLow;
-        t->rangehigh = kRangeHigh;
+        t->capability = kTunerCaps | (m_config.lowTuner ? V4L2_TUNER_CAP_LOW : 0);
+        t->rangelow = RangeLow();
+        t->rangehigh = RangeHigh();
         t->rxsubchans = V4L2_TUNER_SUB_MONO;
         t->audmode = V4L2_TUNER_MODE_MONO;
         t->signal = Signal();
@@ -347,7 +447,7 @@ int EmuCard::DeviceIoctl(EmuHandle* h, unsigned long request, void* arg) {
             return EINVAL;
         ClearAfter(f, sizeof(f->tuner));
         f->type = V4L2_TUNER_ANALOG_TV;
-        f->frequency = m_frequency;
+        f->frequency = m_shared->frequency;
         return 0;
     }
     case VIDIOC_S_FREQUENCY: {
@@ -356,8 +456,8 @@ int EmuCard::DeviceIoctl(EmuHandle* h, unsigned long request, void* arg) {
             return EINVAL;
         if (!CheckPriority(h))
             return EBUSY;
-        m_frequency = std::clamp(f->frequency, kRangeLow, kRangeHigh);
-        m_tunedAt = std::chrono::steady_clock::now();
+        m_shared->frequency = std::clamp(f->frequency, RangeLow(), RangeHigh());
+        m_shared->tunedAtNs = NowNs();
         return 0;
     }
     case VIDIOC_ENUM_FREQ_BANDS: {
@@ -365,32 +465,39 @@ int EmuCard::DeviceIoctl(EmuHandle* h, unsigned long request, void* arg) {
         if (b->tuner != 0 || b->type != V4L2_TUNER_ANALOG_TV || b->index != 0)
             return EINVAL;
         ClearAfter(b, offsetof(v4l2_frequency_band, capability));
-        b->capability = kTunerCaps;
-        b->rangelow = kRangeLow;
-        b->rangehigh = kRangeHigh;
+        b->capability = kTunerCaps | (m_config.lowTuner ? V4L2_TUNER_CAP_LOW : 0);
+        b->rangelow = RangeLow();
+        b->rangehigh = RangeHigh();
         b->modulation = V4L2_BAND_MODULATION_VSB;
         return 0;
     }
     case VIDIOC_ENUMSTD: {
         auto* s = static_cast<v4l2_standard*>(arg);
-        if (s->index != 0)
+        StdName entry{};
+        if (!EnumStd(m_config.standards, s->index, &entry))
             return EINVAL;
         ClearAfter(s, sizeof(s->index));
-        s->id = kStd;
-        CopyName(s->name, sizeof(s->name), "NTSC-M");
+        s->id = entry.id;
+        CopyName(s->name, sizeof(s->name), entry.name);
         s->frameperiod = kFramePeriod;
         s->framelines = 525;
         return 0;
     }
     case VIDIOC_G_STD:
-        *static_cast<v4l2_std_id*>(arg) = kStd;
+        *static_cast<v4l2_std_id*>(arg) = m_shared->standard;
         return 0;
-    case VIDIOC_S_STD:
-        if (!(*static_cast<v4l2_std_id*>(arg) & kStd))
+    case VIDIOC_S_STD: {
+        const v4l2_std_id id = *static_cast<v4l2_std_id*>(arg) & m_config.standards;
+        if (!id)
             return EINVAL;
-        return CheckPriority(h) ? 0 : EBUSY;
+        if (!CheckPriority(h))
+            return EBUSY;
+        m_shared->standard = id;
+        return 0;
+    }
     case VIDIOC_QUERYSTD:
-        *static_cast<v4l2_std_id*>(arg) = InputStatus(m_input) ? V4L2_STD_UNKNOWN : kStd;
+        *static_cast<v4l2_std_id*>(arg) =
+            InputStatus(m_shared->input) ? V4L2_STD_UNKNOWN : m_config.standards;
         return 0;
     case VIDIOC_ENUM_FMT: {
         auto* f = static_cast<v4l2_fmtdesc*>(arg);
@@ -400,8 +507,8 @@ int EmuCard::DeviceIoctl(EmuHandle* h, unsigned long request, void* arg) {
         std::memset(f, 0, sizeof(*f));
         f->index = index;
         f->type = type;
-        CopyName(f->description, sizeof(f->description), "YUYV 4:2:2");
-        f->pixelformat = V4L2_PIX_FMT_YUYV;
+        CopyName(f->description, sizeof(f->description), FormatName(m_config.pixelFormat));
+        f->pixelformat = m_config.pixelFormat;
         return 0;
     }
     case VIDIOC_G_FMT:
@@ -416,12 +523,12 @@ int EmuCard::DeviceIoctl(EmuHandle* h, unsigned long request, void* arg) {
             if (QueueBusy(h) || !m_buffers.empty())
                 return EBUSY;
         }
-        FillFormat(f);
+        FillFormat(f, m_config.pixelFormat);
         return 0;
     }
     case VIDIOC_ENUM_FRAMESIZES: {
         auto* s = static_cast<v4l2_frmsizeenum*>(arg);
-        if (s->index != 0 || s->pixel_format != V4L2_PIX_FMT_YUYV)
+        if (s->index != 0 || s->pixel_format != m_config.pixelFormat)
             return EINVAL;
         ClearAfter(s, offsetof(v4l2_frmsizeenum, type));
         s->type = V4L2_FRMSIZE_TYPE_DISCRETE;
@@ -430,7 +537,7 @@ int EmuCard::DeviceIoctl(EmuHandle* h, unsigned long request, void* arg) {
     }
     case VIDIOC_ENUM_FRAMEINTERVALS: {
         auto* i = static_cast<v4l2_frmivalenum*>(arg);
-        if (i->index != 0 || i->pixel_format != V4L2_PIX_FMT_YUYV || i->width != kWidth ||
+        if (i->index != 0 || i->pixel_format != m_config.pixelFormat || i->width != kWidth ||
             i->height != kHeight)
             return EINVAL;
         ClearAfter(i, offsetof(v4l2_frmivalenum, type));
@@ -445,7 +552,7 @@ int EmuCard::DeviceIoctl(EmuHandle* h, unsigned long request, void* arg) {
             return EINVAL;
         if (request == VIDIOC_S_PARM && !CheckPriority(h))
             return EBUSY;
-        FillParm(p);
+        FillParm(p, m_config.frameRateControl);
         return 0;
     }
     case VIDIOC_G_PRIORITY: {

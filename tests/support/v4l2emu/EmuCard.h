@@ -10,6 +10,7 @@
 
 #include "EmuConfig.h"
 #include "EmuControls.h"
+#include "EmuShared.h"
 #include "FramePainter.h"
 
 #include <atomic>
@@ -23,14 +24,16 @@
 #include <set>
 #include <sys/types.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace v4l2emu {
 
 // One open file of the device, shared by every descriptor dup()ed from it.
 struct EmuHandle {
-    explicit EmuHandle(int fd) : eventFd(fd) {}
-    const int eventFd; // the descriptor the open returned; its readiness mirrors DQBUF's
+    explicit EmuHandle(int fd) : eventFd(fd), process(getpid()) {}
+    const int eventFd;   // the descriptor the open returned; its readiness mirrors DQBUF's
+    const pid_t process; // the process that opened it (a forked child inherits it)
     // Set once when the card is unplugged, never cleared: the handle's descriptors are dead.
     std::atomic<bool> gone{false};
     // Guarded by the card's mutex:
@@ -78,6 +81,12 @@ public:
     // card just plugged in (see V4L2EMU_PATH_FILE in V4l2Emu.h).
     void Unplug(bool fresh = false);
 
+    // fork(): the card's lock is taken before and given back after in both processes; the
+    // child, which has none of the parent's threads, forgets the frame threads without joining.
+    void PrepareFork() { m_mutex.lock(); }
+    void ParentAfterFork() { m_mutex.unlock(); }
+    void ChildAfterFork();
+
 private:
     enum class BufState { Dequeued, Queued, Active, Done };
     struct Buffer {
@@ -112,6 +121,15 @@ private:
     void QueueEvent(EmuHandle* h, const v4l2_event& ev);
     void FillControlEvent(uint32_t id, uint32_t changes, v4l2_event* ev) const;
 
+    // Whether the card has the feature `request` belongs to (tuner, audio inputs, frame-rate
+    // control); a request it lacks answers ENOTTY.
+    bool Offers(unsigned long request) const;
+    // Tuner units (62.5 kHz, or 62.5 Hz for a V4L2_TUNER_CAP_LOW tuner) and kHz.
+    uint32_t UnitsOfKHz(uint32_t khz) const;
+    int64_t KHzOfUnits(uint32_t units) const;
+    uint32_t RangeLow() const;
+    uint32_t RangeHigh() const;
+
     // Tuner and picture state.
     int StationAt(uint32_t frequency) const; // index into stations, or -1
     bool Locked() const;
@@ -122,18 +140,16 @@ private:
     // The painter belongs to the frame thread (only one runs at a time).
     FramePainter m_painter;
 
+    SharedState* const m_shared; // input, audio, frequency, standard, controls (EmuShared.h)
+
     mutable std::mutex m_mutex;
     // The following fields are protected by m_mutex.
     std::condition_variable m_changed; // a buffer or event is done, or streaming stopped
     std::condition_variable m_wakeThread;
     std::set<EmuHandle*> m_handles;
-    EmuControls m_controls;
-    uint32_t m_input = 0;
-    uint32_t m_audio = 0;
-    uint32_t m_frequency;                            // 62.5 kHz units
-    std::chrono::steady_clock::time_point m_tunedAt; // when the tuner last changed frequency
-    EmuHandle* m_owner = nullptr;                    // the handle that owns the buffer queue
-    bool m_fileio = false;                           // the queue is read()'s, not the app's
+    EmuControls m_controls;       // values in m_shared
+    EmuHandle* m_owner = nullptr; // the handle that owns the buffer queue
+    bool m_fileio = false;        // the queue is read()'s, not the app's
     bool m_streaming = false;
     std::vector<Buffer> m_buffers;
     std::deque<uint32_t> m_queued, m_done;

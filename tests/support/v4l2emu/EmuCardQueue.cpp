@@ -93,7 +93,7 @@ int EmuCard::ReqBufs(EmuHandle* h, v4l2_requestbuffers* r) {
     FreeBuffers();
     m_owner = nullptr;
     if (r->count > 0) {
-        if (!Allocate(std::min(r->count, kMaxBuffers), kSizeImage)) {
+        if (!Allocate(std::min(r->count, kMaxBuffers), SizeImage(m_config.pixelFormat))) {
             FreeBuffers();
             return ENOMEM;
         }
@@ -119,7 +119,7 @@ int EmuCard::CreateBufs(EmuHandle* h, v4l2_create_buffers* c) {
     if (QueueBusy(h) || m_fileio)
         return EBUSY;
     const v4l2_pix_format& pix = c->format.fmt.pix;
-    if (pix.sizeimage < kSizeImage || pix.sizeimage > kOffsetStride)
+    if (pix.sizeimage < SizeImage(m_config.pixelFormat) || pix.sizeimage > kOffsetStride)
         return EINVAL;
     const uint32_t room = kMaxBuffers - uint32_t(m_buffers.size());
     if (room == 0)
@@ -241,18 +241,18 @@ FrameSpec EmuCard::CurrentFrame(uint64_t tick) const {
     FrameSpec spec;
     spec.sequence = uint32_t(tick);
     spec.amp = m_controls.Picture();
-    switch (m_input) {
-    case 0: {
-        const int station = Locked() ? StationAt(m_frequency) : -1;
+    switch (m_config.inputs[m_shared->input].feed) {
+    case Feed::Tuner: {
+        const int station = Locked() ? StationAt(m_shared->frequency) : -1;
         spec.picture = station >= 0 ? Picture::Station : Picture::Snow;
         if (station >= 0)
             spec.stationKHz = m_config.stationsKHz[size_t(station)];
         break;
     }
-    case 1:
+    case Feed::Camera:
         spec.picture = Picture::Camera;
         break;
-    default:
+    case Feed::None:
         spec.picture = Picture::Black;
         break;
     }
@@ -276,7 +276,7 @@ void EmuCard::FrameLoop(uint64_t generation) {
         const std::shared_ptr<BufferMemory> memory = m_buffers[index].memory;
         const FrameSpec spec = CurrentFrame(tick);
         lock.unlock();
-        m_painter.Paint(memory->data, spec);
+        m_painter.Paint(memory->data, spec, m_config.pixelFormat);
         lock.lock();
         if (m_generation != generation)
             return;
@@ -284,7 +284,7 @@ void EmuCard::FrameLoop(uint64_t generation) {
         timespec now;
         clock_gettime(CLOCK_MONOTONIC, &now);
         buffer.timestamp = {now.tv_sec, now.tv_nsec / 1000};
-        buffer.bytesused = kSizeImage;
+        buffer.bytesused = SizeImage(m_config.pixelFormat);
         buffer.sequence = m_sequence++;
         buffer.state = BufState::Done;
         --m_inFlight;
@@ -307,7 +307,7 @@ ssize_t EmuCard::Read(EmuHandle* h, bool nonblocking, void* buf, size_t count) {
             // The first read() starts capture into buffers of its own, as the kernel's file I/O
             // emulation does; closing the descriptor ends it.
             FreeBuffers();
-            if (!Allocate(kReadBuffers, kSizeImage)) {
+            if (!Allocate(kReadBuffers, SizeImage(m_config.pixelFormat))) {
                 FreeBuffers();
                 return -ENOMEM;
             }

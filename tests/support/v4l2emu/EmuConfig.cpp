@@ -5,10 +5,75 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <unistd.h>
+#include <linux/videodev2.h>
 
 namespace v4l2emu {
 
 namespace {
+
+// Inputs as the drivers name them.
+constexpr InputDef kTelevision = {"Television", V4L2_INPUT_TYPE_TUNER, 1u << 0, Feed::Tuner};
+constexpr InputDef kComposite1 = {"Composite1", V4L2_INPUT_TYPE_CAMERA, 1u << 1, Feed::Camera};
+constexpr InputDef kSVideo = {"S-Video", V4L2_INPUT_TYPE_CAMERA, 1u << 1, Feed::None};
+
+// The NTSC standards of 525 lines at 30000/1001 frames a second, the only ones the picture has;
+// cx88 has no NTSC-M-KR.
+constexpr uint64_t kNtsc = V4L2_STD_NTSC;
+constexpr uint64_t kNtscNoKorea = V4L2_STD_NTSC_M | V4L2_STD_NTSC_M_JP;
+
+struct Board {
+    const char* name;
+    Family family;
+    std::vector<InputDef> inputs;
+    bool tuner, audio, frameRateControl;
+    uint64_t standards;
+};
+
+// Made at first use: other libraries' constructors reach the emulator before this library's
+// own static initialisation may have run.
+const std::vector<Board>& Boards() {
+    static const std::vector<Board> boards = {
+        // The default: a PCI tuner card with its three inputs.
+        {"saa7134", Family::Saa7134, {kTelevision, kComposite1, kSVideo}, true, true, true, kNtsc},
+        // bttv has no frame-rate control: G_PARM without TIMEPERFRAME, S_PARM and
+        // ENUM_FRAMEINTERVALS answer ENOTTY.
+        {"bttv", Family::Bttv, {kTelevision, kComposite1, kSVideo}, true, true, false, kNtsc},
+        {"cx88", Family::Cx88, {kTelevision, kComposite1, kSVideo}, true, true, true, kNtscNoKorea},
+        // A saa7134 board whose composite signal comes in over the S-video socket.
+        {"saa7134-cos",
+         Family::Saa7134,
+         {kTelevision,
+          {"S-Video", V4L2_INPUT_TYPE_CAMERA, 1u << 1, Feed::None},
+          {"Composite over S-Video", V4L2_INPUT_TYPE_CAMERA, 1u << 1, Feed::Camera}},
+         true,
+         true,
+         true,
+         kNtsc},
+        // A card without S-video.
+        {"no-svideo", Family::Cx88, {kTelevision, kComposite1}, true, true, true, kNtscNoKorea},
+        // USB grabbers: usbtv has no tuner and no audio inputs; an em28xx stick has all three.
+        {"usbtv",
+         Family::Saa7134,
+         {{"Composite", V4L2_INPUT_TYPE_CAMERA, 0, Feed::Camera},
+          {"S-Video", V4L2_INPUT_TYPE_CAMERA, 0, Feed::None}},
+         false,
+         false,
+         true,
+         kNtsc},
+        {"em28xx",
+         Family::Saa7134,
+         {{"Composite", V4L2_INPUT_TYPE_CAMERA, 1u << 1, Feed::Camera},
+          {"S-Video", V4L2_INPUT_TYPE_CAMERA, 1u << 1, Feed::None},
+          {"Television", V4L2_INPUT_TYPE_TUNER, 1u << 0, Feed::Tuner}},
+         true,
+         true,
+         true,
+         kNtsc},
+    };
+    return boards;
+}
 
 bool ParseUnsigned(const char* text, const char** end, unsigned* value) {
     char* stop = nullptr;
@@ -44,6 +109,14 @@ EmuConfig EmuConfig::FromEnvironment() {
     EmuConfig config;
     const char* path = std::getenv("V4L2EMU_PATH");
     config.path = path && *path ? path : kDefaultPath;
+    if (const char* state = std::getenv("V4L2EMU_STATE"); state && *state) {
+        config.statePath = state;
+    } else {
+        char name[128];
+        std::snprintf(name, sizeof name, "/dev/shm/v4l2emu-%u-%zx", unsigned(getuid()),
+                      std::hash<std::string>{}(config.path));
+        config.statePath = name;
+    }
 
     if (const char* stations = std::getenv("V4L2EMU_STATIONS"))
         config.stationsKHz = ParseStations(stations);
@@ -51,14 +124,38 @@ EmuConfig EmuConfig::FromEnvironment() {
         config.stationsKHz.assign(std::begin(kDefaultStationsKHz), std::end(kDefaultStationsKHz));
 
     const char* family = std::getenv("V4L2EMU_FAMILY");
-    if (!family || !*family || std::strcmp(family, "saa7134") == 0)
-        config.family = Family::Saa7134;
-    else if (std::strcmp(family, "bttv") == 0)
-        config.family = Family::Bttv;
-    else if (std::strcmp(family, "cx88") == 0)
-        config.family = Family::Cx88;
-    else
-        std::fprintf(stderr, "v4l2emu: unknown V4L2EMU_FAMILY '%s'; using saa7134\n", family);
+    const std::vector<Board>& boards = Boards();
+    const Board* board = &boards[0];
+    if (family && *family) {
+        board = nullptr;
+        for (const Board& b : boards)
+            if (std::strcmp(family, b.name) == 0)
+                board = &b;
+        if (!board) {
+            std::fprintf(stderr, "v4l2emu: unknown V4L2EMU_FAMILY '%s'; using saa7134\n", family);
+            board = &boards[0];
+        }
+    }
+    config.board = board->name;
+    config.family = board->family;
+    config.inputs = board->inputs;
+    config.tuner = board->tuner;
+    config.audio = board->audio;
+    config.frameRateControl = board->frameRateControl;
+    config.standards = board->standards;
+    config.pixelFormat = V4L2_PIX_FMT_YUYV;
+    if (const char* format = std::getenv("V4L2EMU_FORMAT"); format && *format) {
+        if (std::strcmp(format, "uyvy") == 0)
+            config.pixelFormat = V4L2_PIX_FMT_UYVY;
+        else if (std::strcmp(format, "bgr24") == 0)
+            config.pixelFormat = V4L2_PIX_FMT_BGR24;
+        else if (std::strcmp(format, "rgb24") == 0)
+            config.pixelFormat = V4L2_PIX_FMT_RGB24;
+        else if (std::strcmp(format, "yuyv") != 0)
+            std::fprintf(stderr, "v4l2emu: unknown V4L2EMU_FORMAT '%s'; using yuyv\n", format);
+    }
+    if (const char* low = std::getenv("V4L2EMU_TUNER_LOW"))
+        config.lowTuner = std::strcmp(low, "1") == 0;
 
     config.lockMs = kDefaultLockMs;
     if (const char* lock = std::getenv("V4L2EMU_LOCK_MS")) {

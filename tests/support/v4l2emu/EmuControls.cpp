@@ -48,7 +48,7 @@ double Offset(const ControlDef& def, int32_t value) {
 
 } // namespace
 
-EmuControls::EmuControls(Family family) {
+EmuControls::EmuControls(Family family, std::atomic<int32_t>* values) : m_values(values) {
     const FamilyRanges& r = RangesOf(family);
     m_defs = {
         {V4L2_CID_USER_CLASS, "User Controls", V4L2_CTRL_TYPE_CTRL_CLASS, 0, 0, 0, 0,
@@ -59,8 +59,11 @@ EmuControls::EmuControls(Family family) {
         Slider(V4L2_CID_HUE, "Hue", r.hue),
         {V4L2_CID_AUDIO_MUTE, "Mute", V4L2_CTRL_TYPE_BOOLEAN, 0, 1, 1, 0, 0},
     };
-    for (const ControlDef& def : m_defs)
-        m_values.push_back(def.defaultValue);
+}
+
+void EmuControls::Reset() {
+    for (size_t i = 0; i < m_defs.size(); ++i)
+        m_values[i] = m_defs[i].defaultValue;
 }
 
 const ControlDef* EmuControls::Find(uint32_t id) const {

@@ -6,6 +6,7 @@
 
 #include "EmuConfig.h"
 
+#include <atomic>
 #include <cstdint>
 #include <linux/videodev2.h>
 #include <vector>
@@ -31,7 +32,10 @@ struct ProcAmp {
 
 class EmuControls {
 public:
-    explicit EmuControls(Family family);
+    // The values live in `values` (kMaxSharedControls of them, shared between processes).
+    EmuControls(Family family, std::atomic<int32_t>* values);
+    // Every control back to its default.
+    void Reset();
 
     // Controls sorted by id; the first is the class control (no value).
     const std::vector<ControlDef>& Defs() const { return m_defs; }
@@ -49,7 +53,7 @@ public:
 
 private:
     std::vector<ControlDef> m_defs;
-    std::vector<int32_t> m_values; // parallel to m_defs
+    std::atomic<int32_t>* m_values; // parallel to m_defs
 };
 
 } // namespace v4l2emu

@@ -109,7 +109,47 @@ void FramePainter::PaintSnow(uint8_t* dst) {
     m_noise = s;
 }
 
-void FramePainter::Paint(uint8_t* dst, const FrameSpec& spec) {
+uint32_t BytesPerLine(uint32_t pixelFormat) {
+    return pixelFormat == V4L2_PIX_FMT_BGR24 || pixelFormat == V4L2_PIX_FMT_RGB24 ? kWidth * 3
+                                                                                  : kWidth * 2;
+}
+
+uint32_t SizeImage(uint32_t pixelFormat) {
+    return BytesPerLine(pixelFormat) * kHeight;
+}
+
+void FramePainter::Paint(uint8_t* dst, const FrameSpec& spec, uint32_t pixelFormat) {
+    if (pixelFormat == V4L2_PIX_FMT_YUYV) {
+        PaintYuyv(dst, spec);
+        return;
+    }
+    m_scratch.resize(kSizeImage);
+    PaintYuyv(m_scratch.data(), spec);
+    const uint8_t* src = m_scratch.data();
+    if (pixelFormat == V4L2_PIX_FMT_UYVY) {
+        for (unsigned i = 0; i < kSizeImage; i += 2) {
+            dst[i] = src[i + 1];
+            dst[i + 1] = src[i];
+        }
+        return;
+    }
+    // ITU-R BT.601, studio range to full-range RGB.
+    const bool bgr = pixelFormat == V4L2_PIX_FMT_BGR24;
+    const auto clip = [](int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
+    for (unsigned p = 0; p < kWidth * kHeight; ++p) {
+        const uint8_t* pair = src + (p / 2) * 4;
+        const int y = 298 * (int(src[p * 2]) - 16);
+        const int u = int(pair[1]) - 128, v = int(pair[3]) - 128;
+        const uint8_t r = clip((y + 409 * v + 128) >> 8);
+        const uint8_t g = clip((y - 100 * u - 208 * v + 128) >> 8);
+        const uint8_t b = clip((y + 516 * u + 128) >> 8);
+        dst[p * 3] = bgr ? b : r;
+        dst[p * 3 + 1] = g;
+        dst[p * 3 + 2] = bgr ? r : b;
+    }
+}
+
+void FramePainter::PaintYuyv(uint8_t* dst, const FrameSpec& spec) {
     switch (spec.picture) {
     case Picture::Station:
     case Picture::Camera:

@@ -15,12 +15,15 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <climits>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/syscall.h>
 #include <string>
 #include <thread>
 #include <sys/eventfd.h>
@@ -31,6 +34,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#include <algorithm>
 #include <unordered_map>
 
 using v4l2emu::EmuCard;
@@ -48,8 +52,7 @@ template <typename F> F Next(const char* name) {
         return fn;                                                                                 \
     }())
 
-// Set in the child of a fork (pthread_atfork, registered with the registry).
-bool g_forkedChild = false;
+constexpr const char* kClassDir = "/sys/class/video4linux";
 
 // Descriptors open on the device, and the card behind them. Created on first use and never
 // destroyed: calls can arrive from any thread until the process is gone.
@@ -61,7 +64,52 @@ public:
     }
 
     bool IsDevicePath(const char* path) { return path && Config().path == path; }
-    bool IsUeventPath(const char* path) const { return path && m_ueventPath == path; }
+    // The sysfs entries clients read for the device: /sys/dev/char/81:250/uevent, and under
+    // /sys/class/video4linux/<the path's last name>/ the files name, dev, index and uevent
+    // (*text set), the directory itself and its device link (*text empty). Absent while the
+    // card is unplugged.
+    bool SysfsEntry(const char* path, std::string* text) {
+        if (!path || std::strncmp(path, "/sys/", 5) != 0)
+            return false;
+        const std::string device = Config().path;
+        const std::string dir =
+            std::string(kClassDir) + "/" + device.substr(device.find_last_of('/') + 1);
+        const std::string p = path;
+        text->clear();
+        if (p == m_ueventPath || p == dir + "/uevent")
+            *text = m_uevent;
+        else if (p == dir + "/name")
+            *text = std::string(v4l2emu::kCardName) + "\n";
+        else if (p == dir + "/dev")
+            *text = std::to_string(v4l2emu::kMajor) + ":" + std::to_string(v4l2emu::kMinor) + "\n";
+        else if (p == dir + "/index")
+            *text = "0\n";
+        else if (p != dir && p != dir + "/" && p != dir + "/device" && p != kClassDir &&
+                 p != std::string(kClassDir) + "/")
+            return false;
+        return true;
+    }
+    // The class directory as a real one to list: a directory of this user and device path
+    // holding one entry, the device's name, made at the first listing and left for the next.
+    std::string ClassListing() {
+        std::lock_guard lock(m_listingMutex);
+        if (m_listing.empty()) {
+            const std::string device = Config().path;
+            char listing[128];
+            std::snprintf(listing, sizeof listing, "/tmp/v4l2emu-class-%u-%zx", unsigned(getuid()),
+                          std::hash<std::string>{}(device));
+            mkdir(listing, 0700);
+            mkdir(
+                (std::string(listing) + "/" + device.substr(device.find_last_of('/') + 1)).c_str(),
+                0700);
+            m_listing = listing;
+        }
+        return m_listing;
+    }
+    bool IsSysfsFile(const char* path) {
+        std::string text;
+        return SysfsEntry(path, &text) && !text.empty();
+    }
     // Whether the card is unplugged now: its path and sysfs entry are absent. With
     // V4L2EMU_PATH_FILE, also while no real file is at the path.
     bool Unplugged() {
@@ -110,13 +158,36 @@ public:
                 return;
             handle = std::move(it->second);
             m_fds.erase(it);
+            // A handle a forked child inherited stays the parent's: the child only forgets
+            // its descriptor, as a kernel file lives on while the parent holds it.
+            if (handle->process != getpid())
+                last = false;
             m_count.fetch_sub(1, std::memory_order_release);
             for (const auto& entry : m_fds)
                 if (entry.second == handle)
                     last = false;
         }
-        if (last)
+        if (last && handle->process == getpid())
             Card().Detach(handle.get());
+    }
+
+    // Around fork(): no other thread holds the registry's or the card's lock at the moment of
+    // the fork, so the child never inherits a lock held by a thread it does not have (its
+    // close() of the card would wait for it forever).
+    void PrepareFork() {
+        m_mutex.lock();
+        if (m_card)
+            m_card->PrepareFork();
+    }
+    void ParentAfterFork() {
+        if (m_card)
+            m_card->ParentAfterFork();
+        m_mutex.unlock();
+    }
+    void ChildAfterFork() {
+        if (m_card)
+            m_card->ChildAfterFork();
+        m_mutex.unlock();
     }
 
 private:
@@ -156,12 +227,13 @@ private:
     }
 
     Registry() {
-        pthread_atfork(nullptr, nullptr, [] { g_forkedChild = true; });
         m_ueventPath = "/sys/dev/char/" + std::to_string(v4l2emu::kMajor) + ":" +
                        std::to_string(v4l2emu::kMinor) + "/uevent";
         m_uevent = "MAJOR=" + std::to_string(v4l2emu::kMajor) +
                    "\nMINOR=" + std::to_string(v4l2emu::kMinor) + "\nDEVNAME=video" +
                    std::to_string(v4l2emu::kMinor) + "\n";
+        pthread_atfork([] { Get().PrepareFork(); }, [] { Get().ParentAfterFork(); },
+                       [] { Get().ChildAfterFork(); });
     }
 
     // The configuration, read from the environment once the C library has set it up. A
@@ -184,6 +256,8 @@ private:
     std::mutex m_configMutex;
     v4l2emu::EmuConfig m_config; // written only until m_configRead is set
     std::string m_ueventPath, m_uevent;
+    std::mutex m_listingMutex;
+    std::string m_listing;       // ClassListing's directory, once made
     std::atomic<int> m_count{0}; // entries in m_fds, read without the mutex on the fast path
     std::mutex m_mutex;
     // The following fields are protected by m_mutex.
@@ -253,11 +327,12 @@ bool IsDeviceAt(int dirfd, const char* path, int flags) {
     return path && !*path && (flags & AT_EMPTY_PATH) && registry.Find(dirfd);
 }
 
-// A descriptor reading the device's sysfs uevent text. A memfd rather than fmemopen: C++ streams
-// read a FILE's descriptor directly.
-int UeventFd() {
-    const std::string& text = Registry::Get().Uevent();
-    const int fd = memfd_create("v4l2emu-uevent", MFD_CLOEXEC);
+// A descriptor reading one of the device's sysfs texts. A memfd rather than fmemopen: C++
+// streams read a FILE's descriptor directly.
+int SysfsFd(const char* path) {
+    std::string text;
+    Registry::Get().SysfsEntry(path, &text);
+    const int fd = memfd_create("v4l2emu-sysfs", MFD_CLOEXEC);
     if (fd < 0)
         return -1;
     if (pwrite(fd, text.data(), text.size(), 0) != ssize_t(text.size())) {
@@ -265,6 +340,32 @@ int UeventFd() {
         return -1;
     }
     return fd;
+}
+
+// -1 with errno, or the descriptor of `path`'s sysfs text; `handled` false for any other path.
+int OpenSysfs(const char* path, bool* handled) {
+    Registry& registry = Registry::Get();
+    *handled = registry.IsSysfsFile(path);
+    if (!*handled)
+        return -1;
+    if (registry.Unplugged())
+        return Fail(ENOENT);
+    return SysfsFd(path);
+}
+
+// Fills a stat of a sysfs entry of the device: a directory, a link or a small read-only file.
+bool SysfsStat(const char* path, struct stat* st, bool followLinks) {
+    Registry& registry = Registry::Get();
+    std::string text;
+    if (!registry.SysfsEntry(path, &text) || registry.Unplugged())
+        return false;
+    std::memset(st, 0, sizeof(*st));
+    const bool link = !followLinks && std::strstr(path, "/device") != nullptr;
+    st->st_mode = !text.empty() ? S_IFREG | 0444 : link ? S_IFLNK | 0777 : S_IFDIR | 0755;
+    st->st_nlink = 1;
+    st->st_size = !text.empty() ? 4096 : 0;
+    st->st_blksize = 4096;
+    return true;
 }
 
 void AfterDup(int oldfd, int newfd) {
@@ -306,6 +407,21 @@ int AddOwnReadiness(pollfd* fds, nfds_t nfds, int ready) {
     return ready;
 }
 
+int DeviceIoctl(int fd, const std::shared_ptr<EmuHandle>& handle, unsigned long request,
+                void* arg) {
+    // The kernel takes the request as 32 bits: a caller that passed a negative int has it
+    // sign-extended to 64 (0xffffffff80685600) and means 0x80685600 all the same.
+    request = static_cast<unsigned int>(request);
+    if (Gone(handle))
+        return Fail(ENODEV);
+    const bool nonblocking = NEXT(fcntl)(fd, F_GETFL) & O_NONBLOCK;
+    const int error =
+        EmuCard::Supports(request)
+            ? (arg ? Registry::Get().Card().Ioctl(handle.get(), nonblocking, request, arg) : EFAULT)
+            : ENOTTY;
+    return error ? Fail(error) : 0;
+}
+
 } // namespace
 
 extern "C" {
@@ -332,6 +448,9 @@ int open(const char* path, int flags, ...) {
     }
     if (Registry::Get().IsDevicePath(path))
         return OpenDevice(flags);
+    bool sysfs = false;
+    if (const int fd = OpenSysfs(path, &sysfs); sysfs)
+        return fd;
     return NEXT(open)(path, flags, mode);
 }
 
@@ -345,6 +464,9 @@ int open64(const char* path, int flags, ...) {
     }
     if (Registry::Get().IsDevicePath(path))
         return OpenDevice(flags);
+    bool sysfs = false;
+    if (const int fd = OpenSysfs(path, &sysfs); sysfs)
+        return fd;
     return NEXT(open64)(path, flags, mode);
 }
 
@@ -358,6 +480,9 @@ int openat(int dirfd, const char* path, int flags, ...) {
     }
     if (Registry::Get().IsDevicePath(path))
         return OpenDevice(flags);
+    bool sysfs = false;
+    if (const int fd = OpenSysfs(path, &sysfs); sysfs)
+        return fd;
     return NEXT(openat)(dirfd, path, flags, mode);
 }
 
@@ -371,6 +496,9 @@ int openat64(int dirfd, const char* path, int flags, ...) {
     }
     if (Registry::Get().IsDevicePath(path))
         return OpenDevice(flags);
+    bool sysfs = false;
+    if (const int fd = OpenSysfs(path, &sysfs); sysfs)
+        return fd;
     return NEXT(openat64)(dirfd, path, flags, mode);
 }
 
@@ -399,38 +527,86 @@ int __openat64_2(int dirfd, const char* path, int flags) {
 }
 
 FILE* fopen(const char* path, const char* mode) {
-    Registry& registry = Registry::Get();
-    if (registry.IsUeventPath(path) && registry.Unplugged()) {
-        errno = ENOENT;
-        return nullptr;
-    }
-    if (registry.IsUeventPath(path)) {
-        const int fd = UeventFd();
+    bool sysfs = false;
+    const int fd = OpenSysfs(path, &sysfs);
+    if (sysfs)
         return fd < 0 ? nullptr : fdopen(fd, "r");
-    }
     return NEXT(fopen)(path, mode);
 }
 
 FILE* fopen64(const char* path, const char* mode) {
-    Registry& registry = Registry::Get();
-    if (registry.IsUeventPath(path) && registry.Unplugged()) {
-        errno = ENOENT;
-        return nullptr;
-    }
-    if (registry.IsUeventPath(path)) {
-        const int fd = UeventFd();
+    bool sysfs = false;
+    const int fd = OpenSysfs(path, &sysfs);
+    if (sysfs)
         return fd < 0 ? nullptr : fdopen(fd, "r");
-    }
     return NEXT(fopen64)(path, mode);
+}
+
+// ---- sysfs: the device's link and entries ----
+
+// The class entry's real place, as the kernel's link has it.
+char* realpath(const char* path, char* resolved) {
+    Registry& registry = Registry::Get();
+    std::string text;
+    if (!registry.SysfsEntry(path, &text) || !text.empty() || registry.Unplugged() ||
+        std::string(path).rfind(std::string(kClassDir) + "/", 0) != 0)
+        return NEXT(realpath)(path, resolved);
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    const std::string name = p.substr(p.find_last_of('/') + 1);
+    const std::string real = name == "device" ? "/sys/devices/platform/v4l2emu"
+                                              : "/sys/devices/platform/v4l2emu/video4linux/" + name;
+    if (!resolved)
+        return strdup(real.c_str());
+    std::snprintf(resolved, PATH_MAX, "%s", real.c_str());
+    return resolved;
+}
+
+char* __realpath_chk(const char* path, char* resolved, size_t) {
+    return realpath(path, resolved);
+}
+
+DIR* opendir(const char* path) {
+    Registry& registry = Registry::Get();
+    const std::string asked = path;
+    if (asked == kClassDir || asked == std::string(kClassDir) + "/") {
+        if (registry.Unplugged())
+            return NEXT(opendir)(path);
+        return NEXT(opendir)(registry.ClassListing().c_str());
+    }
+    return NEXT(opendir)(path);
+}
+
+ssize_t readlink(const char* path, char* buf, size_t size) {
+    std::string text;
+    Registry& registry = Registry::Get();
+    if (!registry.SysfsEntry(path, &text) || !text.empty() ||
+        std::strstr(path, "/device") == nullptr)
+        return NEXT(readlink)(path, buf, size);
+    if (registry.Unplugged())
+        return Fail(ENOENT);
+    constexpr char kTarget[] = "../../../platform/v4l2emu";
+    const size_t n = std::min(size, sizeof kTarget - 1);
+    std::memcpy(buf, kTarget, n);
+    return ssize_t(n);
+}
+
+int access(const char* path, int mode) {
+    Registry& registry = Registry::Get();
+    std::string text;
+    if (registry.IsDevicePath(path) || registry.SysfsEntry(path, &text)) {
+        if (registry.Unplugged())
+            return Fail(ENOENT);
+        return (mode & W_OK) && !text.empty() ? Fail(EACCES) : 0;
+    }
+    return NEXT(access)(path, mode);
 }
 
 // ---- descriptors ----
 
 int close(int fd) {
-    // A child forked from a threaded program (libdbus starting its helper, say) closes what it
-    // inherited before exec; the card's locks may be held by threads the child does not have.
-    if (!g_forkedChild)
-        Registry::Get().Remove(fd);
+    Registry::Get().Remove(fd);
     return NEXT(close)(fd);
 }
 
@@ -489,14 +665,7 @@ int ioctl(int fd, unsigned long request, ...) {
     auto handle = Registry::Get().Find(fd);
     if (!handle)
         return NEXT(ioctl)(fd, request, arg);
-    if (Gone(handle))
-        return Fail(ENODEV);
-    const bool nonblocking = NEXT(fcntl)(fd, F_GETFL) & O_NONBLOCK;
-    const int error =
-        EmuCard::Supports(request)
-            ? (arg ? Registry::Get().Card().Ioctl(handle.get(), nonblocking, request, arg) : EFAULT)
-            : ENOTTY;
-    return error ? Fail(error) : 0;
+    return DeviceIoctl(fd, handle, request, arg);
 }
 
 ssize_t read(int fd, void* buf, size_t count) {
@@ -587,6 +756,8 @@ int select(int nfds, fd_set* readfds, fd_set* writefds, fd_set* exceptfds,
 // ---- stat: the path is a character device ----
 
 int stat(const char* path, struct stat* st) {
+    if (SysfsStat(path, st, true))
+        return 0;
     if (!Registry::Get().IsDevicePath(path))
         return NEXT(stat)(path, st);
     if (Registry::Get().Unplugged())
@@ -596,6 +767,8 @@ int stat(const char* path, struct stat* st) {
 }
 
 int stat64(const char* path, struct stat64* st) {
+    if (SysfsStat(path, reinterpret_cast<struct stat*>(st), true))
+        return 0;
     if (!Registry::Get().IsDevicePath(path))
         return NEXT(stat64)(path, st);
     if (Registry::Get().Unplugged())
@@ -605,6 +778,8 @@ int stat64(const char* path, struct stat64* st) {
 }
 
 int lstat(const char* path, struct stat* st) {
+    if (SysfsStat(path, st, false))
+        return 0;
     if (!Registry::Get().IsDevicePath(path))
         return NEXT(lstat)(path, st);
     if (Registry::Get().Unplugged())
@@ -614,6 +789,8 @@ int lstat(const char* path, struct stat* st) {
 }
 
 int lstat64(const char* path, struct stat64* st) {
+    if (SysfsStat(path, reinterpret_cast<struct stat*>(st), false))
+        return 0;
     if (!Registry::Get().IsDevicePath(path))
         return NEXT(lstat64)(path, st);
     if (Registry::Get().Unplugged())
@@ -637,6 +814,8 @@ int fstat64(int fd, struct stat64* st) {
 }
 
 int fstatat(int dirfd, const char* path, struct stat* st, int flags) {
+    if (SysfsStat(path, st, !(flags & AT_SYMLINK_NOFOLLOW)))
+        return 0;
     if (!IsDeviceAt(dirfd, path, flags))
         return NEXT(fstatat)(dirfd, path, st, flags);
     if (MissingAt(path))
@@ -646,6 +825,8 @@ int fstatat(int dirfd, const char* path, struct stat* st, int flags) {
 }
 
 int fstatat64(int dirfd, const char* path, struct stat64* st, int flags) {
+    if (SysfsStat(path, reinterpret_cast<struct stat*>(st), !(flags & AT_SYMLINK_NOFOLLOW)))
+        return 0;
     if (!IsDeviceAt(dirfd, path, flags))
         return NEXT(fstatat64)(dirfd, path, st, flags);
     if (MissingAt(path))
@@ -655,6 +836,15 @@ int fstatat64(int dirfd, const char* path, struct stat64* st, int flags) {
 }
 
 int statx(int dirfd, const char* path, int flags, unsigned mask, struct statx* stx) {
+    if (struct stat sysfs; SysfsStat(path, &sysfs, !(flags & AT_SYMLINK_NOFOLLOW))) {
+        std::memset(stx, 0, sizeof(*stx));
+        stx->stx_mask = STATX_BASIC_STATS;
+        stx->stx_mode = uint16_t(sysfs.st_mode);
+        stx->stx_nlink = 1;
+        stx->stx_size = uint64_t(sysfs.st_size);
+        stx->stx_blksize = 4096;
+        return 0;
+    }
     if (!IsDeviceAt(dirfd, path, flags))
         return NEXT(statx)(dirfd, path, flags, mask, stx);
     if (MissingAt(path))
@@ -674,6 +864,57 @@ int statx(int dirfd, const char* path, int flags, unsigned mask, struct statx* s
     stx->stx_atime = stx->stx_mtime =
         stx->stx_ctime = {st.st_mtim.tv_sec, uint32_t(st.st_mtim.tv_nsec), 0};
     return 0;
+}
+
+// ---- raw system calls ----
+
+// libv4l2 reaches a device through syscall(SYS_ioctl, ...) and its kin rather than the C
+// library's wrappers; those that name the card's path or descriptors go to the card.
+long syscall(long number, ...) {
+    va_list ap;
+    va_start(ap, number);
+    long a[6];
+    for (long& x : a)
+        x = va_arg(ap, long);
+    va_end(ap);
+    // Every other call passes before the registry is touched: allocators and thread libraries
+    // make raw calls of their own, some before the C++ runtime is ready.
+    if (number != SYS_ioctl && number != SYS_read && number != SYS_mmap && number != SYS_close &&
+        number != SYS_openat && number != SYS_open)
+        return NEXT(syscall)(number, a[0], a[1], a[2], a[3], a[4], a[5]);
+    Registry& registry = Registry::Get();
+    const int fd = int(a[0]);
+    switch (number) {
+    case SYS_ioctl:
+        if (auto handle = registry.Find(fd))
+            return DeviceIoctl(fd, handle, static_cast<unsigned long>(a[1]),
+                               reinterpret_cast<void*>(a[2]));
+        break;
+    case SYS_read:
+        if (registry.Find(fd))
+            return read(fd, reinterpret_cast<void*>(a[1]), static_cast<size_t>(a[2]));
+        break;
+    case SYS_mmap:
+        if (registry.Find(int(a[4]))) {
+            void* mapping = mmap(reinterpret_cast<void*>(a[0]), static_cast<size_t>(a[1]),
+                                 int(a[2]), int(a[3]), int(a[4]), off_t(a[5]));
+            return mapping == MAP_FAILED ? -1 : reinterpret_cast<long>(mapping);
+        }
+        break;
+    case SYS_close:
+        return close(fd);
+    case SYS_openat:
+        if (registry.IsDevicePath(reinterpret_cast<const char*>(a[1])))
+            return OpenDevice(int(a[2]));
+        break;
+    case SYS_open:
+        if (registry.IsDevicePath(reinterpret_cast<const char*>(a[0])))
+            return OpenDevice(int(a[1]));
+        break;
+    default:
+        break;
+    }
+    return NEXT(syscall)(number, a[0], a[1], a[2], a[3], a[4], a[5]);
 }
 
 } // extern "C"

@@ -3,6 +3,12 @@
 // after tuning and once the lock delay (LOCK_MS) has passed, then streams through mmap buffers and
 // writes the second frame it dequeues to FRAME_FILE. Prints "key value" lines; exits non-zero
 // with a message on stderr when a call fails.
+//
+// v4l2emu-probe --forks DEVICE COUNT
+// Streams on DEVICE while a second thread keeps reading a control, and forks COUNT children one
+// after another meanwhile; each child closes the inherited descriptor, opens and closes the
+// device once more and exits. A child not gone within 10 s counts as hung (and is killed).
+// Prints "forks COUNT hung N".
 
 #include <cerrno>
 #include <chrono>
@@ -16,6 +22,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
+#include <atomic>
+#include <csignal>
+#include <sys/wait.h>
+#include <thread>
 
 namespace {
 
@@ -34,9 +44,85 @@ unsigned Signal() {
     return tuner.signal;
 }
 
+void StartStreaming(std::vector<void*>* maps) {
+    v4l2_requestbuffers req = {};
+    req.count = 4;
+    req.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    req.memory = V4L2_MEMORY_MMAP;
+    Check(ioctl(g_fd, VIDIOC_REQBUFS, &req), "VIDIOC_REQBUFS");
+    for (unsigned i = 0; i < req.count; ++i) {
+        v4l2_buffer buf = {};
+        buf.index = i;
+        buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+        buf.memory = V4L2_MEMORY_MMAP;
+        Check(ioctl(g_fd, VIDIOC_QUERYBUF, &buf), "VIDIOC_QUERYBUF");
+        maps->push_back(
+            mmap(nullptr, buf.length, PROT_READ | PROT_WRITE, MAP_SHARED, g_fd, buf.m.offset));
+        Check(ioctl(g_fd, VIDIOC_QBUF, &buf), "VIDIOC_QBUF");
+    }
+    int type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    Check(ioctl(g_fd, VIDIOC_STREAMON, &type), "VIDIOC_STREAMON");
+}
+
+int Forks(const char* device, int count) {
+    g_fd = open(device, O_RDWR);
+    Check(g_fd, "open");
+    std::vector<void*> maps;
+    StartStreaming(&maps);
+    std::atomic<bool> stop{false};
+    // Frames go round, and a control is read without pause: the card's locks are taken all
+    // the time on both threads.
+    std::thread frames([&] {
+        while (!stop) {
+            v4l2_buffer buf = {};
+            buf.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+            buf.memory = V4L2_MEMORY_MMAP;
+            if (ioctl(g_fd, VIDIOC_DQBUF, &buf) == 0)
+                ioctl(g_fd, VIDIOC_QBUF, &buf);
+        }
+    });
+    std::thread controls([&] {
+        while (!stop) {
+            v4l2_control control = {V4L2_CID_BRIGHTNESS, 0};
+            ioctl(g_fd, VIDIOC_G_CTRL, &control);
+        }
+    });
+    int hung = 0;
+    for (int i = 0; i < count; ++i) {
+        const pid_t child = fork();
+        if (child == 0) {
+            close(g_fd);
+            const int again = open(device, O_RDWR);
+            if (again >= 0)
+                close(again);
+            _exit(0);
+        }
+        Check(child, "fork");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        int status = 0;
+        pid_t done = 0;
+        while ((done = waitpid(child, &status, WNOHANG)) == 0 &&
+               std::chrono::steady_clock::now() < deadline)
+            usleep(1000);
+        if (done == 0) {
+            ++hung;
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+        }
+    }
+    stop = true;
+    frames.join();
+    controls.join();
+    std::printf("forks %d hung %d\n", count, hung);
+    close(g_fd);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::strcmp(argv[1], "--forks") == 0)
+        return Forks(argv[2], std::atoi(argv[3]));
     if (argc != 5) {
         std::fprintf(stderr, "usage: %s DEVICE KHZ LOCK_MS FRAME_FILE\n", argv[0]);
         return 2;

@@ -9,8 +9,20 @@
 //   V4L2EMU_STATIONS  video carrier frequencies in kHz that carry a station, comma separated;
 //                     default 61250,181250,513250 (NTSC-M broadcast channels 3, 8 and 21). A tuned
 //                     frequency within kStationToleranceKHz of a carrier shows that station.
-//   V4L2EMU_FAMILY    bttv, saa7134 (default) or cx88: the picture control ranges and defaults of
-//                     that card family (see kFamilies in EmuControls.cpp).
+//   V4L2EMU_FAMILY    the card: saa7134 (default), bttv or cx88 (Television, Composite1, S-Video;
+//                     bttv without frame-rate control: G_PARM has no TIMEPERFRAME, S_PARM and
+//                     ENUM_FRAMEINTERVALS answer ENOTTY; cx88 without NTSC-M-KR); saa7134-cos
+//                     (Television, S-Video, "Composite over S-Video"); no-svideo (Television,
+//                     Composite1); usbtv (Composite, S-Video; no tuner, no audio inputs); em28xx
+//                     (Composite, S-Video, Television). The picture control ranges and defaults
+//                     are the chip family's (kFamilies in EmuControls.cpp). Each input shows the
+//                     tuner's picture, the camera feed or nothing (see EmuConfig.cpp).
+//   V4L2EMU_FORMAT    yuyv (default), uyvy, bgr24 or rgb24: the one pixel format the card has.
+//   V4L2EMU_TUNER_LOW 1: the tuner has V4L2_TUNER_CAP_LOW and counts in 62.5 Hz units.
+//   V4L2EMU_STATE     the file holding the state every process opening the path shares (input,
+//                     sound input, frequency, standard, controls), default
+//                     /dev/shm/v4l2emu-<uid>-<hash of the path>. It starts afresh when no earlier
+//                     process using it is alive.
 //   V4L2EMU_LOCK_MS   tuner lock delay after a frequency change, default 100. Until it has passed
 //                     VIDIOC_G_TUNER reports signal 0 and the picture is snow; after it, 0xffff on
 //                     a station and 0 elsewhere.
@@ -24,11 +36,14 @@
 //
 // The card: driver "v4l2emu", card "Vondra Emulated TV Card", bus_info "platform:v4l2emu";
 // capabilities VIDEO_CAPTURE | TUNER | AUDIO | READWRITE | STREAMING | EXT_PIX_FORMAT |
-// DEVICE_CAPS. Inputs: 0 "Television" (tuner 0, audio input 0), 1 "Composite1" (a camera feed:
-// colour bars with the moving box and no digits, always with signal), 2 "S-Video" (no signal: a
-// black picture, V4L2_IN_ST_NO_SIGNAL). Audio inputs 0 "Television" and 1 "Line In". One standard,
-// NTSC-M; one format, 640x480 YUYV, V4L2_FIELD_INTERLACED, 1001/30000 s a frame. Controls:
-// brightness, contrast, saturation, hue (family ranges) and audio mute.
+// DEVICE_CAPS (TUNER and AUDIO as the family has them). The default inputs: 0 "Television" (tuner
+// 0, audio input 0), 1 "Composite1" (a camera feed: colour bars with the moving box and no
+// digits, always with signal), 2 "S-Video" (no signal: a black picture, V4L2_IN_ST_NO_SIGNAL).
+// Audio inputs 0 "Television" and 1 "Line In". Standards: the NTSC ones (NTSC-M, -JP, -KR),
+// listed by VIDIOC_ENUMSTD as the kernel lists them ("NTSC" first, then each); one format,
+// 640x480, V4L2_FIELD_INTERLACED, 1001/30000 s a frame. Controls: brightness, contrast,
+// saturation, hue (family ranges) and audio mute. Ioctl requests count by their low 32 bits, as
+// the kernel's do.
 //
 // Picture (rows from the top): rows [0, kBarsHeight) are the seven 75 % bars in the order white,
 // yellow, cyan, green, magenta, red, blue, each kBarWidth wide (the last one takes the rest);
@@ -43,7 +58,9 @@
 // scaled by saturation); the defaults leave the picture exactly as above.
 //
 // Mechanics. Every open of the path gives a real descriptor: an eventfd, so poll, ppoll, select,
-// epoll, fcntl(F_GETFL/F_SETFL) and close work on it natively. The eventfd is signalled while a
+// epoll, fcntl(F_GETFL/F_SETFL) and close work on it natively. Raw syscall(SYS_ioctl, ...) and
+// its kin (SYS_read, SYS_mmap, SYS_close, SYS_open, SYS_openat), which libv4l2 uses, reach the
+// card as the C library's calls do. The eventfd is signalled while a
 // VIDIOC_DQBUF or read() would not block (a frame is done, or the descriptor does not stream). dup,
 // dup2, dup3 and fcntl(F_DUPFD*) copies share the open handle, as copies of a kernel file do.
 // Buffers live in one memfd; mmap of the emulated descriptor maps that memfd, so munmap, fork and
@@ -69,14 +86,22 @@
 //
 // Deliberately left out (each returns ENOTTY or EINVAL as a card without the feature does):
 // USERPTR and DMABUF memory, VIDIOC_EXPBUF, cropping and selection (G/S_SELECTION, CROPCAP),
-// VBI, overlay, the radio, frequency bands and hardware seek, PAL/SECAM, other sizes and pixel
-// formats, frame rates other than the standard's, debug registers, request API, sound (V4L2 has
-// none; an ALSA device of the card is not emulated), and sysfs beyond the device's uevent file.
+// VBI, overlay, the radio, frequency bands and hardware seek, PAL/SECAM, other sizes, frame rates
+// other than the standard's, debug registers, request API, sound (V4L2 has none; an ALSA device
+// of the card is not emulated), and sysfs beyond the device's uevent file and its
+// /sys/class/video4linux/<name>/ entries (name, dev, index, uevent, the device link; opendir
+// of the class directory lists the one name, realpath of an entry gives a place under
+// /sys/devices/platform/v4l2emu).
+//
+// fork(): the library holds its locks across fork (pthread_atfork), so a child never inherits a
+// lock held by a thread it lacks. A child's descriptors of the card stay the parent's open files:
+// closing them in the child lets nothing go.
 // v4l2-compliance passes with no failures; see tests/support/v4l2emu/tests.
 
 namespace v4l2emu {
 
 constexpr const char* kDefaultPath = "/dev/video-emu0";
+constexpr const char* kCardName = "Vondra Emulated TV Card";
 constexpr unsigned kDefaultStationsKHz[] = {61250, 181250, 513250};
 constexpr unsigned kStationToleranceKHz = 1000;
 constexpr unsigned kDefaultLockMs = 100;

@@ -28,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -172,8 +173,12 @@ protected:
     // VondraTV on `card`: the emulated one is the first card of the list when the emulator is
     // loaded into the program, the virtual one is the only card otherwise.
     std::unique_ptr<Subprocess> Start(Card card) {
-        if (card == Card::Emulated)
+        if (card == Card::Emulated) {
             setenv("LD_PRELOAD", VONDRA_V4L2EMU, 1);
+            // A card state of this test's own (the emulator shares one per file).
+            setenv("V4L2EMU_STATE", ("/dev/shm/v4l2emu-soak-" + std::to_string(getpid())).c_str(),
+                   1);
+        }
         auto tuner =
             std::make_unique<Subprocess>(std::vector<std::string>{testsupport::TunerPath()});
         unsetenv("LD_PRELOAD");

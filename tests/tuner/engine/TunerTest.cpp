@@ -2,6 +2,10 @@
 
 #include "tests/tuner/engine/EngineFixture.h"
 
+#include "common/TunerCommand.h"
+#include "platform/store/Registry.h"
+#include "tests/support/TempConfig.h"
+#include "tuner/engine/EngineTexts.h"
 #include "tuner/engine/ProcAmpScaling.h"
 
 #include <cstdint>
@@ -23,29 +27,128 @@ TEST_F(EngineFixture, StartSelectsTheTunerRoute) {
               (std::vector<std::string>{"xbar.Route(0, 1)", "xbar.Route(1, 3)"}));
 }
 
-TEST_F(EngineFixture, SetSourceRoutesCrossbarPinThenRouterRoute) {
+TEST_F(EngineFixture, SetSourceRoutesTheInputOfItsConnectorType) {
     struct Row {
         int source;
         std::vector<std::string> routes;
     };
-    // Direct switch of output 0, then the router's route (S-video: pin 0 but route 3, which a
-    // three-route card does not have).
+    // The standard card's crossbar has S-video on pin 0, the tuner on 1 and composite on 2,
+    // each with its sound companion.
     const Row rows[] = {
-        {0, {"xbar.Route(0, 1)", "xbar.Route(0, 1)", "xbar.Route(1, 3)"}},
-        {1, {"xbar.Route(0, 1)", "xbar.Route(0, 1)", "xbar.Route(1, 3)"}},
-        {2, {"xbar.Route(0, 2)", "xbar.Route(0, 2)", "xbar.Route(1, 4)"}},
-        {3, {"xbar.Route(0, 0)"}},
+        {0, {"xbar.Route(0, 1)", "xbar.Route(1, 3)"}},
+        {1, {"xbar.Route(0, 1)", "xbar.Route(1, 3)"}},
+        {2, {"xbar.Route(0, 2)", "xbar.Route(1, 4)"}},
+        {3, {"xbar.Route(0, 0)", "xbar.Route(1, 4)"}},
     };
     fake.AddStandardCard();
     TestEngine& e = MakeEngine();
     e.Start();
     for (const Row& row : rows) {
         fake.ClearCalls();
+        EXPECT_EQ(e.SourceState(row.source), kSourcePresent) << row.source;
         EXPECT_TRUE(e.SetSource(row.source));
         EXPECT_EQ(e.Source(), row.source);
         EXPECT_EQ(fake.Calls("xbar.Route"), row.routes) << row.source;
     }
     EXPECT_TRUE(boxes.empty());
+}
+
+// Cards as they come: each source goes to the first input of its type wherever the card has
+// put it, and a source the card lacks is refused with a box, the input left as it was.
+TEST_F(EngineFixture, SourcesFindTheirInputsOnEveryCardShape) {
+    constexpr LONG T = PhysConn_Video_Tuner, C = PhysConn_Video_Composite,
+                   S = PhysConn_Video_SVideo;
+    struct Shape {
+        const char* name;
+        std::vector<LONG> inputs;
+        int pin[4]; // the video pin each source routes, -1 for a missing input
+        int first;  // the source of the card's first input
+    };
+    const Shape shapes[] = {
+        {"usb grabber", {C, S}, {-1, -1, 0, 1}, 2},
+        {"usb tuner", {C, S, T}, {2, 2, 0, 1}, 2},
+        {"no S-video", {T, C}, {0, 0, 1, -1}, 0},
+        {"two composites", {T, C, C, S}, {0, 0, 1, 3}, 0},
+        {"S-video only", {S}, {-1, -1, -1, 0}, 3},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        FakeDeviceSet card;
+        FakeFilter& vcap = card.AddVideoDevice("vcap");
+        FakePin& videoIn = vcap.AddPin("VideoIn", PINDIR_INPUT, &PIN_CATEGORY_ANALOGVIDEOIN);
+        vcap.AddPin("capture", PINDIR_OUTPUT, &PIN_CATEGORY_CAPTURE).Offer(IID_IAMStreamConfig);
+        FakeFilter& xbar = card.AddFilter("xbar");
+        xbar.Offer(IID_IAMCrossbar);
+        for (std::size_t i = 0; i < shape.inputs.size(); ++i) {
+            xbar.crossbarInputs.push_back({-1, shape.inputs[i]});
+            xbar.AddPin("in" + std::to_string(i), PINDIR_INPUT);
+        }
+        xbar.crossbarOutputs = {{-1, PhysConn_Video_VideoDecoder}};
+        xbar.AddPin("VideoDecoderOut", PINDIR_OUTPUT).ConnectTo(videoIn);
+        auto e = std::make_unique<TestEngine>(WindowlessHost(), card.Set());
+        e->Start();
+        EXPECT_EQ(e->FirstSource(), shape.first);
+        e->SetSource(shape.first);
+        for (int source = 0; source < 4; ++source) {
+            card.ClearCalls();
+            const std::size_t before = boxes.size();
+            const bool present = shape.pin[source] >= 0;
+            EXPECT_EQ(e->SourceState(source), present ? kSourcePresent : kSourceMissing) << source;
+            EXPECT_EQ(e->SetSource(source), present) << source;
+            if (present) {
+                EXPECT_EQ(e->Source(), source);
+                EXPECT_EQ(card.Calls("xbar.Route"),
+                          (std::vector<std::string>{"xbar.Route(0, " +
+                                                    std::to_string(shape.pin[source]) + ")"}))
+                    << source;
+                EXPECT_EQ(boxes.size(), before);
+            } else {
+                EXPECT_NE(e->Source(), source);
+                EXPECT_TRUE(card.Calls("xbar.Route").empty()) << source;
+                ASSERT_EQ(boxes.size(), before + 1) << source;
+                EXPECT_EQ(boxes.back().text.toStdString(), source < 2 ? enginetext::kNoTunerInput
+                                                           : source == 2
+                                                               ? enginetext::kNoCompositeInput
+                                                               : enginetext::kNoSVideoInput);
+            }
+        }
+        e.reset();
+    }
+}
+
+// win.ini's CompositeInput / SVideoInput / TunerInput pick another of several inputs of one
+// type; a number the card does not have means the first.
+TEST_F(EngineFixture, ProfileChoosesAmongSeveralInputsOfOneType) {
+    const struct {
+        const char* composite;
+        int pin;
+    } cases[] = {{"1", 2}, {"0", 1}, {"2", 1}, {"", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("CompositeInput=") + c.composite);
+        testsupport::TempConfig config;
+        WriteProfileStringA("vondra", "CompositeInput", c.composite);
+        FakeDeviceSet card;
+        FakeFilter& vcap = card.AddVideoDevice("vcap");
+        FakePin& videoIn = vcap.AddPin("VideoIn", PINDIR_INPUT, &PIN_CATEGORY_ANALOGVIDEOIN);
+        vcap.AddPin("capture", PINDIR_OUTPUT, &PIN_CATEGORY_CAPTURE).Offer(IID_IAMStreamConfig);
+        FakeFilter& xbar = card.AddFilter("xbar");
+        xbar.Offer(IID_IAMCrossbar);
+        for (const LONG type :
+             {PhysConn_Video_Tuner, PhysConn_Video_Composite, PhysConn_Video_Composite}) {
+            xbar.crossbarInputs.push_back({-1, type});
+            xbar.AddPin("in" + std::to_string(xbar.crossbarInputs.size()), PINDIR_INPUT);
+        }
+        xbar.crossbarOutputs = {{-1, PhysConn_Video_VideoDecoder}};
+        xbar.AddPin("VideoDecoderOut", PINDIR_OUTPUT).ConnectTo(videoIn);
+        auto e = std::make_unique<TestEngine>(WindowlessHost(), card.Set());
+        e->ReadProfile();
+        e->Start();
+        card.ClearCalls();
+        EXPECT_TRUE(e->SetSource(2));
+        EXPECT_EQ(card.Calls("xbar.Route"),
+                  (std::vector<std::string>{"xbar.Route(0, " + std::to_string(c.pin) + ")"}));
+        e.reset();
+    }
 }
 
 TEST_F(EngineFixture, SetSourceWithoutCrossbarKeepsTheInputAndFails) {

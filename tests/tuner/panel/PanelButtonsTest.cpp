@@ -365,3 +365,59 @@ TEST_F(PanelButtons, ExitTellsTheVideoWindowSavesAndEndsTheLoopWithZero) {
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_EQ(m_video.received, (std::vector<Message>{{WM_DESTROY, 0, 0}}));
 }
+
+// The input key passes over the sources whose input the card lacks, as the video window
+// answers for its card; a window that cannot tell leaves every source in the cycle.
+TEST_F(PanelButtons, InputKeySkipsTheSourcesTheCardLacks) {
+    struct Case {
+        const char* card;
+        LRESULT states[4];
+        std::vector<int> cycle; // the sources the key goes through, from terrestrial TV
+    };
+    constexpr LRESULT P = kSourcePresent, M = kSourceMissing, U = kSourceUnknown;
+    const Case cases[] = {
+        {"usb grabber", {M, M, P, P}, {2, 3, 2}},
+        {"no S-video", {P, P, P, M}, {1, 2, 0}},
+        {"S-video only", {M, M, M, P}, {3, 3}},
+        {"unknown", {U, U, U, U}, {1, 2, 3, 0}},
+    };
+    for (const Case& c : cases) {
+        SetSource(0);
+        std::copy(std::begin(c.states), std::end(c.states), m_video.sourceStates);
+        for (const int expected : c.cycle) {
+            m_video.received.clear();
+            m_panel->PressButton(9);
+            EXPECT_EQ(m_panel->Source(), expected) << c.card;
+            EXPECT_EQ(m_video.Commands().front(),
+                      std::make_pair(TC_SELECT_SOURCE, LPARAM(expected)))
+                << c.card;
+        }
+        std::fill(std::begin(m_video.sourceStates), std::end(m_video.sourceStates), U);
+    }
+}
+
+// A window that started on another input than the stored one (its card lacks the stored one)
+// has the panel show that input.
+TEST_F(PanelButtons, PanelTakesTheInputTheWindowStartedOn) {
+    EXPECT_EQ(m_panel->Source(), 0);
+    m_video.tuning = TuningAnswer(2, 0);
+    m_panel->SetVideoWnd(HwndOf(&m_video));
+    EXPECT_EQ(m_panel->Source(), 2);
+    m_video.tuning = 0; // a window without an engine: the panel keeps its own
+    m_panel->SetVideoWnd(HwndOf(&m_video));
+    EXPECT_EQ(m_panel->Source(), 2);
+}
+
+// An input another program asks for that the card lacks stays off the panel: the video window
+// gets the command (and says it is missing), the panel keeps its input and sends nothing else.
+TEST_F(PanelButtons, OutsideInputTheCardLacksLeavesThePanelAsItWas) {
+    SetSource(2);
+    m_video.sourceStates[3] = kSourceMissing;
+    EXPECT_TRUE(m_panel->CommandFromOutside(TC_SELECT_SOURCE, 3));
+    EXPECT_EQ(m_panel->Source(), 2);
+    EXPECT_EQ(m_video.Commands(), (Commands{{TC_SELECT_SOURCE, 3}}));
+    m_video.received.clear();
+    m_video.sourceStates[3] = kSourcePresent;
+    EXPECT_TRUE(m_panel->CommandFromOutside(TC_SELECT_SOURCE, 3));
+    EXPECT_EQ(m_panel->Source(), 3);
+}

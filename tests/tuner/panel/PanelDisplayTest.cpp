@@ -200,6 +200,7 @@ TEST_F(PanelMouse, KeyShowsThePressFirstAndATimerDrawsItUp) {
     } probe;
     probe.panel = m_panel.get();
     m_panel->SetVideoWnd(HwndOf(&probe));
+    probe.pressedAtCommand.clear(); // the panel's question for the window's input
     Key(VK_UP);
     EXPECT_EQ(probe.Commands(), (std::vector<std::pair<WPARAM, LPARAM>>{{TC_CHANNEL_UP, 13}}));
     EXPECT_EQ(probe.pressedAtCommand, std::vector<bool>{true});

@@ -34,12 +34,19 @@ struct Message {
 class RecordingWindow : public QWidget {
 public:
     std::vector<Message> received;
+    // The card's inputs as the window answers TC_SOURCE_STATE: by source, kSourceUnknown
+    // (what a window without an engine answers) until a test sets them.
+    LRESULT sourceStates[4] = {kSourceUnknown, kSourceUnknown, kSourceUnknown, kSourceUnknown};
+    // What it answers TC_GET_TUNING (0: no engine).
+    LRESULT tuning = 0;
 
-    // The WM_TUNER_COMMANDs received, as (code, argument).
+    // The WM_TUNER_COMMANDs received that act on the window, as (code, argument); the queries
+    // TC_GET_TUNING and TC_SOURCE_STATE are left out.
     std::vector<std::pair<WPARAM, LPARAM>> Commands() const {
         std::vector<std::pair<WPARAM, LPARAM>> out;
         for (const auto& m : received)
-            if (m.message == WM_TUNER_COMMAND)
+            if (m.message == WM_TUNER_COMMAND && m.wParam != TC_GET_TUNING &&
+                m.wParam != TC_SOURCE_STATE)
                 out.emplace_back(m.wParam, m.lParam);
         return out;
     }
@@ -49,6 +56,11 @@ protected:
         if (e->type() == WindowMessageEvent::EventType()) {
             auto* m = static_cast<WindowMessageEvent*>(e);
             received.push_back({m->message, m->wParam, m->lParam});
+            if (m->message == WM_TUNER_COMMAND && m->wParam == TC_SOURCE_STATE && m->lParam >= 0 &&
+                m->lParam <= 3)
+                m->result = sourceStates[m->lParam];
+            if (m->message == WM_TUNER_COMMAND && m->wParam == TC_GET_TUNING)
+                m->result = tuning;
             return true;
         }
         return QWidget::event(e);
@@ -78,6 +90,7 @@ protected:
         m_panel = std::make_unique<CPanelWnd>(device);
         ASSERT_TRUE(m_panel->Create(QStringLiteral("판넬 윈도"), RECT{10, 20, 0, 0}));
         m_panel->SetVideoWnd(HwndOf(&m_video));
+        m_video.received.clear(); // the panel's question for the input the window started on
         m_panel->SetAboutBox([this](QWidget*) { ++m_aboutShown; });
     }
 

@@ -56,10 +56,15 @@ std::uint32_t TunerUnitsOfHz(LONG hz, bool lowUnits) {
 }
 
 LONG ConnectorTypeOf(bool tuner, const std::string& name) {
+    // The input's V4L2 type tells a tuner; a camera input's name tells the rest, as drivers
+    // write them: a name that says composite is one, even where the signal comes over the
+    // S-video socket ("Composite over S-Video"); then the S-video spellings, "Y/C" among them.
     if (tuner)
         return PhysConn_Video_Tuner;
+    if (ContainsNoCase(name, "composite") || ContainsNoCase(name, "cvbs"))
+        return PhysConn_Video_Composite;
     if (ContainsNoCase(name, "s-video") || ContainsNoCase(name, "svideo") ||
-        ContainsNoCase(name, "s-vhs"))
+        ContainsNoCase(name, "s-vhs") || ContainsNoCase(name, "y/c"))
         return PhysConn_Video_SVideo;
     return PhysConn_Video_Composite;
 }

@@ -12,18 +12,10 @@ constexpr LONG kFirstAudioType = 0x1000;
 
 V4l2Crossbar::V4l2Crossbar(std::shared_ptr<V4l2Card> card)
     : BaseFilter(u"V4L2 Crossbar"), m_card(std::move(card)) {
+    // The video pins in the card's input order: the engine finds each by its connector type.
     const auto& inputs = m_card->Inputs();
-    std::vector<bool> placed(inputs.size(), false);
-    for (const LONG type : {PhysConn_Video_SVideo, PhysConn_Video_Tuner, PhysConn_Video_Composite})
-        for (std::size_t i = 0; i < inputs.size(); ++i)
-            if (!placed[i] && inputs[i].type == type) {
-                m_order.push_back(i);
-                placed[i] = true;
-                break;
-            }
     for (std::size_t i = 0; i < inputs.size(); ++i)
-        if (!placed[i])
-            m_order.push_back(i);
+        m_order.push_back(i);
     for (const std::size_t i : m_order)
         AddPin(Wide(inputs[i].name) + u" In", PINDIR_INPUT, nullptr);
     for (const auto& a : m_card->Audios())

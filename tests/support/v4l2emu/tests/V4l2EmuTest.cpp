@@ -1,5 +1,6 @@
 // The emulated card seen by independent clients: v4l2-compliance, GStreamer's v4l2src (read and
-// mmap modes) and a plain V4L2 client of ours, each a separate process with the library preloaded.
+// mmap modes), v4l2-ctl, ffmpeg, scantv and v4lctl, and a plain V4L2 client of ours, each a
+// separate process with the library preloaded.
 
 #include "V4l2Emu.h"
 #include "tests/support/Subprocess.h"
@@ -12,6 +13,8 @@
 #include <iterator>
 #include <optional>
 #include <cstdio>
+#include <csignal>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -29,6 +32,9 @@ class EmuEnvironment {
 public:
     explicit EmuEnvironment(std::vector<std::pair<std::string, std::string>> vars) {
         vars.emplace_back("LD_PRELOAD", BinDir() + "/../lib/libv4l2emu.so");
+        // A card state of this test process's own, so tests running side by side never share
+        // one (processes started under one environment do, as users of one device do).
+        vars.emplace_back("V4L2EMU_STATE", "/dev/shm/v4l2emu-test-" + std::to_string(getpid()));
         for (auto& [name, value] : vars) {
             const char* old = std::getenv(name.c_str());
             m_saved.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
@@ -248,6 +254,156 @@ TEST(V4l2Emu, TunerLocksOnStationsOnlyAndNonStationsShowSnow) {
         else
             EXPECT_TRUE(IsSnow(data.data()));
     }
+}
+
+// The lines of `text` that start with `prefix`, the rest of each.
+std::vector<std::string> LinesAfter(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> found;
+    std::size_t at = 0;
+    while ((at = text.find(prefix, at)) != std::string::npos) {
+        at += prefix.size();
+        found.push_back(text.substr(at, text.find('\n', at) - at));
+    }
+    return found;
+}
+
+// VIDIOC_ENUMSTD as the kernel has it: the card's standards by the kernel's names, in the
+// kernel's order ("NTSC" for the set of all three first, where the card has all three).
+TEST(V4l2Clients, StandardsCarryTheKernelsNamesInItsOrder) {
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"saa7134", {"NTSC", "NTSC-M", "NTSC-M-JP", "NTSC-M-KR"}},
+        {"cx88", {"NTSC-M", "NTSC-M-JP"}},
+    };
+    for (const auto& [family, names] : cases) {
+        Finished run;
+        {
+            EmuEnvironment env({{"V4L2EMU_FAMILY", std::string(family)}});
+            run = RunToEnd({"/usr/bin/v4l2-ctl", "-d", v4l2emu::kDefaultPath, "--list-standards"});
+        }
+        ASSERT_EQ(run.exit, 0) << run.out << run.err;
+        EXPECT_EQ(LinesAfter(run.out, "Name        : "), names) << family;
+    }
+}
+
+// v4l2-ctl sets the tuner, input, control and standard in one process and reads them back in
+// another, as on a kernel device; lists the controls; streams through mmap buffers. v4lctl goes
+// through libv4l2's raw system calls and sign-extended requests, and changes the same card.
+TEST(V4l2Clients, V4l2CtlAndV4lctlShareTheCardAcrossProcesses) {
+    EmuEnvironment env({});
+    const std::string dev = v4l2emu::kDefaultPath;
+    // A user of the card for the whole test, as a running viewer would be.
+    Subprocess holder({"/usr/bin/v4l2-ctl", "-d", dev, "--sleep", "600"});
+    const auto ctl = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"/usr/bin/v4l2-ctl", "-d", dev});
+        return RunToEnd(args);
+    };
+    // Standard 2 of the list: NTSC-M-JP.
+    Finished set = ctl({"-f", "181.25", "-i", "1", "-c", "brightness=200", "-s", "2"});
+    ASSERT_EQ(set.exit, 0) << set.out << set.err;
+    Finished get = ctl({"-F", "-I", "-C", "brightness", "-S", "-T"});
+    ASSERT_EQ(get.exit, 0) << get.out << get.err;
+    for (const char* expected :
+         {"(181.250000 MHz)", "Video input : 1 (Composite1", "brightness: 200", "\tNTSC-M-JP\n",
+          "Capabilities         : 62.5 kHz multi-standard"})
+        EXPECT_NE(get.out.find(expected), std::string::npos) << expected << "\n" << get.out;
+    Finished list = ctl({"--list-ctrls"});
+    for (const char* control : {"brightness", "contrast", "saturation", "hue", "mute"})
+        EXPECT_NE(list.out.find(control), std::string::npos) << control << "\n" << list.out;
+
+    const std::string frames = TempPath("ctl.yuv");
+    Finished stream =
+        ctl({"--stream-mmap", "--stream-count", "3", "--stream-to", frames, "--stream-skip", "1"});
+    EXPECT_EQ(stream.exit, 0) << stream.out << stream.err;
+    const std::vector<uint8_t> data = ReadAll(frames);
+    unlink(frames.c_str());
+    ASSERT_EQ(data.size(), 3u * v4l2emu::kSizeImage);
+    // The composite input's bars, brightened by 200 - 128 levels on white.
+    EXPECT_EQ(BarAt(data.data(), 0).y, 252);
+
+    Finished v4lctl = RunToEnd({"/usr/bin/v4lctl", "-c", dev, "bright", "100"});
+    EXPECT_EQ(v4lctl.exit, 0) << v4lctl.out << v4lctl.err;
+    v4lctl = RunToEnd({"/usr/bin/v4lctl", "-c", dev, "setinput", "Television"});
+    EXPECT_EQ(v4lctl.exit, 0) << v4lctl.out << v4lctl.err;
+    get = ctl({"-I", "-C", "brightness"});
+    EXPECT_NE(get.out.find("Video input : 0 (Television"), std::string::npos) << get.out;
+    EXPECT_NE(get.out.find("brightness: 100"), std::string::npos) << get.out;
+    // Through libv4l2 (the default) and through xawtv's own V4L2 driver, whose requests arrive
+    // sign-extended to 64 bits.
+    for (const char* driver : {"libv4l", "v4l2"}) {
+        v4lctl = RunToEnd({"/usr/bin/v4lctl", "-D", driver, "-c", dev, "list"});
+        EXPECT_NE(v4lctl.out.find("NTSC NTSC-M NTSC-M-JP NTSC-M-KR"), std::string::npos)
+            << driver << "\n"
+            << v4lctl.out << v4lctl.err;
+    }
+    holder.Signal(SIGTERM);
+    holder.Wait(kDeadline);
+}
+
+// ffmpeg finds the standard by the name "NTSC" and captures the tuner's station.
+TEST(V4l2Clients, FfmpegCapturesWithTheNtscStandard) {
+    const std::string out = TempPath("ffmpeg.yuv");
+    Finished run;
+    {
+        EmuEnvironment env({});
+        run = RunToEnd({"/usr/bin/ffmpeg", "-hide_banner", "-nostdin", "-f", "v4l2", "-standard",
+                        "NTSC", "-i", v4l2emu::kDefaultPath, "-frames:v", "2", "-f", "rawvideo",
+                        "-pix_fmt", "yuyv422", "-y", out});
+    }
+    EXPECT_EQ(run.exit, 0) << run.err;
+    const std::vector<uint8_t> data = ReadAll(out);
+    unlink(out.c_str());
+    ASSERT_EQ(data.size(), 2u * v4l2emu::kSizeImage) << run.err;
+    EXPECT_TRUE(ShowsBars(data.data() + v4l2emu::kSizeImage));
+}
+
+// scantv tunes the US broadcast band through libv4l2 and finds exactly the emulated stations.
+TEST(V4l2Clients, ScantvFindsTheStationsOfChannels3_8And21) {
+    const std::string out = TempPath("scantv.conf");
+    Finished run;
+    {
+        EmuEnvironment env({});
+        run = RunToEnd({"/usr/bin/scantv", "-c", v4l2emu::kDefaultPath, "-C", "/dev/null", "-n",
+                        "NTSC", "-f", "us-bcast", "-i", "Television", "-o", out});
+    }
+    EXPECT_EQ(run.exit, 0) << run.out << run.err;
+    std::ifstream in(out);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    unlink(out.c_str());
+    EXPECT_EQ(LinesAfter(text, "channel = "), (std::vector<std::string>{"3", "8", "21"}))
+        << text << run.err;
+}
+
+// A child forked while other threads stream and read controls never hangs in the emulated
+// close() or open(): 200 forks, under two busy loops.
+TEST(V4l2Clients, ForkedChildrenNeverHangUnderAStreamingCard) {
+    std::vector<std::unique_ptr<Subprocess>> load;
+    for (int i = 0; i < 2; ++i)
+        load.push_back(std::make_unique<Subprocess>(
+            std::vector<std::string>{"/bin/sh", "-c", "while :; do :; done"}));
+    Finished run;
+    {
+        EmuEnvironment env({});
+        run = RunToEnd({BinDir() + "/v4l2emu-probe", "--forks", v4l2emu::kDefaultPath, "200"});
+    }
+    EXPECT_EQ(run.exit, 0) << run.err;
+    EXPECT_EQ(run.out, "forks 200 hung 0\n") << run.err;
+}
+
+// The sysfs entries a client reads for the device node answer for the emulated path.
+TEST(V4l2Clients, SysfsEntriesAnswerForThePath) {
+    const std::string dir = "/sys/class/video4linux/video-emu0";
+    Finished name, dev, link, list;
+    {
+        EmuEnvironment env({});
+        name = RunToEnd({"/bin/cat", dir + "/name"});
+        dev = RunToEnd({"/bin/cat", dir + "/dev"});
+        link = RunToEnd({"/bin/readlink", dir + "/device"});
+        list = RunToEnd({"/bin/ls", "/sys/class/video4linux"});
+    }
+    EXPECT_EQ(list.out, "video-emu0\n") << list.err;
+    EXPECT_EQ(name.out, std::string(v4l2emu::kCardName) + "\n") << name.err;
+    EXPECT_EQ(dev.out, "81:250\n") << dev.err;
+    EXPECT_EQ(link.out, "../../../platform/v4l2emu\n") << link.err;
 }
 
 } // namespace

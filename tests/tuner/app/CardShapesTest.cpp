@@ -1,0 +1,226 @@
+// VondraTV on emulated cards of other shapes than the usual tuner card, under Xvfb: the program
+// starts on the stored input where the card has it, and on the card's first input where it does
+// not. The card's input is read by v4l2-ctl while the program runs (the emulated card's state is
+// shared between the processes that use it, as a kernel device's is); the picture is judged on
+// the screen. With VONDRA_SHOT_DIR set, each start's screen is saved there as a PPM to look at.
+
+#include "common/SettingsLayout.h"
+#include "platform/media/drivers/DriverTable.h"
+#include "platform/store/Registry.h"
+#include "tests/support/Desktop.h"
+#include "tests/support/Subprocess.h"
+#include "tests/support/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::Subprocess;
+using testsupport::WaitUntil;
+
+constexpr const char* kErrorTitle = "오류";
+
+// The viewable window titled `title`, at the top level or one below (the window manager's
+// frames).
+Window FindWindow(Display* d, Window w, const std::string& title, int depth = 0) {
+    Window root = 0, parent = 0, *children = nullptr, found = 0;
+    unsigned n = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &n))
+        return 0;
+    for (unsigned i = 0; i < n && !found; ++i) {
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable)
+            continue;
+        char* name = nullptr;
+        if (XFetchName(d, children[i], &name) && name) {
+            if (title == name)
+                found = children[i];
+            XFree(name);
+        }
+        if (!found && depth == 0)
+            found = FindWindow(d, children[i], title, 1);
+    }
+    if (children)
+        XFree(children);
+    return found;
+}
+
+struct Picture {
+    double colourful = 0; // share of pixels with a strongly coloured hue
+    double mean = 0;      // mean level 0..255
+};
+
+// The screen over `window`: how much of it is strongly coloured (the bars) and how bright it
+// is; saved as PPM to `shot` when that is not empty.
+Picture Look(Display* d, Window window, const std::string& shot) {
+    XWindowAttributes a{};
+    Window child = 0;
+    int x = 0, y = 0;
+    Picture picture;
+    if (!XGetWindowAttributes(d, window, &a) ||
+        !XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+        return picture;
+    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, a.width, a.height, AllPlanes, ZPixmap);
+    if (!image)
+        return picture;
+    FILE* out = shot.empty() ? nullptr : std::fopen(shot.c_str(), "wb");
+    if (out)
+        std::fprintf(out, "P6\n%d %d\n255\n", a.width, a.height);
+    double coloured = 0, sum = 0;
+    for (int row = 0; row < a.height; ++row)
+        for (int col = 0; col < a.width; ++col) {
+            const unsigned long p = XGetPixel(image, col, row);
+            const int r = int(p >> 16 & 0xff), g = int(p >> 8 & 0xff), b = int(p & 0xff);
+            if (std::max({r, g, b}) - std::min({r, g, b}) > 100)
+                ++coloured;
+            sum += (r + g + b) / 3.0;
+            if (out) {
+                const unsigned char rgb[3] = {uint8_t(r), uint8_t(g), uint8_t(b)};
+                std::fwrite(rgb, 1, 3, out);
+            }
+        }
+    if (out)
+        std::fclose(out);
+    XDestroyImage(image);
+    const double pixels = double(a.width) * a.height;
+    picture.colourful = coloured / pixels;
+    picture.mean = sum / pixels;
+    return picture;
+}
+
+class CardShapes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::UseKoreanDesktop();
+        m_server = std::make_unique<testsupport::XvfbServer>(1024, 768, 24);
+        ASSERT_TRUE(m_server->Started());
+        ASSERT_GT(m_server->StartWindowManager(), 0);
+        m_display = XOpenDisplay(nullptr);
+        ASSERT_NE(m_display, nullptr);
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+    void TearDown() override {
+        if (m_display)
+            XCloseDisplay(m_display);
+        m_server.reset();
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+
+    // The emulated card as the machine's only card: its path stored, the virtual card hidden.
+    static void UseOnlyTheEmulatedCard() {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, kDevicesKey, &key), ERROR_SUCCESS);
+        const DWORD hidden = 0;
+        const char path[] = "/dev/video-emu0";
+        RegSetValueExA(key, kVirtualCardValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&hidden),
+                       4);
+        RegSetValueExA(key, kV4l2PathsValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
+                       sizeof path);
+        RegCloseKey(key);
+    }
+
+    static void StoreSource(DWORD source) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, settings::kChannelKey, &key), ERROR_SUCCESS);
+        RegSetValueExA(key, settings::kSource, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&source),
+                       4);
+        RegCloseKey(key);
+    }
+
+    // The emulated card's input as v4l2-ctl reads it, -1 when it cannot.
+    static int CardInput() {
+        setenv("LD_PRELOAD", VONDRA_V4L2EMU, 1);
+        Subprocess ctl({"/usr/bin/v4l2-ctl", "-d", "/dev/video-emu0", "-I"});
+        unsetenv("LD_PRELOAD");
+        ctl.Wait(30s);
+        int input = -1;
+        const std::string out = ctl.Stdout();
+        const std::size_t at = out.find("Video input : ");
+        if (at != std::string::npos)
+            input = std::atoi(out.c_str() + at + 14);
+        return input;
+    }
+
+    std::unique_ptr<testsupport::XvfbServer> m_server;
+    Display* m_display = nullptr;
+};
+
+// A USB grabber (Composite, S-Video; no tuner): a stored Composite starts on composite and shows
+// its bars; a stored TV, which the card lacks, starts on the first input, composite, without a
+// box; a stored S-Video starts on S-video (no signal: black). The panel's input key goes between
+// the two inputs the card has.
+TEST_F(CardShapes, UsbGrabberStartsOnTheStoredInputOrItsFirst) {
+    struct Case {
+        DWORD stored;
+        int input;
+        bool bars;
+    };
+    const Case cases[] = {{2, 0, true}, {0, 0, true}, {3, 1, false}};
+    const char* shots = std::getenv("VONDRA_SHOT_DIR");
+    UseOnlyTheEmulatedCard();
+    setenv("V4L2EMU_FAMILY", "usbtv", 1);
+    setenv("V4L2EMU_STATE", ("/dev/shm/v4l2emu-cardshapes-" + std::to_string(getpid())).c_str(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stored source " + std::to_string(c.stored));
+        StoreSource(c.stored);
+        setenv("LD_PRELOAD", VONDRA_V4L2EMU, 1);
+        Subprocess tuner({testsupport::TunerPath()});
+        unsetenv("LD_PRELOAD");
+        Window video = 0;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return (video = FindWindow(m_display, DefaultRootWindow(m_display),
+                                           testsupport::kVideoTitle)) != 0;
+            },
+            30s))
+            << tuner.Stderr();
+        EXPECT_TRUE(WaitUntil([&] { return CardInput() == c.input; }, 30s)) << CardInput();
+        Picture seen;
+        const bool shown = WaitUntil(
+            [&] {
+                seen = Look(m_display, video, "");
+                // No signal: black, with no bars (the panel may lie over part of it).
+                return c.bars ? seen.colourful > 0.15 : seen.colourful < 0.02 && seen.mean < 60;
+            },
+            30s);
+        EXPECT_TRUE(shown) << "coloured " << seen.colourful << ", mean " << seen.mean;
+        if (shots)
+            Look(m_display, video,
+                 std::string(shots) + "/usbtv-stored-" + std::to_string(c.stored) + ".ppm");
+        EXPECT_EQ(FindWindow(m_display, DefaultRootWindow(m_display), kErrorTitle), 0u);
+        if (c.stored == 2) {
+            // The panel's input key (the keypad's divide) goes composite, S-video, composite:
+            // TV and CATV, which the card lacks, are passed over without a box.
+            const Window panel =
+                FindWindow(m_display, DefaultRootWindow(m_display), testsupport::kPanelTitle);
+            ASSERT_NE(panel, 0u);
+            for (const int expected : {1, 0, 1}) {
+                Subprocess key({"/usr/bin/xdotool", "windowactivate", "--sync",
+                                std::to_string(panel), "key", "KP_Divide"});
+                key.Wait(30s);
+                EXPECT_TRUE(WaitUntil([&] { return CardInput() == expected; }, 30s))
+                    << "after a key, input " << CardInput() << " instead of " << expected;
+            }
+            EXPECT_EQ(FindWindow(m_display, DefaultRootWindow(m_display), kErrorTitle), 0u);
+        }
+        tuner.Signal(SIGTERM);
+        EXPECT_TRUE(tuner.Wait(30s).has_value());
+    }
+    unsetenv("V4L2EMU_FAMILY");
+    unsetenv("V4L2EMU_STATE");
+}
+
+} // namespace
