@@ -113,20 +113,20 @@ BufferMemory::~BufferMemory() {
 
 EmuCard::EmuCard(EmuConfig config)
     : m_config(std::move(config)),
-      m_shared(SharedState::Attach(m_config.statePath,
-                                   [this](SharedState& state) {
-                                       state.input = 0;
-                                       state.audio = m_config.inputs[0].audioset & 1u ? 0 : 1;
-                                       state.frequency =
-                                           m_config.stationsKHz.empty()
-                                               ? RangeLow()
-                                               : UnitsOfKHz(m_config.stationsKHz.front());
-                                       state.tunedAtNs =
-                                           NowNs() - int64_t(m_config.lockMs) * 1000000;
-                                       state.standard = m_config.standards & V4L2_STD_NTSC_M;
-                                       EmuControls(m_config.family, state.controls).Reset();
-                                   })),
+      m_shared(
+          SharedState::Attach(m_config.statePath, [this](SharedState& state) { SetFresh(state); })),
       m_controls(m_config.family, m_shared->controls) {}
+
+// The state of a card just plugged in: the first input, the first station, default controls.
+void EmuCard::SetFresh(SharedState& state) const {
+    state.input = 0;
+    state.audio = m_config.inputs[0].audioset & 1u ? 0 : 1;
+    state.frequency =
+        m_config.stationsKHz.empty() ? RangeLow() : UnitsOfKHz(m_config.stationsKHz.front());
+    state.tunedAtNs = NowNs() - int64_t(m_config.lockMs) * 1000000;
+    state.standard = m_config.standards & V4L2_STD_NTSC_M;
+    EmuControls(m_config.family, state.controls).Reset();
+}
 
 uint32_t EmuCard::UnitsOfKHz(uint32_t khz) const {
     return m_config.lowTuner ? khz * 16 : khz * 2 / 125;
@@ -180,14 +180,8 @@ void EmuCard::Unplug(bool fresh) {
         Lock lock(m_mutex);
         for (EmuHandle* h : m_handles)
             h->gone = true;
-        if (fresh) {
-            m_controls = EmuControls(m_config.family);
-            m_input = 0;
-            m_audio = 0;
-            m_frequency =
-                m_config.stationsKHz.empty() ? kRangeLow : m_config.stationsKHz.front() * 2 / 125;
-            m_tunedAt = std::chrono::steady_clock::now();
-        }
+        if (fresh)
+            SetFresh(*m_shared);
         if (m_owner) {
             StopStreaming();
             FreeBuffers();

@@ -125,6 +125,7 @@ private:
     // control); a request it lacks answers ENOTTY.
     bool Offers(unsigned long request) const;
     // Tuner units (62.5 kHz, or 62.5 Hz for a V4L2_TUNER_CAP_LOW tuner) and kHz.
+    void SetFresh(SharedState& state) const;
     uint32_t UnitsOfKHz(uint32_t khz) const;
     int64_t KHzOfUnits(uint32_t units) const;
     uint32_t RangeLow() const;
