@@ -76,8 +76,14 @@ public:
     // descriptor polls ready, so a blocked or polling client wakes), streaming stops and the
     // buffers are freed. Handles attached later work on the card as before.
     void Unplug();
+    // While set, the card lists a frame size other than the one it reports (VIDIOC_G_FMT
+    // says 640x480, VIDIOC_ENUM_FRAMESIZES offers only 320x240): a client that asks for the
+    // reported size finds no format the card offers, as with a driver whose lists are wrong.
+    void RefuseSize(bool refused) { m_sizeRefused.store(refused); }
 
 private:
+    std::atomic<bool> m_sizeRefused{false};
+
     enum class BufState { Dequeued, Queued, Active, Done };
     struct Buffer {
         std::shared_ptr<BufferMemory> memory;
