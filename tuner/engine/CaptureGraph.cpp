@@ -1,6 +1,7 @@
 #include "tuner/engine/CaptureGraph.h"
 
 #include "tuner/engine/CrossbarRouter.h"
+#include "tuner/engine/EngineLog.h"
 #include "tuner/engine/EngineTexts.h"
 
 #include <cstdarg>
@@ -244,7 +245,7 @@ int CCaptureGraph::ShowErrorWithCause(const std::string& cause, const char* form
     const std::string text = FormatList(format, args);
     va_end(args);
     if (!cause.empty())
-        std::fprintf(stderr, "vondra: %s (%s)\n", text.c_str(), cause.c_str());
+        qCWarning(lcEngine, "%s (%s)", text.c_str(), cause.c_str());
     if (m_host)
         m_host->ShowError(text.c_str(), cause.c_str());
     return 0;

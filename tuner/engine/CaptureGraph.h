@@ -97,7 +97,8 @@ public:
     int ShowError(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // A printf-style text, as long as it comes out.
     static std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
-    // The same box with `cause` in its details (and on stderr) when it is not empty.
+    // The same box with `cause` in its details (and in the log, EngineLog.h) when it is not
+    // empty.
     int ShowErrorWithCause(const std::string& cause, const char* format, ...)
         __attribute__((format(printf, 3, 4)));
 

@@ -6,6 +6,7 @@
 
 #include "platform/base/TimeGetTime.h"
 #include "tuner/engine/CaptureReport.h"
+#include "tuner/engine/EngineLog.h"
 #include "tuner/engine/EngineTexts.h"
 
 #include <cstdio>
@@ -557,6 +558,7 @@ void CCaptureGraph::PreviewStopped(HRESULT status, const std::string& cause) {
         QString::fromStdString(FormatText(kPreviewNotRun, static_cast<unsigned>(status)));
     if (!cause.empty())
         shown += "\n\n" + QString::fromUtf8(cause.c_str());
+    qCWarning(lcEngine, "%s", qUtf8Printable(shown));
     m_pictureFailed = true;
     if (m_host)
         m_host->ShowPictureFailure(shown);
@@ -573,6 +575,8 @@ void CCaptureGraph::ShowCaptureFailure() {
         what = FormatText(kCaptureWriteFailed, static_cast<unsigned>(m_captureFailure));
     const std::string text =
         FormatText(kCaptureKept, what.c_str(), CaptureFile(), m_notDropped, m_dropped);
+    if (!m_captureFailureCause.empty())
+        qCWarning(lcEngine, "%s (%s)", text.c_str(), m_captureFailureCause.c_str());
     if (m_host)
         m_host->ShowError(text.c_str(), m_captureFailureCause.c_str());
 }
