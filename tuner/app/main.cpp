@@ -7,6 +7,7 @@
 #include "platform/x11/WindowSearch.h"
 #include "tuner/app/DisplayLoss.h"
 #include "tuner/app/ExitSignals.h"
+#include "tuner/app/AppLog.h"
 #include "tuner/app/TunerApp.h"
 #include "tuner/panel/PanelWnd.h"
 #include "tuner/video/VideoWnd.h"
@@ -28,7 +29,7 @@ int main(int argc, char** argv) {
     // default action, however early they come (see ExitSignals).
     ExitSignals::Catch();
     if (!DisplayAvailable()) {
-        std::fprintf(stderr, "VondraTV: cannot open the X display; it needs an X11 desktop.\n");
+        qCCritical(lcApp, "VondraTV: cannot open the X display; it needs an X11 desktop.");
         return 1;
     }
     // The windows are found by title on the X display, so Qt must draw them there.
