@@ -167,6 +167,9 @@ private:
     // Why the capture graph did not start: the graph's error, else the system's reason the
     // capture file cannot be opened for writing; empty when neither says.
     std::string StartFailureCause();
+    // The cause of the first error the graph has queued (GStreamer's message, with the element
+    // and its device), reading the queue empty; empty when it holds none.
+    std::string GraphErrorCause();
     bool FindVideoWindow(DownstreamShape& shape);
     void AttachRenderer(DownstreamShape& shape, bool drainMessages);
     HRESULT ForceFrameRate(AM_MEDIA_TYPE* format);

@@ -146,7 +146,7 @@ bool CCaptureGraph::StartPreview() {
         return false;
     const HRESULT hr = ControlGraph(true);
     if (FAILED(hr))
-        return ShowError(kPreviewNotRun, hr);
+        return ShowErrorWithCause(GraphErrorCause(), kPreviewNotRun, hr);
     m_preview->m_state = DownstreamShape::State::Running;
     if (m_pictureFailed && m_host)
         m_host->ShowPictureFailure({});
@@ -518,7 +518,19 @@ bool CCaptureGraph::ReadGraphEvents() {
 }
 
 std::string CCaptureGraph::StartFailureCause() {
-    // What the graph said, when a stream failed as it started.
+    if (std::string cause = GraphErrorCause(); !cause.empty())
+        return cause;
+    // Else the file, opened as the writer opens it: the system's reason ("Permission denied",
+    // "Is a directory", "Read-only file system").
+    const int fd = ::open(CaptureFile(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        ::close(fd);
+        return {};
+    }
+    return std::string(CaptureFile()) + ": " + std::strerror(errno);
+}
+
+std::string CCaptureGraph::GraphErrorCause() {
     std::string cause;
     ComPtr<IMediaEvent> events;
     if (m_upstream.m_graph && m_upstream.m_graph.As(events) == S_OK && events) {
@@ -531,16 +543,7 @@ std::string CCaptureGraph::StartFailureCause() {
             events->FreeEventParams(code, param1, param2);
         }
     }
-    if (!cause.empty())
-        return cause;
-    // Else the file, opened as the writer opens it: the system's reason ("Permission denied",
-    // "Is a directory", "Read-only file system").
-    const int fd = ::open(CaptureFile(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        ::close(fd);
-        return {};
-    }
-    return std::string(CaptureFile()) + ": " + std::strerror(errno);
+    return cause;
 }
 
 void CCaptureGraph::PreviewStopped(HRESULT status, const std::string& cause) {

@@ -30,6 +30,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <linux/videodev2.h>
+#include <sys/ioctl.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -115,10 +117,18 @@ protected:
             return IDOK;
         });
         log = std::make_unique<StderrLog>();
+    }
+
+    // The window as the program creates it; its engine starts the preview.
+    void Open() {
         window = std::make_unique<CVideoWnd>();
         window->Create(QStringLiteral("Vondra Tuner( WIN2000 )"), RECT{0, 0, 320, 240});
         window->SetPanelWnd(HwndOf(&panel));
-        ASSERT_TRUE(Until([&] { return window->Engine()->Previewing(); }));
+    }
+    // Open(), and the preview runs.
+    void OpenPreviewing() {
+        Open();
+        ASSERT_TRUE(Until([&] { return window->Engine()->Previewing(); })) << AllBoxes();
     }
     void TearDown() override {
         window.reset();
@@ -179,6 +189,7 @@ private:
 // failed write with the card's status), and its details name the device the stream read and
 // what GStreamer said; the log has the same with the device.
 TEST_F(V4l2Failure, CardThatVanishesWhileRecording) {
+    OpenPreviewing();
     const std::string file = config.VideosDir() + "/vanished.avi";
     StartCapture(file);
     ASSERT_TRUE(Until([&] { return window->Engine()->Capturing(); })) << AllBoxes();
@@ -208,6 +219,7 @@ TEST_F(V4l2Failure, CardThatVanishesWhileRecording) {
 // disk, and its details say "not-negotiated" of the device's source, with the call GStreamer
 // names; the log has the same.
 TEST_F(V4l2Failure, CardThatRefusesItsSize) {
+    OpenPreviewing();
     const std::string file = config.VideosDir() + "/refused.avi";
     CallEmu(v4l2emu::kRefuseSizeSymbol);
     StartCapture(file);
@@ -218,12 +230,13 @@ TEST_F(V4l2Failure, CardThatRefusesItsSize) {
 
     // The graph's status is the stream's (8004020b) or the start's own (80004005), as the
     // error reaches the graph before or after its start returns.
+    // (The preview brought back afterwards fails the same way, with a box of its own.)
     const MessageBoxCall* box = nullptr;
     for (const MessageBoxCall& b : boxes)
-        if (b.details.contains("not-negotiated"))
+        if (!box && b.details.contains("not-negotiated"))
             box = &b;
     ASSERT_NE(box, nullptr) << AllBoxes();
-    EXPECT_TRUE(box->text.endsWith(QString::fromUtf8(": 그래프를 시작할 수 없습니다.")))
+    EXPECT_TRUE(box->text.contains(QString::fromUtf8(": 그래프를 시작할 수 없습니다.")))
         << AllBoxes();
     const std::string details = box->details.toStdString();
     EXPECT_NE(details.find("v4l2src"), std::string::npos) << details;
@@ -235,6 +248,7 @@ TEST_F(V4l2Failure, CardThatRefusesItsSize) {
 // graph could not start, and its details give the file with the system's words; the log
 // names the file and the call (open).
 TEST_F(V4l2Failure, RecordingIntoAReadOnlyFolder) {
+    OpenPreviewing();
     testsupport::SmallDisk disk(config.VideosDir(), 8 << 20);
     ASSERT_TRUE(disk.Mounted()) << disk.Error();
     ASSERT_EQ(::mount(nullptr, disk.Path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
@@ -253,6 +267,34 @@ TEST_F(V4l2Failure, RecordingIntoAReadOnlyFolder) {
     EXPECT_NE(logged.find(details), std::string::npos) << logged;
     EXPECT_NE(logged.find(file + ": open: Read-only file system"), std::string::npos) << logged;
     EXPECT_TRUE(window->Engine()->Previewing());
+}
+
+// Another program holds the card's stream (its buffers are requested): the preview cannot
+// start, and its box says so as always, with the device and the system's word in its details
+// and in the log.
+TEST_F(V4l2Failure, CardThatIsBusy) {
+    const int holder = ::open(EmuPath().c_str(), O_RDWR);
+    ASSERT_GE(holder, 0) << std::strerror(errno);
+    v4l2_requestbuffers request{};
+    request.count = 2;
+    request.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    request.memory = V4L2_MEMORY_MMAP;
+    ASSERT_EQ(::ioctl(holder, VIDIOC_REQBUFS, &request), 0) << std::strerror(errno);
+    Open();
+    const bool shown = Until([&] { return !boxes.empty(); });
+    const std::string logged = log->Text();
+    ::close(holder);
+    ASSERT_TRUE(shown);
+
+    const MessageBoxCall* box = BoxStartingWith("에러 ");
+    ASSERT_NE(box, nullptr) << AllBoxes();
+    EXPECT_TRUE(box->text.endsWith(QString::fromUtf8(": 미리보기 그래프를 실행할 수 없음.")))
+        << AllBoxes();
+    const std::string details = box->details.toStdString();
+    EXPECT_NE(details.find(" on " + EmuPath() + ": "), std::string::npos) << details;
+    EXPECT_NE(details.find("S_FMT"), std::string::npos) << details;
+    EXPECT_NE(details.find("Device or resource busy"), std::string::npos) << details;
+    EXPECT_NE(logged.find(details), std::string::npos) << logged;
 }
 
 } // namespace
