@@ -6,7 +6,7 @@
 #include "remote/CRemoteApp.h"
 #include "remote/RemoteLog.h"
 #include "remote/RemoteResources.h"
-#include "remote/SessionDisplay.h"
+#include "platform/x11/SessionDisplay.h"
 
 #include <QApplication>
 
