@@ -83,9 +83,9 @@ HRESULT StatusOfError(const GError* error, GstObject* source) {
 // ("v4l2src0 on /dev/video0").
 std::string SourceName(GstObject* source) {
     std::string name = GST_OBJECT_NAME(source);
-    GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(source), "device");
-    if (spec != nullptr && G_PARAM_SPEC_VALUE_TYPE(spec) == G_TYPE_STRING &&
-        (spec->flags & G_PARAM_READABLE)) {
+    GParamSpec* property = g_object_class_find_property(G_OBJECT_GET_CLASS(source), "device");
+    if (property != nullptr && G_PARAM_SPEC_VALUE_TYPE(property) == G_TYPE_STRING &&
+        (property->flags & G_PARAM_READABLE)) {
         gchar* device = nullptr;
         g_object_get(source, "device", &device, nullptr);
         if (device != nullptr && *device != '\0')
