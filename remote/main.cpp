@@ -4,6 +4,7 @@
 
 #include "common/StoreMessages.h"
 #include "remote/CRemoteApp.h"
+#include "remote/RemoteLog.h"
 #include "remote/RemoteResources.h"
 #include "platform/x11/SessionDisplay.h"
 
@@ -19,8 +20,8 @@ int main(int argc0, char** argv) {
             showMenu = true;
     // Without a display the toolkit would abort; the user is told instead.
     if (sessiondisplay::Choose() == sessiondisplay::Kind::None) {
-        std::fprintf(stderr, "Sigwake: cannot open a display; it needs an X11 or Wayland "
-                             "desktop (DISPLAY or WAYLAND_DISPLAY).\n");
+        qCCritical(lcRemote, "Sigwake: cannot open a display; it needs an X11 or Wayland "
+                             "desktop (DISPLAY or WAYLAND_DISPLAY).");
         return 1;
     }
     int argc = 1;

@@ -1,5 +1,7 @@
 #include "platform/ui/MessageBox.h"
 
+#include "platform/ui/UiLog.h"
+
 #include <QAbstractButton>
 #include <QMessageBox>
 
@@ -100,6 +102,7 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
 int MessageBox(QWidget* owner, const QString& text, const QString& caption, UINT type,
                const QString& details) {
     const MessageBoxCall call{owner, text, caption, type, details};
+    qCDebug(lcUi).noquote() << caption << "|" << text << "|" << details;
     if (Handler())
         return Handler()(call);
     return ShowRealBox(call);

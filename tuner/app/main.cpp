@@ -7,6 +7,7 @@
 #include "platform/x11/SessionDisplay.h"
 #include "platform/x11/WindowSearch.h"
 #include "tuner/app/DisplayLoss.h"
+#include "tuner/app/AppLog.h"
 #include "tuner/app/ExitSignals.h"
 #include "tuner/app/TunerChannel.h"
 #include "tuner/app/TunerApp.h"
@@ -75,8 +76,7 @@ int main(int argc, char** argv) {
     const sessiondisplay::Kind display = sessiondisplay::Choose();
     if (display == sessiondisplay::Kind::None ||
         (display == sessiondisplay::Kind::Other && !DisplayAvailable())) {
-        std::fprintf(stderr, "VondraTV: cannot open a display; it needs an X11 or Wayland "
-                             "desktop.\n");
+        qCCritical(lcApp, "VondraTV: cannot open a display; it needs an X11 or Wayland desktop.");
         return 1;
     }
     auto* application = new QApplication(argc, argv);

@@ -13,10 +13,6 @@
 #include <string>
 #include <utility>
 
-std::atomic<LONG> g_scanStop{0};
-std::atomic<LONG> g_scanBand{0};
-std::atomic<HWND> g_scanTarget{0};
-
 namespace {
 
 // Fixed options the profile read sets: 14.99 frames per second, the audio stream (1) as the
@@ -77,17 +73,16 @@ constexpr TunerInputType TunerInputFor(int sourceOrBand) {
     return sourceOrBand == kSourceCable ? TunerInputCable : TunerInputAntenna;
 }
 
-HRESULT FindTunerIn(ICaptureGraphBuilder* builder, IBaseFilter* videoCap, IAMTVTuner** tuner) {
-    *tuner = nullptr;
+HRESULT FindTunerIn(ICaptureGraphBuilder* builder, IBaseFilter* videoCap,
+                    ComPtr<IAMTVTuner>& tuner) {
+    tuner.Reset();
     if (builder == nullptr || videoCap == nullptr)
         return E_FAIL;
-    const HRESULT hr = builder->FindInterface(&PIN_CATEGORY_CAPTURE, videoCap, IID_IAMTVTuner,
-                                              reinterpret_cast<void**>(tuner));
-    if (hr != S_OK && *tuner != nullptr) {
-        (*tuner)->Release();
-        *tuner = nullptr;
-    }
-    return hr == S_OK && *tuner == nullptr ? E_FAIL : hr;
+    const HRESULT hr =
+        builder->FindInterface(&PIN_CATEGORY_CAPTURE, videoCap, IID_IAMTVTuner, tuner.PutVoid());
+    if (hr != S_OK)
+        tuner.Reset();
+    return hr == S_OK && !tuner ? E_FAIL : hr;
 }
 
 } // namespace
@@ -95,19 +90,8 @@ HRESULT FindTunerIn(ICaptureGraphBuilder* builder, IBaseFilter* videoCap, IAMTVT
 // What one scan works with, referenced for the worker's whole run so that neither a graph
 // rebuild nor the engine's destruction can pull them away.
 struct CCaptureEngine::ScanJob {
-    ICaptureGraphBuilder* builder = nullptr;
-    IBaseFilter* videoCap = nullptr;
-
-    ScanJob(ICaptureGraphBuilder* b, IBaseFilter* v) : builder(b), videoCap(v) {
-        builder->AddRef();
-        videoCap->AddRef();
-    }
-    ~ScanJob() {
-        videoCap->Release();
-        builder->Release();
-    }
-    ScanJob(const ScanJob&) = delete;
-    ScanJob& operator=(const ScanJob&) = delete;
+    ComPtr<ICaptureGraphBuilder> builder;
+    ComPtr<IBaseFilter> videoCap;
 };
 
 CCaptureEngine::CCaptureEngine(std::unique_ptr<EngineHost> host, DeviceSet devices)
@@ -119,7 +103,7 @@ CCaptureEngine::~CCaptureEngine() {
     // The worker must be gone before the graph is released; its reports are still handed
     // to their window while we wait.
     if (m_scan) {
-        g_scanStop = 1;
+        m_scan->RequestStop();
         m_scan->Join();
         m_scan.reset();
     }
@@ -130,10 +114,9 @@ void CCaptureEngine::ReadProfile() {
     // the name of some other file.
     char path[4096] = {};
     GetProfileStringA(settings::kProfileSection, settings::kCaptureFile, "", path, sizeof path);
-    m_captureFile[0] = '\0';
-    m_captureFileUnread = std::strlen(path) >= sizeof m_captureFile;
-    if (!m_captureFileUnread)
-        std::snprintf(m_captureFile, sizeof m_captureFile, "%s", path);
+    m_captureFile.reset();
+    if (std::strlen(path) <= kMaxCaptureFileChars)
+        m_captureFile = std::string(path);
     m_videoDevice =
         static_cast<int>(GetProfileIntA(settings::kProfileSection, settings::kVideoDevice, 0));
     m_audioDevice =
@@ -144,15 +127,16 @@ void CCaptureEngine::ReadProfile() {
         m_inputChoice[k++] = GetProfileIntA(settings::kProfileSection, InputKeyFor(connector), 0);
     m_frameRate = kFrameRate;
     m_masterStream = kMasterStream;
-    m_captureAudio = TRUE;
+    m_captureAudio = true;
 }
 
 void CCaptureEngine::WriteProfile() {
     char number[16];
     // A stored path that did not fit stays as the user left it, unless a capture has chosen
     // another file since.
-    if (!m_captureFileUnread)
-        WriteProfileStringA(settings::kProfileSection, settings::kCaptureFile, m_captureFile);
+    if (m_captureFile)
+        WriteProfileStringA(settings::kProfileSection, settings::kCaptureFile,
+                            m_captureFile->c_str());
     std::snprintf(number, sizeof number, "%d", m_videoDevice);
     WriteProfileStringA(settings::kProfileSection, settings::kVideoDevice, number);
     std::snprintf(number, sizeof number, "%d", m_audioDevice);
@@ -166,9 +150,9 @@ bool CCaptureEngine::Start() {
 
 bool CCaptureEngine::Restart() {
     ResetPreviewRebuild();
-    if (m_previewing)
+    if (Previewing())
         StopPreview();
-    if (m_previewGraphBuilt || m_captureGraphBuilt)
+    if (PreviewGraphBuilt() || CaptureGraphBuilt())
         TearDownGraph();
     FreeGraph();
     BuildGraph();
@@ -179,15 +163,18 @@ bool CCaptureEngine::Restart() {
 }
 
 void CCaptureEngine::SelectTunerInput() {
-    if (m_pCrossbar == nullptr || m_inputCount == 0)
+    CCrossbarRouter* router = m_upstream.Crossbar();
+    const LONG inputs = m_upstream.InputCount();
+    if (router == nullptr || inputs == 0)
         return;
     const LONG tuner = RouteFor(kSourceAntenna);
-    m_pCrossbar->SelectRoute(tuner >= 0 ? tuner : 0);
+    router->SelectRoute(tuner >= 0 ? tuner : 0);
 }
 
 LONG CCaptureEngine::RouteFor(int source) const {
     const LONG connector = ConnectorFor(source);
-    if (m_pCrossbar == nullptr || connector == 0)
+    CCrossbarRouter* router = m_upstream.Crossbar();
+    if (router == nullptr || connector == 0)
         return -1;
     // The stored choice among several inputs of the type; one the card does not have reads as
     // the first.
@@ -196,9 +183,9 @@ LONG CCaptureEngine::RouteFor(int source) const {
                                                                               : 2];
     LONG first = -1;
     UINT seen = 0;
-    for (LONG route = 0; route < m_inputCount; ++route) {
+    for (LONG route = 0; route < m_upstream.InputCount(); ++route) {
         LONG type = 0;
-        if (m_pCrossbar->RouteInputType(route, &type) != S_OK || type != connector)
+        if (router->RouteInputType(route, &type) != S_OK || type != connector)
             continue;
         if (seen++ == wanted)
             return route;
@@ -209,24 +196,27 @@ LONG CCaptureEngine::RouteFor(int source) const {
 }
 
 int CCaptureEngine::SourceState(int source) const {
-    if (m_pCrossbar == nullptr || m_inputCount == 0)
+    if (m_upstream.Crossbar() == nullptr || m_upstream.InputCount() == 0)
         return kSourceUnknown;
     return RouteFor(source) >= 0 ? kSourcePresent : kSourceMissing;
 }
 
 int CCaptureEngine::FirstSource() const {
-    for (LONG route = 0; m_pCrossbar != nullptr && route < m_inputCount; ++route) {
+    CCrossbarRouter* router = m_upstream.Crossbar();
+    for (LONG route = 0; router != nullptr && route < m_upstream.InputCount(); ++route) {
         LONG type = 0;
-        if (m_pCrossbar->RouteInputType(route, &type) == S_OK && SourceFor(type) >= 0)
+        if (router->RouteInputType(route, &type) == S_OK && SourceFor(type) >= 0)
             return SourceFor(type);
     }
     return -1;
 }
 
 bool CCaptureEngine::SetSource(int source) {
-    if (m_pBuilder == nullptr)
+    ICaptureGraphBuilder* builder = m_upstream.Builder();
+    if (builder == nullptr)
         return false;
-    if (m_pVideoCap == nullptr || m_pCrossbar == nullptr || m_inputCount == 0) {
+    CCrossbarRouter* router = m_upstream.Crossbar();
+    if (m_upstream.VideoCapture() == nullptr || router == nullptr || m_upstream.InputCount() == 0) {
         m_source = source;
         return false;
     }
@@ -234,9 +224,9 @@ bool CCaptureEngine::SetSource(int source) {
     if (route < 0) {
         // The current input stays; the box names the connectors the card does have.
         std::string inputs;
-        for (LONG r = 0; r < m_inputCount; ++r) {
+        for (LONG r = 0; r < m_upstream.InputCount(); ++r) {
             char name[64] = {};
-            m_pCrossbar->RouteInputName(r, name, sizeof name);
+            router->RouteInputName(r, name, sizeof name);
             inputs += (r == 0 ? "" : ", ") + std::string(name);
         }
         const char* text = ConnectorFor(source) == PhysConn_Video_Tuner ? enginetext::kNoTunerInput
@@ -249,24 +239,26 @@ bool CCaptureEngine::SetSource(int source) {
         return false;
     }
     m_source = source;
-    return m_pCrossbar->SelectRoute(route) == S_OK;
+    return router->SelectRoute(route) == S_OK;
 }
 
 HRESULT CCaptureEngine::FindTuner(IAMTVTuner** tuner) {
-    return FindTunerIn(m_pBuilder, m_pVideoCap, tuner);
+    ComPtr<IAMTVTuner> found;
+    const HRESULT hr = FindTunerIn(m_upstream.Builder(), m_upstream.VideoCapture(), found);
+    *tuner = found.Detach(); // the caller's reference
+    return hr;
 }
 
 bool CCaptureEngine::Tune(int channel) {
     m_channel = channel;
     m_tuned = true;
     const TunerInputType type = TunerInputFor(m_source);
-    IAMTVTuner* tuner = nullptr;
-    if (FindTuner(&tuner) != S_OK)
+    ComPtr<IAMTVTuner> tuner;
+    if (FindTunerIn(m_upstream.Builder(), m_upstream.VideoCapture(), tuner) != S_OK)
         return false;
     // The channel first, then the band: the tuner takes the band from the input type.
     tuner->put_Channel(channel, AMTUNER_SUBCHAN_NO_TUNE, AMTUNER_SUBCHAN_DEFAULT);
     tuner->put_InputType(0, type);
-    tuner->Release();
     return true;
 }
 
@@ -277,51 +269,56 @@ bool CCaptureEngine::StartScan(HWND target, int band) {
         m_scan->Join();
         m_scan.reset();
     }
-    g_scanTarget = target;
-    g_scanBand = band;
-    g_scanStop = 0;
     // Without a builder or capture filter the worker ends at once, as it would not find the
     // tuner; it then holds nothing.
-    std::shared_ptr<ScanJob> job;
-    if (m_pBuilder != nullptr && m_pVideoCap != nullptr)
-        job = std::make_shared<ScanJob>(m_pBuilder, m_pVideoCap);
-    m_scan = std::make_unique<ScanWorker>(ReportSender(), [job](ScanWorker& worker) {
-        worker.EndWith(g_scanTarget, WM_SCAN_ENDED);
-        ScanThreadProc(job.get(), worker);
-    });
+    std::shared_ptr<const ScanJob> job;
+    if (m_upstream.Builder() != nullptr && m_upstream.VideoCapture() != nullptr)
+        job = std::make_shared<const ScanJob>(
+            ScanJob{m_upstream.Builder(), m_upstream.VideoCapture()});
+    m_scan = std::make_unique<ScanWorker>(ReportSender(), ScanWorker::Order{target, band},
+                                          [job](ScanWorker& worker) {
+                                              worker.EndWith(worker.Target(), WM_SCAN_ENDED);
+                                              ScanThreadProc(job.get(), worker);
+                                          });
     return true;
 }
 
 void CCaptureEngine::StopScan() {
-    g_scanStop = 1;
+    if (m_scan)
+        m_scan->RequestStop();
+}
+
+int CCaptureEngine::ScanBand() const {
+    return m_scan ? m_scan->Band() : 0;
+}
+
+HWND CCaptureEngine::ScanTarget() const {
+    return m_scan ? m_scan->Target() : 0;
 }
 
 bool CCaptureEngine::Scanning() const {
     return m_scan && !m_scan->Finished();
 }
 
-UINT CCaptureEngine::ScanThreadProc(ScanJob* job, ScanWorker& worker) {
-    IAMTVTuner* tuner = nullptr;
-    if (job == nullptr || FindTunerIn(job->builder, job->videoCap, &tuner) != S_OK)
+UINT CCaptureEngine::ScanThreadProc(const ScanJob* job, ScanWorker& worker) {
+    ComPtr<IAMTVTuner> tuner;
+    if (job == nullptr || FindTunerIn(job->builder.Get(), job->videoCap.Get(), tuner) != S_OK)
         return 0;
-    if (tuner->put_InputType(0, TunerInputFor(g_scanBand)) != S_OK) {
-        tuner->Release();
+    if (tuner->put_InputType(0, TunerInputFor(worker.Band())) != S_OK)
         return 0;
-    }
     LONG lowest = 0, highest = -1; // a band that cannot be read is empty
     tuner->ChannelMinMax(&lowest, &highest);
     for (long long channel = lowest; channel <= highest; ++channel) {
-        if (g_scanStop == 1)
+        if (worker.StopRequested())
             break;
-        worker.Report(g_scanTarget, WM_SCAN_PROGRESS, static_cast<WPARAM>(channel),
+        worker.Report(worker.Target(), WM_SCAN_PROGRESS, static_cast<WPARAM>(channel),
                       ScanRange(lowest, highest));
         LONG found = 0;
         tuner->AutoTune(static_cast<LONG>(channel), &found);
         if (found > 0)
-            worker.Report(g_scanTarget, WM_TUNER_COMMAND, TC_CHANNEL_FOUND,
+            worker.Report(worker.Target(), WM_TUNER_COMMAND, TC_CHANNEL_FOUND,
                           static_cast<LPARAM>(channel));
     }
-    tuner->Release();
     return 0;
 }
 
@@ -353,11 +350,12 @@ int CCaptureEngine::GetSaturation() {
 // The device's range is asked afresh on every call. A property whose range cannot be read
 // (or is inverted) is unsupported: the call fails and sets nothing.
 bool CCaptureEngine::SetProcAmp(LONG property, int value) {
-    if (m_pVideoCap == nullptr)
+    const ComPtr<IBaseFilter> videoCap(m_upstream.VideoCapture());
+    if (!videoCap)
         return false;
-    IAMVideoProcAmp* amp = nullptr;
-    HRESULT hr = m_pVideoCap->QueryInterface(IID_IAMVideoProcAmp, reinterpret_cast<void**>(&amp));
-    if (FAILED(hr) || amp == nullptr)
+    ComPtr<IAMVideoProcAmp> amp;
+    const HRESULT hr = videoCap.As(amp);
+    if (FAILED(hr) || !amp)
         return ShowError(enginetext::kNoProcAmp, hr);
     LONG min = 0, max = 0, step = 0, def = 0, caps = 0;
     bool accepted = false;
@@ -368,22 +366,21 @@ bool CCaptureEngine::SetProcAmp(LONG property, int value) {
     }
     if (accepted)
         m_pictureValues[property] = value;
-    amp->Release();
     return accepted;
 }
 
 int CCaptureEngine::GetProcAmp(LONG property) {
-    if (m_pVideoCap == nullptr)
+    const ComPtr<IBaseFilter> videoCap(m_upstream.VideoCapture());
+    if (!videoCap)
         return 0;
-    IAMVideoProcAmp* amp = nullptr;
-    HRESULT hr = m_pVideoCap->QueryInterface(IID_IAMVideoProcAmp, reinterpret_cast<void**>(&amp));
-    if (FAILED(hr) || amp == nullptr)
+    ComPtr<IAMVideoProcAmp> amp;
+    const HRESULT hr = videoCap.As(amp);
+    if (FAILED(hr) || !amp)
         return ShowError(enginetext::kNoProcAmp, hr);
     LONG min = 0, max = 0, step = 0, def = 0, caps = 0, value = 0, flags = 0;
     int result = 0;
     if (amp->GetRange(property, &min, &max, &step, &def, &caps) == S_OK &&
         procamp::RangeUsable(min, max) && amp->Get(property, &value, &flags) == S_OK)
         result = procamp::AdjustmentValue(value, min, max);
-    amp->Release();
     return result;
 }

@@ -24,13 +24,6 @@
 
 class ScanWorker;
 
-// The running scan, shared by the user-interface thread (writes) and the worker (reads).
-// g_scanStop: 1 = stop before the next channel. g_scanBand: 0 terrestrial, 1 cable.
-// g_scanTarget: the window that receives the reports.
-extern std::atomic<LONG> g_scanStop;
-extern std::atomic<LONG> g_scanBand;
-extern std::atomic<HWND> g_scanTarget;
-
 class CCaptureEngine : public CCaptureGraph {
 public:
     // The engine of the video window `host` stands for (null: an engine without a window) on
@@ -78,6 +71,10 @@ public:
     void StopScan();
     // True while a scan worker runs.
     bool Scanning() const;
+    // The band (0 terrestrial, 1 cable) and target window of the running or last scan; 0
+    // before the first.
+    int ScanBand() const;
+    HWND ScanTarget() const;
 
     // Picture adjustments 0..255 (the low 8 bits of the argument are used). Setters: true
     // when the device took the value. Getters: 0 when the value cannot be read.
@@ -103,8 +100,8 @@ protected:
 
 private:
     struct ScanJob;
-    // Worker thread: scans the band of g_scanBand with the job's own references.
-    static UINT ScanThreadProc(ScanJob* job, ScanWorker& worker);
+    // Worker thread: scans the worker's band with the job's own references.
+    static UINT ScanThreadProc(const ScanJob* job, ScanWorker& worker);
 
     // The route of the source's input, -1 when the card has none of its type.
     LONG RouteFor(int source) const;

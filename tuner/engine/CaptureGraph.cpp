@@ -1,6 +1,7 @@
 #include "tuner/engine/CaptureGraph.h"
 
 #include "tuner/engine/CrossbarRouter.h"
+#include "tuner/engine/EngineLog.h"
 #include "tuner/engine/EngineTexts.h"
 
 #include <cstdarg>
@@ -12,68 +13,47 @@ using namespace enginetext;
 
 namespace {
 
-template <typename T> void ReleaseAndClear(T*& p) {
-    if (p != nullptr) {
-        p->Release();
-        p = nullptr;
-    }
-}
-
-// Binds the device at `position` of the enumeration into *filter. The status is that of the
+// Binds the device at `position` of the enumeration into `filter`. The status is that of the
 // binding, or that of the last Next (S_FALSE) when the list ran out first.
-HRESULT BindDeviceAt(IEnumMoniker* monikers, int position, IBaseFilter** filter) {
-    *filter = nullptr;
+HRESULT BindDeviceAt(IEnumMoniker* monikers, int position, ComPtr<IBaseFilter>& filter) {
+    filter.Reset();
     monikers->Reset();
     HRESULT hr = S_FALSE;
-    IMoniker* moniker = nullptr;
+    ComPtr<IMoniker> moniker;
     ULONG fetched = 0;
-    for (int index = 0; (hr = monikers->Next(1, &moniker, &fetched)) == S_OK; ++index) {
-        if (index != position) {
-            moniker->Release();
+    for (int index = 0; (hr = monikers->Next(1, moniker.Put(), &fetched)) == S_OK; ++index) {
+        if (index != position)
             continue;
-        }
-        hr = moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter,
-                                   reinterpret_cast<void**>(filter));
-        moniker->Release();
+        hr = moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, filter.PutVoid());
         break;
     }
     return hr;
 }
 
-// The first input pin of `filter` whose category is analogue video in, referenced; null when
-// there is none or the pins cannot be enumerated.
-IPin* FindAnalogVideoInput(IBaseFilter* filter) {
-    IEnumPins* pins = nullptr;
-    if (filter->EnumPins(&pins) != S_OK || pins == nullptr)
+// The first input pin of `filter` whose category is analogue video in; null when there is
+// none or the pins cannot be enumerated.
+ComPtr<IPin> FindAnalogVideoInput(IBaseFilter* filter) {
+    ComPtr<IEnumPins> pins;
+    if (filter->EnumPins(pins.Put()) != S_OK || !pins)
         return nullptr;
-    IPin* found = nullptr;
-    IPin* pin = nullptr;
+    ComPtr<IPin> pin;
     ULONG fetched = 0;
-    while (found == nullptr && pins->Next(1, &pin, &fetched) == S_OK) {
+    while (pins->Next(1, pin.Put(), &fetched) == S_OK) {
         PIN_INFO info{};
-        if (pin->QueryPinInfo(&info) == S_OK) {
-            if (info.dir == PINDIR_INPUT) {
-                IKsPropertySet* props = nullptr;
-                if (pin->QueryInterface(IID_IKsPropertySet, reinterpret_cast<void**>(&props)) ==
-                    S_OK) {
-                    GUID category{};
-                    DWORD returned = 0;
-                    if (props->Get(AMPROPSETID_Pin, AMPROPERTY_PIN_CATEGORY, nullptr, 0, &category,
-                                   sizeof category, &returned) == S_OK &&
-                        category == PIN_CATEGORY_ANALOGVIDEOIN) {
-                        found = pin;
-                        found->AddRef();
-                    }
-                    props->Release();
-                }
-            }
-            if (info.pFilter != nullptr)
-                info.pFilter->Release();
-        }
-        pin->Release();
+        if (pin->QueryPinInfo(&info) != S_OK)
+            continue;
+        const auto owner = ComPtr<IBaseFilter>::Attach(info.pFilter);
+        ComPtr<IKsPropertySet> props;
+        if (info.dir != PINDIR_INPUT || pin.As(props) != S_OK)
+            continue;
+        GUID category{};
+        DWORD returned = 0;
+        if (props->Get(AMPROPSETID_Pin, AMPROPERTY_PIN_CATEGORY, nullptr, 0, &category,
+                       sizeof category, &returned) == S_OK &&
+            category == PIN_CATEGORY_ANALOGVIDEOIN)
+            return pin;
     }
-    pins->Release();
-    return found;
+    return nullptr;
 }
 
 } // namespace
@@ -91,20 +71,20 @@ CCaptureGraph::~CCaptureGraph() {
 }
 
 bool CCaptureGraph::MakeBuilder() {
-    if (m_pBuilder != nullptr)
+    if (m_upstream.m_builder)
         return true;
     return m_devices.CoCreateInstance(CLSID_CaptureGraphBuilder, nullptr, CLSCTX_INPROC,
                                       IID_ICaptureGraphBuilder,
-                                      reinterpret_cast<void**>(&m_pBuilder)) == S_OK &&
-           m_pBuilder != nullptr;
+                                      m_upstream.m_builder.PutVoid()) == S_OK &&
+           m_upstream.m_builder;
 }
 
 bool CCaptureGraph::MakeGraph() {
-    if (m_pGraph != nullptr)
+    if (m_upstream.m_graph)
         return true;
     return m_devices.CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC, IID_IGraphBuilder,
-                                      reinterpret_cast<void**>(&m_pGraph)) == S_OK &&
-           m_pGraph != nullptr;
+                                      m_upstream.m_graph.PutVoid()) == S_OK &&
+           m_upstream.m_graph;
 }
 
 HRESULT CCaptureGraph::CreateDeviceEnumerator(ICreateDevEnum** devEnum) {
@@ -116,12 +96,12 @@ HRESULT CCaptureGraph::CreateDeviceEnumerator(ICreateDevEnum** devEnum) {
 // (S_FALSE: no device of the category). False when no device enumerator could be created.
 bool CCaptureGraph::ListDevices(REFCLSID category, IEnumMoniker** monikers) {
     *monikers = nullptr;
-    ICreateDevEnum* devEnum = nullptr;
-    if (CreateDeviceEnumerator(&devEnum) != S_OK || devEnum == nullptr)
+    ComPtr<ICreateDevEnum> devEnum;
+    if (CreateDeviceEnumerator(devEnum.Put()) != S_OK || !devEnum)
         return false;
-    if (devEnum->CreateClassEnumerator(category, monikers, 0) != S_OK)
-        ReleaseAndClear(*monikers);
-    devEnum->Release();
+    ComPtr<IEnumMoniker> list;
+    if (devEnum->CreateClassEnumerator(category, list.Put(), 0) == S_OK)
+        *monikers = list.Detach(); // the caller's reference
     return true;
 }
 
@@ -130,80 +110,82 @@ bool CCaptureGraph::BuildGraph() {
         return ShowError("%s", kNoBuilder);
 
     // No device enumerator, or no video capture device at all: nothing to show the user.
-    IEnumMoniker* monikers = nullptr;
-    if (!ListDevices(CLSID_VideoInputDeviceCategory, &monikers) || monikers == nullptr)
+    ComPtr<IEnumMoniker> monikers;
+    if (!ListDevices(CLSID_VideoInputDeviceCategory, monikers.Put()) || !monikers)
         return false;
 
-    HRESULT hr = BindDeviceAt(monikers, m_videoDevice, &m_pVideoCap);
-    monikers->Release();
-    if (m_pVideoCap == nullptr)
+    UpstreamGraph& up = m_upstream;
+    HRESULT hr = BindDeviceAt(monikers.Get(), m_videoDevice, up.m_videoCap);
+    monikers.Reset();
+    if (!up.m_videoCap)
         return Fail(kNoVideoFilter, hr);
     if (!MakeGraph())
         return Fail(kNoFilterGraph, 0);
-    if (m_pBuilder->SetFiltergraph(m_pGraph) != S_OK)
+    if (up.m_builder->SetFiltergraph(up.m_graph.Get()) != S_OK)
         return Fail(kGraphRefused, 0);
-    hr = m_pGraph->AddFilter(m_pVideoCap, nullptr);
+    hr = up.m_graph->AddFilter(up.m_videoCap.Get(), nullptr);
     if (hr != S_OK)
         return Fail(kVideoNotAdded, hr);
+    up.m_state = UpstreamGraph::State::Built;
 
-    hr = m_pBuilder->FindInterface(&PIN_CATEGORY_CAPTURE, m_pVideoCap, IID_IAMStreamConfig,
-                                   reinterpret_cast<void**>(&m_pVideoConfig));
+    hr = up.m_builder->FindInterface(&PIN_CATEGORY_CAPTURE, up.m_videoCap.Get(),
+                                     IID_IAMStreamConfig, up.m_videoConfig.PutVoid());
     if (hr != S_OK)
         ShowError(kNoVideoConfig, hr);
 
     // A capture pin that delivers something other than plain video (a stream carrying its own
     // sound) needs no separate audio device.
-    m_audioRelevant = TRUE;
+    bool audioRelevant = true;
     AM_MEDIA_TYPE* format = nullptr;
-    if (m_pVideoConfig != nullptr && m_pVideoConfig->GetFormat(&format) == S_OK &&
-        format != nullptr) {
+    if (up.m_videoConfig && up.m_videoConfig->GetFormat(&format) == S_OK && format != nullptr) {
         if (!(format->majortype == MEDIATYPE_Video)) {
-            m_audioRelevant = FALSE;
-            m_captureAudio = FALSE;
+            audioRelevant = false;
+            m_captureAudio = false;
         }
         DeleteMediaType(format);
     }
 
     FindCrossbar();
-    if (!m_audioRelevant)
+    if (!audioRelevant)
         return true;
     return BuildAudio();
 }
 
 void CCaptureGraph::FindCrossbar() {
-    m_pCrossbar = nullptr;
-    IPin* pin = FindAnalogVideoInput(m_pVideoCap);
-    if (pin == nullptr)
+    m_upstream.m_crossbar.reset();
+    // The capture filter keeps its pin alive while the router searches.
+    const ComPtr<IPin> pin = FindAnalogVideoInput(m_upstream.m_videoCap.Get());
+    if (!pin)
         return;
-    m_pCrossbar = new CCrossbarRouter(pin);
-    pin->Release(); // the capture filter keeps its pin alive while the router lives
+    m_upstream.m_crossbar = std::make_unique<CCrossbarRouter>(pin.Get());
     LONG count = 0;
-    m_pCrossbar->RouteCount(&count);
-    m_inputCount = count;
+    m_upstream.m_crossbar->RouteCount(&count);
+    m_upstream.m_inputCount = count;
 }
 
 bool CCaptureGraph::BuildAudio() {
-    IEnumMoniker* monikers = nullptr;
-    if (!ListDevices(CLSID_AudioInputDeviceCategory, &monikers)) {
+    UpstreamGraph& up = m_upstream;
+    ComPtr<IEnumMoniker> monikers;
+    if (!ListDevices(CLSID_AudioInputDeviceCategory, monikers.Put())) {
         FreeGraph();
         return false;
     }
-    if (monikers == nullptr) {
-        m_captureAudio = FALSE;
+    if (!monikers) {
+        m_captureAudio = false;
         return true;
     }
-    BindDeviceAt(monikers, m_audioDevice, &m_pAudioCap);
-    monikers->Release();
-    if (m_pAudioCap == nullptr) {
-        m_captureAudio = FALSE;
+    BindDeviceAt(monikers.Get(), m_audioDevice, up.m_audioCap);
+    monikers.Reset();
+    if (!up.m_audioCap) {
+        m_captureAudio = false;
         ShowError("%s", kNoAudioFilter);
         return true;
     }
-    HRESULT hr = m_pGraph->AddFilter(m_pAudioCap, nullptr);
+    HRESULT hr = up.m_graph->AddFilter(up.m_audioCap.Get(), nullptr);
     if (hr != S_OK)
         return Fail(kAudioNotAdded, hr);
-    hr = m_pBuilder->FindInterface(&PIN_CATEGORY_CAPTURE, m_pAudioCap, IID_IAMStreamConfig,
-                                   reinterpret_cast<void**>(&m_pAudioConfig));
+    hr = up.m_builder->FindInterface(&PIN_CATEGORY_CAPTURE, up.m_audioCap.Get(),
+                                     IID_IAMStreamConfig, up.m_audioConfig.PutVoid());
     if (hr != S_OK)
         ShowError("%s", kNoAudioConfig);
     return true;
@@ -216,16 +198,7 @@ bool CCaptureGraph::Fail(const char* format, HRESULT hr) {
 }
 
 void CCaptureGraph::FreeGraph() {
-    ReleaseAndClear(m_pGraph);
-    ReleaseAndClear(m_pBuilder);
-    ReleaseAndClear(m_pVideoCap);
-    ReleaseAndClear(m_pAudioCap);
-    ReleaseAndClear(m_pAudioConfig);
-    ReleaseAndClear(m_pVideoConfig);
-    if (m_pCrossbar != nullptr) {
-        delete m_pCrossbar;
-        m_pCrossbar = nullptr;
-    }
+    m_upstream.Free();
 }
 
 namespace {
@@ -272,7 +245,7 @@ int CCaptureGraph::ShowErrorWithCause(const std::string& cause, const char* form
     const std::string text = FormatList(format, args);
     va_end(args);
     if (!cause.empty())
-        std::fprintf(stderr, "vondra: %s (%s)\n", text.c_str(), cause.c_str());
+        qCWarning(lcEngine, "%s (%s)", text.c_str(), cause.c_str());
     if (m_host)
         m_host->ShowError(text.c_str(), cause.c_str());
     return 0;

@@ -2,20 +2,22 @@
 
 // The filter graph half of the capture engine: the upstream graph (builder, filter graph,
 // capture filters, their stream configurations and the crossbar router) and the downstream
-// shapes (live preview, or AVI capture with preview) with their run and stop control.
+// shapes (live preview, or AVI capture with preview) with their run and stop control. Each
+// part is an object of its own lifetime (UpstreamGraph.h, GraphSessions.h); this class builds,
+// runs and tears them down in the order the window sees.
 //
-// Thread: user-interface thread only. Every interface pointer below holds one reference of
-// its own while set and is released by the operation that tears its part of the graph down.
+// Thread: user-interface thread only.
 
 #include "platform/media/api/DeviceInterfaces.h"
 #include "platform/media/api/DeviceSet.h"
 #include "tuner/engine/EngineHost.h"
+#include "tuner/engine/GraphSessions.h"
+#include "tuner/engine/UpstreamGraph.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
-
-class CCrossbarRouter;
 
 class CCaptureGraph {
 public:
@@ -41,6 +43,10 @@ public:
     bool BuildCaptureGraph();
     bool RunCaptureGraph();
     bool StopCaptureGraph();
+    // The longest capture file name the engine takes, in bytes: the field of 260 characters
+    // with its terminating zero.
+    static constexpr std::size_t kMaxCaptureFileChars = 259;
+
     // `path` is refused (with a message, false) when longer than 259 characters. With a time
     // limit the capture pins are told to stop after that much stream, so the file holds the
     // limit (to less than a frame) however late the timer tick that ends the capture comes.
@@ -91,25 +97,44 @@ public:
     int ShowError(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // A printf-style text, as long as it comes out.
     static std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
-    // The same box with `cause` in its details (and on stderr) when it is not empty.
+    // The same box with `cause` in its details (and in the log, EngineLog.h) when it is not
+    // empty.
     int ShowErrorWithCause(const std::string& cause, const char* format, ...)
         __attribute__((format(printf, 3, 4)));
 
     // State, for the video window and tests.
-    bool Previewing() const { return m_previewing != 0; }
-    bool Capturing() const { return m_capturing != 0; }
-    bool PreviewGraphBuilt() const { return m_previewGraphBuilt != 0; }
-    bool CaptureGraphBuilt() const { return m_captureGraphBuilt != 0; }
-    const char* CaptureFile() const { return m_captureFile; }
+    bool Previewing() const { return m_preview && m_preview->Running(); }
+    bool Capturing() const { return m_recording && m_recording->Running(); }
+    bool PreviewGraphBuilt() const { return m_preview != nullptr; }
+    bool CaptureGraphBuilt() const { return m_recording != nullptr; }
+    const char* CaptureFile() const { return m_captureFile ? m_captureFile->c_str() : ""; }
     int Dropped() const { return m_dropped; }
     int NotDropped() const { return m_notDropped; }
+    // The running or last capture's time limit in milliseconds; 0 without one.
+    DWORD TimeLimitMs() const { return m_timeLimitMs.value_or(0); }
+    bool TimeLimited() const { return m_timeLimitMs.has_value(); }
+
+    // The parts of the graph: the upstream graph always; the preview and the recording
+    // session each only while built (null otherwise).
+    const UpstreamGraph& Upstream() const { return m_upstream; }
+    const PreviewSession* Preview() const { return m_preview.get(); }
+    const RecordingSession* Recording() const { return m_recording.get(); }
+
+    // Options the profile read sets. The devices are positions in their category's list; the
+    // audio option is cleared by BuildGraph when the card or the machine has no sound to take.
+    int VideoDevice() const { return m_videoDevice; }
+    int AudioDevice() const { return m_audioDevice; }
+    void SetVideoDevice(int position) { m_videoDevice = position; }
+    void SetAudioDevice(int position) { m_audioDevice = position; }
+    bool CaptureAudio() const { return m_captureAudio; }
+    void SetCaptureAudio(bool on) { m_captureAudio = on; }
 
 protected:
     // `host` stands for the video window; null for an engine without one.
     CCaptureGraph(std::unique_ptr<EngineHost> host, DeviceSet devices);
 
     // A preview that stops may be rebuilt once again.
-    void ResetPreviewRebuild() { m_previewRebuilt = FALSE; }
+    void ResetPreviewRebuild() { m_previewRebuilt = false; }
     // Told after the preview has stopped for good (its picture's place says why) or could not
     // run (its box has said why), with the status that stopped it; nothing by default.
     virtual void PreviewLost(HRESULT status) { (void)status; }
@@ -122,39 +147,16 @@ protected:
     // How window messages of a scan reach their window; empty without a host.
     MessageSender ReportSender() const { return m_host ? m_host->Sender() : MessageSender(); }
 
-    IFileSinkFilter* m_pSink = nullptr;
-    IConfigAviMux* m_pAviMux = nullptr;
-    IVideoWindow* m_pVideoWindow = nullptr;
-    IMediaEventEx* m_pMediaEvent = nullptr;
-    IAMDroppedFrames* m_pDroppedFrames = nullptr;
-    IBaseFilter* m_pMux = nullptr;
-    ICaptureGraphBuilder* m_pBuilder = nullptr;
-    IGraphBuilder* m_pGraph = nullptr;
-    IAMStreamConfig* m_pAudioConfig = nullptr;
-    IAMStreamConfig* m_pVideoConfig = nullptr;
-    IBaseFilter* m_pVideoCap = nullptr;
-    IBaseFilter* m_pAudioCap = nullptr;
-    CCrossbarRouter* m_pCrossbar = nullptr;
+    UpstreamGraph m_upstream;
     HWND m_hVideoWnd = 0;
     int m_videoDevice = 0;
     int m_audioDevice = 0;
-    BOOL m_captureGraphBuilt = FALSE;
-    BOOL m_previewGraphBuilt = FALSE;
-    BOOL m_capturing = FALSE;
-    BOOL m_previewing = FALSE;
-    BOOL m_audioRelevant = FALSE;
     double m_frameRate = 14.99;
-    BOOL m_previewFaked = FALSE;
-    int m_inputCount = 0;
-    char m_captureFile[260] = {};
-    BOOL m_captureFileUnread = FALSE; // the stored file name did not fit; none set since
+    // The capture file; empty until one is set. No value: the stored name did not fit the
+    // field and none has been set since, so the profile keeps the stored one.
+    std::optional<std::string> m_captureFile = std::string();
     int m_masterStream = 1;
-    BOOL m_captureAudio = FALSE;
-    int m_dropped = 0;
-    int m_notDropped = 0;
-    DWORD m_captureStart = 0; // clock time the limit counts from: the first frame, or the run
-    BOOL m_timeLimited = FALSE;
-    DWORD m_timeLimitMs = 0;
+    bool m_captureAudio = false;
 
 private:
     bool ListDevices(REFCLSID category, IEnumMoniker** monikers);
@@ -163,30 +165,45 @@ private:
     bool Fail(const char* format, HRESULT hr);
     bool FailCapture(const char* text);
     // Has the graph's events reach the video window (WM_USER + 1).
-    void ListenToGraph();
+    void ListenToGraph(DownstreamShape& shape);
+    // Hides the picture of `shape` and gives back its renderer.
+    static void DetachRenderer(DownstreamShape& shape);
     void PreviewStopped(HRESULT status, const std::string& cause);
     // Why the capture graph did not start: the graph's error, else the system's reason the
     // capture file cannot be opened for writing; empty when neither says.
     std::string StartFailureCause();
-    bool FindVideoWindow();
-    void AttachRenderer(bool drainMessages);
+    // The cause of the first error the graph has queued (GStreamer's message, with the element
+    // and its device), reading the queue empty; empty when it holds none.
+    std::string GraphErrorCause();
+    bool FindVideoWindow(DownstreamShape& shape);
+    void AttachRenderer(DownstreamShape& shape, bool drainMessages);
     HRESULT ForceFrameRate(AM_MEDIA_TYPE* format);
     void ReadFrameCounts();
     DWORD Now() const;
     // The video capture pin's frame time (100 ns units), 0 when its format does not say.
     REFERENCE_TIME CaptureFrameTime();
+    // Runs, or stops, the whole filter graph; the status of the call that failed.
+    HRESULT ControlGraph(bool run);
 
-    DeviceSet m_devices; // where the engine's media objects come from
-    Clock m_clock;       // empty: timeGetTime
-    // Of the running time-limited capture: the frames the limit holds (0 when the engine
-    // cannot count them) and the clock time the count last moved.
+    std::unique_ptr<PreviewSession> m_preview;     // while the preview is built
+    std::unique_ptr<RecordingSession> m_recording; // while the capture graph is built
+    DeviceSet m_devices;                           // where the engine's media objects come from
+    Clock m_clock;                                 // empty: timeGetTime
+    // Of the current or last capture: its frame counts, and its time limit with the clock
+    // time the limit counts from (the first frame, or the run), the frames the limit holds
+    // (0 when the engine cannot count them) and the clock time the count last moved.
+    int m_dropped = 0;
+    int m_notDropped = 0;
+    std::optional<DWORD> m_timeLimitMs;
+    DWORD m_captureStart = 0;
     long long m_limitFrames = 0;
     DWORD m_lastFrameAt = 0;
     HRESULT m_captureFailure = S_OK;   // of the current or last capture
     std::string m_captureFailureCause; // what the graph said of it
-    RECT m_videoRect{};                // the picture's last position, once given
-    BOOL m_hasVideoRect = FALSE;
-    BOOL m_previewRebuilt = FALSE;      // the preview has been rebuilt once since the last start
-    BOOL m_pictureFailed = FALSE;       // the picture's place says the preview stopped
+    std::optional<RECT> m_videoRect;   // the picture's last position, once given
+    // Across previews: a preview that stopped has been rebuilt once since the last start, and
+    // the picture's place says the preview stopped.
+    bool m_previewRebuilt = false;
+    bool m_pictureFailed = false;
     std::unique_ptr<EngineHost> m_host; // the window behind m_hVideoWnd; may be null
 };

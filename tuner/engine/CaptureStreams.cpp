@@ -6,6 +6,7 @@
 
 #include "platform/base/TimeGetTime.h"
 #include "tuner/engine/CaptureReport.h"
+#include "tuner/engine/EngineLog.h"
 #include "tuner/engine/EngineTexts.h"
 
 #include <cstdio>
@@ -30,16 +31,8 @@ constexpr UINT kGraphNotifyMessage = WM_USER + 1;
 constexpr LONG kProvisionalLeft = 10;
 constexpr LONG kProvisionalTop = 10;
 constexpr LONG kRendererStyle = WS_CHILD;
-constexpr std::size_t kMaxPathChars = 259;
 // Events read in one go; a graph never queues this many between two notifications.
 constexpr int kMaxEventsPerRead = 1000;
-
-template <typename T> void ReleaseAndClear(T*& p) {
-    if (p != nullptr) {
-        p->Release();
-        p = nullptr;
-    }
-}
 
 // The path as UTF-16 for the file writer. The stored path is the user's text as the
 // platform encodes it (UTF-8).
@@ -58,35 +51,36 @@ bool FileExists(const char* path) {
 } // namespace
 
 bool CCaptureGraph::BuildPreviewGraph() {
-    if (m_previewGraphBuilt)
+    if (m_preview)
         return true;
-    if (m_capturing || m_previewing || m_pVideoCap == nullptr ||
-        (m_pAudioCap == nullptr && m_captureAudio))
+    const UpstreamGraph& up = m_upstream;
+    if (Capturing() || Previewing() || !up.m_videoCap || (!up.m_audioCap && m_captureAudio))
         return false;
-    if (m_captureGraphBuilt)
+    if (m_recording)
         TearDownGraph();
 
+    auto preview = std::make_unique<PreviewSession>();
     const HRESULT hr =
-        m_pBuilder->RenderStream(&PIN_CATEGORY_PREVIEW, m_pVideoCap, nullptr, nullptr);
+        up.m_builder->RenderStream(&PIN_CATEGORY_PREVIEW, up.m_videoCap.Get(), nullptr, nullptr);
     if (hr == VFW_S_NOPREVIEWPIN)
-        m_previewFaked = TRUE;
+        preview->m_rendererPin = DownstreamShape::RendererPin::Capture;
     else if (hr != S_OK)
         ShowError("%s", kPreviewNotRendered);
 
-    if (FindVideoWindow()) {
-        AttachRenderer(true);
-        if (m_hasVideoRect)
-            m_pVideoWindow->SetWindowPosition(m_videoRect.left, m_videoRect.top, m_videoRect.right,
-                                              m_videoRect.bottom);
+    if (FindVideoWindow(*preview)) {
+        AttachRenderer(*preview, true);
+        if (m_videoRect)
+            preview->m_videoWindow->SetWindowPosition(m_videoRect->left, m_videoRect->top,
+                                                      m_videoRect->right, m_videoRect->bottom);
     } else {
         ShowError("%s", kPreviewNoRenderer);
     }
     // A stream that stops tells the window, which has the preview rebuilt (ReadGraphEvents).
-    ListenToGraph();
+    ListenToGraph(*preview);
+    m_preview = std::move(preview);
 
     AM_MEDIA_TYPE* format = nullptr;
-    if (m_pVideoConfig != nullptr && m_pVideoConfig->GetFormat(&format) == S_OK &&
-        format != nullptr) {
+    if (up.m_videoConfig && up.m_videoConfig->GetFormat(&format) == S_OK && format != nullptr) {
         if (format->formattype == FORMAT_VideoInfo) {
             const HRESULT set = ForceFrameRate(format);
             if (set != S_OK)
@@ -94,26 +88,36 @@ bool CCaptureGraph::BuildPreviewGraph() {
         }
         DeleteMediaType(format);
     }
-    m_previewGraphBuilt = TRUE;
     return true;
 }
 
-bool CCaptureGraph::FindVideoWindow() {
-    const GUID* category = m_previewFaked ? &PIN_CATEGORY_CAPTURE : &PIN_CATEGORY_PREVIEW;
-    return m_pBuilder->FindInterface(category, m_pVideoCap, IID_IVideoWindow,
-                                     reinterpret_cast<void**>(&m_pVideoWindow)) == S_OK &&
-           m_pVideoWindow != nullptr;
+bool CCaptureGraph::FindVideoWindow(DownstreamShape& shape) {
+    const GUID* category = shape.m_rendererPin == DownstreamShape::RendererPin::Capture
+                               ? &PIN_CATEGORY_CAPTURE
+                               : &PIN_CATEGORY_PREVIEW;
+    return m_upstream.m_builder->FindInterface(category, m_upstream.m_videoCap.Get(),
+                                               IID_IVideoWindow,
+                                               shape.m_videoWindow.PutVoid()) == S_OK &&
+           shape.m_videoWindow;
 }
 
-void CCaptureGraph::AttachRenderer(bool drainMessages) {
-    m_pVideoWindow->put_Owner(static_cast<OAHWND>(m_hVideoWnd));
+void CCaptureGraph::AttachRenderer(DownstreamShape& shape, bool drainMessages) {
+    IVideoWindow* window = shape.m_videoWindow.Get();
+    window->put_Owner(static_cast<OAHWND>(m_hVideoWnd));
     if (drainMessages)
-        m_pVideoWindow->put_MessageDrain(static_cast<OAHWND>(m_hVideoWnd));
-    m_pVideoWindow->put_WindowStyle(kRendererStyle);
+        window->put_MessageDrain(static_cast<OAHWND>(m_hVideoWnd));
+    window->put_WindowStyle(kRendererStyle);
     const RECT client = m_host ? m_host->ClientRect() : RECT{};
-    m_pVideoWindow->SetWindowPosition(kProvisionalLeft, kProvisionalTop, client.right,
-                                      client.bottom);
-    m_pVideoWindow->put_Visible(OATRUE);
+    window->SetWindowPosition(kProvisionalLeft, kProvisionalTop, client.right, client.bottom);
+    window->put_Visible(OATRUE);
+}
+
+void CCaptureGraph::DetachRenderer(DownstreamShape& shape) {
+    if (!shape.m_videoWindow)
+        return;
+    shape.m_videoWindow->put_Owner(0);
+    shape.m_videoWindow->put_Visible(OAFALSE);
+    shape.m_videoWindow.Reset();
 }
 
 HRESULT CCaptureGraph::ForceFrameRate(AM_MEDIA_TYPE* format) {
@@ -121,46 +125,45 @@ HRESULT CCaptureGraph::ForceFrameRate(AM_MEDIA_TYPE* format) {
         return E_FAIL;
     auto* info = reinterpret_cast<VIDEOINFOHEADER*>(format->pbFormat);
     info->AvgTimePerFrame = static_cast<REFERENCE_TIME>(10000000 / m_frameRate);
-    return m_pVideoConfig->SetFormat(format);
+    return m_upstream.m_videoConfig->SetFormat(format);
+}
+
+HRESULT CCaptureGraph::ControlGraph(bool run) {
+    ComPtr<IMediaControl> control;
+    HRESULT hr = m_upstream.m_graph.As(control);
+    if (SUCCEEDED(hr)) {
+        hr = run ? control->Run() : control->Stop();
+        if (run && FAILED(hr))
+            control->Stop();
+    }
+    return hr;
 }
 
 bool CCaptureGraph::StartPreview() {
-    if (m_previewing)
+    if (Previewing())
         return true;
-    if (!m_previewGraphBuilt)
+    if (!m_preview)
         return false;
-    IMediaControl* control = nullptr;
-    HRESULT hr = m_pGraph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
-    if (SUCCEEDED(hr)) {
-        hr = control->Run();
-        if (FAILED(hr))
-            control->Stop();
-        control->Release();
-    }
+    const HRESULT hr = ControlGraph(true);
     if (FAILED(hr)) {
-        ShowError(kPreviewNotRun, hr);
+        ShowErrorWithCause(GraphErrorCause(), kPreviewNotRun, hr);
         PreviewLost(hr);
         return false;
     }
-    m_previewing = TRUE;
+    m_preview->m_state = DownstreamShape::State::Running;
     if (m_pictureFailed && m_host)
         m_host->ShowPictureFailure({});
-    m_pictureFailed = FALSE;
+    m_pictureFailed = false;
     return true;
 }
 
 bool CCaptureGraph::StopPreview() {
-    if (!m_previewing)
+    if (!Previewing())
         return false;
-    IMediaControl* control = nullptr;
-    HRESULT hr = m_pGraph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
-    if (SUCCEEDED(hr)) {
-        hr = control->Stop();
-        control->Release();
-    }
+    const HRESULT hr = ControlGraph(false);
     if (FAILED(hr))
         return ShowError(kPreviewNotStopped, hr);
-    m_previewing = FALSE;
+    m_preview->m_state = DownstreamShape::State::Built;
     if (m_host)
         m_host->Invalidate();
     return true;
@@ -168,108 +171,107 @@ bool CCaptureGraph::StopPreview() {
 
 HRESULT CCaptureGraph::SetVideoPosition(LONG left, LONG top, LONG width, LONG height) {
     m_videoRect = RECT{left, top, width, height};
-    m_hasVideoRect = TRUE;
-    if (m_pVideoWindow == nullptr)
+    const DownstreamShape* shape =
+        m_recording ? static_cast<const DownstreamShape*>(m_recording.get()) : m_preview.get();
+    if (shape == nullptr || shape->VideoWindow() == nullptr)
         return S_OK;
-    return m_pVideoWindow->SetWindowPosition(left, top, width, height);
+    return shape->VideoWindow()->SetWindowPosition(left, top, width, height);
 }
 
 void CCaptureGraph::TearDownGraph() {
-    ReleaseAndClear(m_pSink);
-    ReleaseAndClear(m_pAviMux);
-    ReleaseAndClear(m_pMux);
-    if (m_pVideoWindow != nullptr) {
-        m_pVideoWindow->put_Owner(0);
-        m_pVideoWindow->put_Visible(OAFALSE);
-        ReleaseAndClear(m_pVideoWindow);
+    if (m_recording) {
+        // The file's writer first, then the picture, the events and the frame counts.
+        m_recording->m_sink.Reset();
+        m_recording->m_aviMux.Reset();
+        m_recording->m_mux.Reset();
+        DetachRenderer(*m_recording);
+        m_recording->m_events.Reset();
+        m_recording->m_droppedFrames.Reset();
+        m_recording.reset();
     }
-    ReleaseAndClear(m_pMediaEvent);
-    ReleaseAndClear(m_pDroppedFrames);
-    if (m_pVideoCap != nullptr)
-        RemoveDownstream(m_pVideoCap);
-    if (m_pAudioCap != nullptr)
-        RemoveDownstream(m_pAudioCap);
-    m_captureGraphBuilt = FALSE;
-    m_previewGraphBuilt = FALSE;
-    m_previewFaked = FALSE;
+    if (m_preview) {
+        DetachRenderer(*m_preview);
+        m_preview->m_events.Reset();
+        m_preview.reset();
+    }
+    if (m_upstream.m_videoCap)
+        RemoveDownstream(m_upstream.m_videoCap.Get());
+    if (m_upstream.m_audioCap)
+        RemoveDownstream(m_upstream.m_audioCap.Get());
 }
 
 void CCaptureGraph::RemoveDownstream(IBaseFilter* filter) {
-    if (filter == nullptr || m_pGraph == nullptr)
+    IGraphBuilder* graph = m_upstream.m_graph.Get();
+    if (filter == nullptr || graph == nullptr)
         return;
-    IEnumPins* pins = nullptr;
-    if (filter->EnumPins(&pins) != S_OK || pins == nullptr)
+    ComPtr<IEnumPins> pins;
+    if (filter->EnumPins(pins.Put()) != S_OK || !pins)
         return;
-    IPin* pin = nullptr;
+    ComPtr<IPin> pin;
     ULONG fetched = 0;
-    while (pins->Next(1, &pin, &fetched) == S_OK) {
-        IPin* other = nullptr;
-        bool readable = true;
-        if (pin->ConnectedTo(&other) == S_OK && other != nullptr) {
-            PIN_INFO info{};
-            if (other->QueryPinInfo(&info) == S_OK) {
-                if (info.dir == PINDIR_INPUT) {
-                    RemoveDownstream(info.pFilter);
-                    m_pGraph->Disconnect(other);
-                    m_pGraph->Disconnect(pin);
-                    m_pGraph->RemoveFilter(info.pFilter);
-                }
-                if (info.pFilter != nullptr)
-                    info.pFilter->Release();
-            } else {
-                readable = false;
-            }
-            other->Release();
+    while (pins->Next(1, pin.Put(), &fetched) == S_OK) {
+        ComPtr<IPin> other;
+        if (pin->ConnectedTo(other.Put()) != S_OK || !other)
+            continue;
+        PIN_INFO info{};
+        if (other->QueryPinInfo(&info) != S_OK)
+            break; // a pin that cannot say where it belongs ends the walk
+        const auto downstream = ComPtr<IBaseFilter>::Attach(info.pFilter);
+        if (info.dir == PINDIR_INPUT) {
+            RemoveDownstream(downstream.Get());
+            graph->Disconnect(other.Get());
+            graph->Disconnect(pin.Get());
+            graph->RemoveFilter(downstream.Get());
         }
-        pin->Release();
-        if (!readable)
-            break;
     }
-    pins->Release();
 }
 
 bool CCaptureGraph::BuildCaptureGraph() {
-    if (m_captureGraphBuilt)
+    if (m_recording)
         return true;
-    if (m_capturing || m_previewing || m_pVideoCap == nullptr ||
-        (m_pAudioCap == nullptr && m_captureAudio))
+    const UpstreamGraph& up = m_upstream;
+    if (Capturing() || Previewing() || !up.m_videoCap || (!up.m_audioCap && m_captureAudio))
         return false;
-    if (m_captureFile[0] == '\0')
+    if (CaptureFile()[0] == '\0')
         return ShowError("%s", kNoFileName);
-    if (m_previewGraphBuilt)
+    if (m_preview)
         TearDownGraph();
 
-    const std::u16string wide = WidePath(m_captureFile);
-    HRESULT hr = m_pBuilder->SetOutputFileName(&MEDIASUBTYPE_Avi, wide.c_str(), &m_pMux, &m_pSink);
+    // Built in place: a failure below tears down what was made so far.
+    m_recording = std::make_unique<RecordingSession>();
+    RecordingSession& rec = *m_recording;
+    const std::u16string wide = WidePath(CaptureFile());
+    HRESULT hr = up.m_builder->SetOutputFileName(&MEDIASUBTYPE_Avi, wide.c_str(), rec.m_mux.Put(),
+                                                 rec.m_sink.Put());
     if (hr != S_OK)
         return FailCapture(kNoAviWriter);
 
-    if (m_pMux->QueryInterface(IID_IConfigAviMux, reinterpret_cast<void**>(&m_pAviMux)) == S_OK &&
-        m_pAviMux != nullptr) {
-        m_pAviMux->SetOutputCompatibilityIndex(TRUE);
-        if (m_captureAudio && m_pAviMux->SetMasterStream(m_masterStream) != S_OK)
+    if (rec.m_mux.As(rec.m_aviMux) == S_OK && rec.m_aviMux) {
+        rec.m_aviMux->SetOutputCompatibilityIndex(TRUE);
+        if (m_captureAudio && rec.m_aviMux->SetMasterStream(m_masterStream) != S_OK)
             ShowError("%s", kMasterStream);
     }
-    if (m_pBuilder->RenderStream(&PIN_CATEGORY_CAPTURE, m_pVideoCap, nullptr, m_pMux) != S_OK)
+    if (up.m_builder->RenderStream(&PIN_CATEGORY_CAPTURE, up.m_videoCap.Get(), nullptr,
+                                   rec.m_mux.Get()) != S_OK)
         return FailCapture(kVideoNotRendered);
-    hr = m_pBuilder->RenderStream(&PIN_CATEGORY_PREVIEW, m_pVideoCap, nullptr, nullptr);
+    hr = up.m_builder->RenderStream(&PIN_CATEGORY_PREVIEW, up.m_videoCap.Get(), nullptr, nullptr);
     if (hr == VFW_S_NOPREVIEWPIN)
-        m_previewFaked = TRUE;
+        rec.m_rendererPin = DownstreamShape::RendererPin::Capture;
     else if (hr != S_OK)
         return FailCapture(kCapturePreviewNotRendered);
-    if (m_captureAudio &&
-        m_pBuilder->RenderStream(&PIN_CATEGORY_CAPTURE, m_pAudioCap, nullptr, m_pMux) != S_OK)
+    if (m_captureAudio && up.m_builder->RenderStream(&PIN_CATEGORY_CAPTURE, up.m_audioCap.Get(),
+                                                     nullptr, rec.m_mux.Get()) != S_OK)
         return FailCapture(kAudioNotRendered);
 
-    if (FindVideoWindow())
-        AttachRenderer(false);
+    if (FindVideoWindow(rec))
+        AttachRenderer(rec, false);
     else
         ShowError("%s", kCaptureNoRenderer);
 
     hr = E_FAIL;
     AM_MEDIA_TYPE* format = nullptr;
-    if (m_pVideoConfig != nullptr) {
-        hr = m_pVideoConfig->GetFormat(&format);
+    if (up.m_videoConfig) {
+        hr = up.m_videoConfig->GetFormat(&format);
         if (hr == S_OK && format != nullptr && format->formattype == FORMAT_VideoInfo)
             hr = ForceFrameRate(format);
         if (format != nullptr)
@@ -278,18 +280,13 @@ bool CCaptureGraph::BuildCaptureGraph() {
     if (hr != S_OK)
         ShowError("%s", kCaptureFrameRate);
 
-    ListenToGraph();
-
-    m_captureGraphBuilt = TRUE;
+    ListenToGraph(rec);
     return true;
 }
 
-void CCaptureGraph::ListenToGraph() {
-    if (m_pMediaEvent == nullptr &&
-        m_pGraph->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&m_pMediaEvent)) ==
-            S_OK &&
-        m_pMediaEvent != nullptr)
-        m_pMediaEvent->SetNotifyWindow(static_cast<OAHWND>(m_hVideoWnd), kGraphNotifyMessage, 0);
+void CCaptureGraph::ListenToGraph(DownstreamShape& shape) {
+    if (!shape.m_events && m_upstream.m_graph.As(shape.m_events) == S_OK && shape.m_events)
+        shape.m_events->SetNotifyWindow(static_cast<OAHWND>(m_hVideoWnd), kGraphNotifyMessage, 0);
 }
 
 bool CCaptureGraph::FailCapture(const char* text) {
@@ -299,81 +296,76 @@ bool CCaptureGraph::FailCapture(const char* text) {
 }
 
 bool CCaptureGraph::RunCaptureGraph() {
-    if (m_capturing)
+    if (Capturing())
         return true;
-    if (m_previewing)
+    if (Previewing())
         StopPreview();
-    if (!m_captureGraphBuilt)
+    if (!m_recording)
         return false;
     m_dropped = 0;
     m_notDropped = 0;
+    const UpstreamGraph& up = m_upstream;
 
     // Start the preview at once and hold the capture back until the graph runs, so the file
     // starts with a settled stream.
     REFERENCE_TIME never = MAX_TIME;
     bool streamControl =
-        m_pBuilder->ControlStream(&PIN_CATEGORY_PREVIEW, nullptr, nullptr, &never, 0, 0) == S_OK;
+        up.m_builder->ControlStream(&PIN_CATEGORY_PREVIEW, nullptr, nullptr, &never, 0, 0) == S_OK;
     if (streamControl)
-        streamControl = m_pBuilder->ControlStream(&PIN_CATEGORY_CAPTURE, nullptr, &never, nullptr,
-                                                  0, 0) == S_OK;
+        streamControl = up.m_builder->ControlStream(&PIN_CATEGORY_CAPTURE, nullptr, &never, nullptr,
+                                                    0, 0) == S_OK;
 
-    IMediaControl* control = nullptr;
-    HRESULT hr = m_pGraph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
-    if (FAILED(hr) || control == nullptr)
+    ComPtr<IMediaControl> control;
+    HRESULT hr = up.m_graph.As(control);
+    if (FAILED(hr) || !control)
         return ShowError(kNoMediaControl, hr);
 
     hr = streamControl ? control->Run() : control->Pause();
     if (FAILED(hr)) {
         control->Stop();
-        control->Release();
         return ShowErrorWithCause(StartFailureCause(), kGraphNotStarted, hr);
     }
     if (!streamControl) {
         hr = control->Run();
         if (FAILED(hr)) {
             control->Stop();
-            control->Release();
             return ShowErrorWithCause(StartFailureCause(), kGraphNotRun, hr);
         }
     } else {
-        if (m_pDroppedFrames == nullptr)
-            m_pBuilder->FindInterface(&PIN_CATEGORY_CAPTURE, m_pVideoCap, IID_IAMDroppedFrames,
-                                      reinterpret_cast<void**>(&m_pDroppedFrames));
+        RecordingSession& rec = *m_recording;
+        if (!rec.m_droppedFrames)
+            up.m_builder->FindInterface(&PIN_CATEGORY_CAPTURE, up.m_videoCap.Get(),
+                                        IID_IAMDroppedFrames, rec.m_droppedFrames.PutVoid());
         // A time-limited capture releases the stream up to the limit: the pins deliver that
         // much stream time, then end their streams and hold back until a tick stops the graph.
         REFERENCE_TIME stop =
-            m_timeLimited ? static_cast<REFERENCE_TIME>(m_timeLimitMs) * kUnitsPerMs : MAX_TIME;
-        m_pBuilder->ControlStream(&PIN_CATEGORY_CAPTURE, nullptr, nullptr, &stop, 0, 0);
+            m_timeLimitMs ? static_cast<REFERENCE_TIME>(*m_timeLimitMs) * kUnitsPerMs : MAX_TIME;
+        up.m_builder->ControlStream(&PIN_CATEGORY_CAPTURE, nullptr, nullptr, &stop, 0, 0);
         ReadFrameCounts();
     }
-    control->Release();
-    m_capturing = TRUE;
+    m_recording->m_state = DownstreamShape::State::Running;
     return true;
 }
 
 void CCaptureGraph::ReadFrameCounts() {
-    if (m_pDroppedFrames == nullptr)
+    IAMDroppedFrames* counts = m_recording ? m_recording->m_droppedFrames.Get() : nullptr;
+    if (counts == nullptr)
         return;
     LONG dropped = 0, notDropped = 0;
-    if (m_pDroppedFrames->GetNumDropped(&dropped) == S_OK)
+    if (counts->GetNumDropped(&dropped) == S_OK)
         m_dropped = dropped;
-    if (m_pDroppedFrames->GetNumNotDropped(&notDropped) == S_OK)
+    if (counts->GetNumNotDropped(&notDropped) == S_OK)
         m_notDropped = notDropped;
 }
 
 bool CCaptureGraph::StopCaptureGraph() {
-    if (!m_capturing)
+    if (!Capturing())
         return false;
-    IMediaControl* control = nullptr;
-    HRESULT hr = m_pGraph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
-    if (SUCCEEDED(hr)) {
-        hr = control->Stop();
-        control->Release();
-    }
+    const HRESULT hr = ControlGraph(false);
     if (FAILED(hr))
         return ShowError(kGraphNotStopped, hr);
     ReadGraphEvents(); // a failure reported while the capture ran
-    m_capturing = FALSE;
+    m_recording->m_state = DownstreamShape::State::Built;
     if (m_host)
         m_host->Invalidate();
     ReadFrameCounts();
@@ -383,23 +375,23 @@ bool CCaptureGraph::StopCaptureGraph() {
 bool CCaptureGraph::StartCapture(const char* path, bool timeLimited, int seconds) {
     // Refused before anything changes: a longer name would have to be cut into another file's.
     const std::size_t length = path != nullptr ? std::strlen(path) : 0;
-    if (length > kMaxPathChars)
+    if (length > kMaxCaptureFileChars)
         return ShowError(kPathTooLong, static_cast<int>(length));
 
-    if (m_previewing)
+    if (Previewing())
         StopPreview();
-    if (m_previewGraphBuilt)
+    if (m_preview)
         TearDownGraph();
     SetCaptureFile(path != nullptr ? path : "");
     BuildCaptureGraph();
 
     m_captureFailure = S_OK;
     m_captureFailureCause.clear();
-    m_previewRebuilt = FALSE;
-    m_timeLimited = timeLimited ? TRUE : FALSE;
+    m_previewRebuilt = false;
+    m_timeLimitMs.reset();
     m_limitFrames = 0;
     REFERENCE_TIME frameTime = 0;
-    if (m_timeLimited) {
+    if (timeLimited) {
         m_captureStart = Now();
         m_timeLimitMs = static_cast<DWORD>(seconds) * kMsPerSecond;
         frameTime = CaptureFrameTime();
@@ -407,13 +399,13 @@ bool CCaptureGraph::StartCapture(const char* path, bool timeLimited, int seconds
             m_host->SetTimer(kTimerId, kTimerPeriodMs);
     }
     if (RunCaptureGraph()) {
-        if (m_timeLimited) {
+        if (m_timeLimitMs) {
             // The clock counts from here until the first frame shows in the counts.
             m_captureStart = Now();
             m_lastFrameAt = m_captureStart;
             // The pin stops after the frames that start before the limit is full.
-            const REFERENCE_TIME limit = static_cast<REFERENCE_TIME>(m_timeLimitMs) * kUnitsPerMs;
-            if (m_pDroppedFrames != nullptr && frameTime > 0)
+            const REFERENCE_TIME limit = static_cast<REFERENCE_TIME>(*m_timeLimitMs) * kUnitsPerMs;
+            if (m_recording->m_droppedFrames && frameTime > 0)
                 m_limitFrames = (limit + frameTime - 1) / frameTime;
         }
         return true;
@@ -421,10 +413,10 @@ bool CCaptureGraph::StartCapture(const char* path, bool timeLimited, int seconds
 
     // The capture cannot start: bring the picture back instead of leaving the window dark
     // until some later capture succeeds.
-    if (m_timeLimited) {
+    if (m_timeLimitMs) {
         if (m_host)
             m_host->KillTimer(kTimerId);
-        m_timeLimited = FALSE;
+        m_timeLimitMs.reset();
     }
     if (BuildPreviewGraph())
         StartPreview();
@@ -433,8 +425,9 @@ bool CCaptureGraph::StartCapture(const char* path, bool timeLimited, int seconds
 
 bool CCaptureGraph::LimitReached() {
     const DWORD now = Now();
+    const DWORD limitMs = m_timeLimitMs.value_or(0);
     if (m_limitFrames <= 0)
-        return LimitPassed(now, m_captureStart, m_timeLimitMs);
+        return LimitPassed(now, m_captureStart, limitMs);
     const int before = m_notDropped;
     ReadFrameCounts();
     if (m_notDropped != before) {
@@ -447,8 +440,7 @@ bool CCaptureGraph::LimitReached() {
         return true;
     // Frames still to come may be waiting behind a slow encoder; only a stream that has
     // stopped ends the capture short of them.
-    return LimitPassed(now, m_captureStart, m_timeLimitMs) &&
-           LimitPassed(now, m_lastFrameAt, kStalledMs);
+    return LimitPassed(now, m_captureStart, limitMs) && LimitPassed(now, m_lastFrameAt, kStalledMs);
 }
 
 DWORD CCaptureGraph::Now() const {
@@ -458,8 +450,8 @@ DWORD CCaptureGraph::Now() const {
 REFERENCE_TIME CCaptureGraph::CaptureFrameTime() {
     REFERENCE_TIME frameTime = 0;
     AM_MEDIA_TYPE* format = nullptr;
-    if (m_pVideoConfig != nullptr && m_pVideoConfig->GetFormat(&format) == S_OK &&
-        format != nullptr) {
+    IAMStreamConfig* config = m_upstream.m_videoConfig.Get();
+    if (config != nullptr && config->GetFormat(&format) == S_OK && format != nullptr) {
         if (format->formattype == FORMAT_VideoInfo && format->pbFormat != nullptr &&
             format->cbFormat >= sizeof(VIDEOINFOHEADER))
             frameTime = reinterpret_cast<const VIDEOINFOHEADER*>(format->pbFormat)->AvgTimePerFrame;
@@ -469,7 +461,7 @@ REFERENCE_TIME CCaptureGraph::CaptureFrameTime() {
 }
 
 bool CCaptureGraph::StopCapture() {
-    if (m_timeLimited && m_host)
+    if (m_timeLimitMs && m_host)
         m_host->KillTimer(kTimerId);
     if (!StopCaptureGraph())
         return false;
@@ -479,17 +471,16 @@ bool CCaptureGraph::StopCapture() {
 }
 
 bool CCaptureGraph::SetCaptureFile(const char* path) {
-    // Copied through a string: the caller may pass the engine's own m_captureFile.
-    const std::string copy = path != nullptr ? path : "";
-    if (copy.size() > kMaxPathChars)
+    // Copied first: the caller may pass the engine's own CaptureFile().
+    std::string copy = path != nullptr ? path : "";
+    if (copy.size() > kMaxCaptureFileChars)
         return false;
-    std::snprintf(m_captureFile, sizeof m_captureFile, "%s", copy.c_str());
-    m_captureFileUnread = FALSE;
-    if (!FileExists(m_captureFile))
+    m_captureFile = std::move(copy);
+    if (!FileExists(CaptureFile()))
         return false;
-    if (m_pSink != nullptr) {
-        const std::u16string wide = WidePath(m_captureFile);
-        m_pSink->SetFileName(wide.c_str(), nullptr);
+    if (m_recording && m_recording->m_sink) {
+        const std::u16string wide = WidePath(CaptureFile());
+        m_recording->m_sink->SetFileName(wide.c_str(), nullptr);
     }
     return true;
 }
@@ -500,10 +491,8 @@ void CCaptureGraph::ShowCaptureReport() {
 }
 
 bool CCaptureGraph::ReadGraphEvents() {
-    IMediaEvent* events = nullptr;
-    if (m_pGraph == nullptr ||
-        m_pGraph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events)) != S_OK ||
-        events == nullptr)
+    ComPtr<IMediaEvent> events;
+    if (!m_upstream.m_graph || m_upstream.m_graph.As(events) != S_OK || !events)
         return false;
     bool failed = false;
     HRESULT previewFailure = S_OK;
@@ -515,30 +504,39 @@ bool CCaptureGraph::ReadGraphEvents() {
         if (code == EC_ERRORABORT) {
             const auto status = static_cast<HRESULT>(param1);
             const char* cause = param2 != 0 ? reinterpret_cast<const char*>(param2) : "";
-            if (m_capturing && m_captureFailure == S_OK) {
+            if (Capturing() && m_captureFailure == S_OK) {
                 m_captureFailure = FAILED(status) ? status : E_FAIL;
                 m_captureFailureCause = cause;
                 failed = true;
-            } else if (!m_capturing && m_previewing && previewFailure == S_OK) {
+            } else if (!Capturing() && Previewing() && previewFailure == S_OK) {
                 previewFailure = FAILED(status) ? status : E_FAIL;
                 previewCause = cause;
             }
         }
         events->FreeEventParams(code, param1, param2);
     }
-    events->Release();
     if (FAILED(previewFailure))
         PreviewStopped(previewFailure, previewCause);
     return failed;
 }
 
 std::string CCaptureGraph::StartFailureCause() {
-    // What the graph said, when a stream failed as it started.
+    if (std::string cause = GraphErrorCause(); !cause.empty())
+        return cause;
+    // Else the file, opened as the writer opens it: the system's reason ("Permission denied",
+    // "Is a directory", "Read-only file system").
+    const int fd = ::open(CaptureFile(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        ::close(fd);
+        return {};
+    }
+    return std::string(CaptureFile()) + ": " + std::strerror(errno);
+}
+
+std::string CCaptureGraph::GraphErrorCause() {
     std::string cause;
-    IMediaEvent* events = nullptr;
-    if (m_pGraph != nullptr &&
-        m_pGraph->QueryInterface(IID_IMediaEvent, reinterpret_cast<void**>(&events)) == S_OK &&
-        events != nullptr) {
+    ComPtr<IMediaEvent> events;
+    if (m_upstream.m_graph && m_upstream.m_graph.As(events) == S_OK && events) {
         LONG code = 0;
         LONG_PTR param1 = 0, param2 = 0;
         for (int i = 0;
@@ -547,25 +545,15 @@ std::string CCaptureGraph::StartFailureCause() {
                 cause = reinterpret_cast<const char*>(param2);
             events->FreeEventParams(code, param1, param2);
         }
-        events->Release();
     }
-    if (!cause.empty())
-        return cause;
-    // Else the file, opened as the writer opens it: the system's reason ("Permission denied",
-    // "Is a directory", "Read-only file system").
-    const int fd = ::open(m_captureFile, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        ::close(fd);
-        return {};
-    }
-    return std::string(m_captureFile) + ": " + std::strerror(errno);
+    return cause;
 }
 
 void CCaptureGraph::PreviewStopped(HRESULT status, const std::string& cause) {
     // Rebuilt once: a stream that stops again, or a rebuild that does not run, leaves the
     // picture's place saying why. Not on a device that has gone, which the rebuild cannot open.
     const bool retry = !m_previewRebuilt && status != STATUS_DEVICE_GONE;
-    m_previewRebuilt = TRUE;
+    m_previewRebuilt = true;
     StopPreview();
     if (retry) {
         TearDownGraph();
@@ -576,7 +564,8 @@ void CCaptureGraph::PreviewStopped(HRESULT status, const std::string& cause) {
         QString::fromStdString(FormatText(kPreviewNotRun, static_cast<unsigned>(status)));
     if (!cause.empty())
         shown += "\n\n" + QString::fromUtf8(cause.c_str());
-    m_pictureFailed = TRUE;
+    qCWarning(lcEngine, "%s", qUtf8Printable(shown));
+    m_pictureFailed = true;
     if (m_host)
         m_host->ShowPictureFailure(shown);
     PreviewLost(status);
@@ -592,7 +581,9 @@ void CCaptureGraph::ShowCaptureFailure() {
     else
         what = FormatText(kCaptureWriteFailed, static_cast<unsigned>(m_captureFailure));
     const std::string text =
-        FormatText(kCaptureKept, what.c_str(), m_captureFile, m_notDropped, m_dropped);
+        FormatText(kCaptureKept, what.c_str(), CaptureFile(), m_notDropped, m_dropped);
+    if (!m_captureFailureCause.empty())
+        qCWarning(lcEngine, "%s (%s)", text.c_str(), m_captureFailureCause.c_str());
     if (m_host)
         m_host->ShowError(text.c_str(), m_captureFailureCause.c_str());
 }

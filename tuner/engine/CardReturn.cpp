@@ -7,6 +7,8 @@
 
 #include "tuner/engine/CaptureEngine.h"
 
+#include "platform/media/api/GraphInterfaces.h"
+
 #include <QString>
 
 #include <cstdio>
@@ -18,8 +20,8 @@ std::u16string FilterName(IBaseFilter* filter) {
     FILTER_INFO info{};
     if (filter == nullptr || filter->QueryFilterInfo(&info) != S_OK)
         return {};
-    if (info.pGraph != nullptr)
-        info.pGraph->Release();
+    // The filter's graph comes with a reference of its own.
+    ComPtr<IFilterGraph>::Attach(info.pGraph);
     return std::u16string(info.achName);
 }
 
@@ -30,7 +32,7 @@ std::string Printable(const std::u16string& name) {
 } // namespace
 
 void CCaptureEngine::PreviewLost(HRESULT status) {
-    const std::u16string name = FilterName(m_pVideoCap);
+    const std::u16string name = FilterName(m_upstream.VideoCapture());
     if (name.empty() || !Host())
         return;
     const bool watching = !m_lostCard.empty();
@@ -61,47 +63,37 @@ void CCaptureEngine::PreviewLost(HRESULT status) {
 }
 
 bool CCaptureEngine::LostCardPresent() {
-    ICreateDevEnum* devEnum = nullptr;
-    if (CreateDeviceEnumerator(&devEnum) != S_OK || devEnum == nullptr)
+    ComPtr<ICreateDevEnum> devEnum;
+    if (CreateDeviceEnumerator(devEnum.Put()) != S_OK || !devEnum)
         return false;
-    IEnumMoniker* monikers = nullptr;
-    const bool listed =
-        devEnum->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, &monikers, 0) == S_OK &&
-        monikers != nullptr;
-    devEnum->Release();
-    if (!listed)
+    ComPtr<IEnumMoniker> monikers;
+    if (devEnum->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, monikers.Put(), 0) != S_OK ||
+        !monikers)
         return false;
-    bool present = false;
-    IMoniker* moniker = nullptr;
+    if (m_videoDevice < 0 || (m_videoDevice > 0 && monikers->Skip(m_videoDevice) != S_OK))
+        return false;
+    ComPtr<IMoniker> moniker;
     ULONG fetched = 0;
-    for (int index = 0; index < m_videoDevice && monikers->Next(1, &moniker, &fetched) == S_OK;
-         ++index)
-        moniker->Release();
-    moniker = nullptr;
-    if (m_videoDevice >= 0 && monikers->Next(1, &moniker, &fetched) == S_OK && moniker != nullptr) {
-        LPOLESTR name = nullptr;
-        if (moniker->GetDisplayName(nullptr, nullptr, &name) == S_OK && name != nullptr) {
-            // Listed under its name and opening: a card that only starts to appear is not yet.
-            IBaseFilter* filter = nullptr;
-            present = m_lostCard == name &&
-                      moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter,
-                                            reinterpret_cast<void**>(&filter)) == S_OK &&
-                      filter != nullptr;
-            if (filter != nullptr)
-                filter->Release();
-            CoTaskMemFree(name);
-        }
-        moniker->Release();
-    }
-    monikers->Release();
+    if (monikers->Next(1, moniker.Put(), &fetched) != S_OK || !moniker)
+        return false;
+    LPOLESTR name = nullptr;
+    if (moniker->GetDisplayName(nullptr, nullptr, &name) != S_OK || name == nullptr)
+        return false;
+    // Listed under its name and opening: a card that only starts to appear is not yet.
+    ComPtr<IBaseFilter> filter;
+    const bool present =
+        m_lostCard == name &&
+        moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, filter.PutVoid()) == S_OK &&
+        filter;
+    CoTaskMemFree(name);
     return present;
 }
 
 void CCaptureEngine::LookForLostCard() {
     // A capture runs on a card that is there.
-    if (m_lostCard.empty() || m_capturing)
+    if (m_lostCard.empty() || Capturing())
         return;
-    if (m_previewing) {
+    if (Previewing()) {
         // The picture is back by other means (a restart of the graph).
         m_lostCard.clear();
         Host()->WatchFolders({}, {});
@@ -121,7 +113,7 @@ void CCaptureEngine::PickUpLostCard() {
     Restart();
     RestoreState();
     m_pickingUp = false;
-    if (m_previewing)
+    if (Previewing())
         std::fprintf(stderr, "VondraTV: %s is back\n", name.c_str());
 }
 

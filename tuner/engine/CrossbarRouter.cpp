@@ -51,42 +51,31 @@ constexpr HRESULT kChainGoesOn = 0;
 
 } // namespace
 
-CCrossbarRouter::CCrossbarRouter(IPin* startPin) : m_startPin(startPin) {
-    if (m_startPin != nullptr)
-        CollectRoutes(m_startPin, &m_rootHop, 0);
-}
-
-CCrossbarRouter::~CCrossbarRouter() {
-    ReleaseRoutes();
+CCrossbarRouter::CCrossbarRouter(IPin* startPin) {
+    CrossbarHop root{};
+    if (startPin != nullptr)
+        CollectRoutes(startPin, &root, 0);
 }
 
 HRESULT CCrossbarRouter::CollectRoutes(IPin* pin, CrossbarHop* hop, LONG depth) {
     const HRESULT noCrossbar = depth > 0 ? kChainEnds : E_FAIL;
     if (depth > kMaxDepth)
         return noCrossbar;
-    IPin* upstream = nullptr;
-    if (pin->ConnectedTo(&upstream) != S_OK || upstream == nullptr)
+    ComPtr<IPin> upstream;
+    if (pin->ConnectedTo(upstream.Put()) != S_OK || !upstream)
         return noCrossbar;
     PIN_INFO info{};
-    if (upstream->QueryPinInfo(&info) != S_OK) {
-        upstream->Release();
+    if (upstream->QueryPinInfo(&info) != S_OK)
         return kChainGoesOn;
-    }
-    IAMCrossbar* crossbar = nullptr;
-    if (info.pFilter == nullptr ||
-        info.pFilter->QueryInterface(IID_IAMCrossbar, reinterpret_cast<void**>(&crossbar)) !=
-            S_OK ||
-        crossbar == nullptr) {
-        if (info.pFilter != nullptr)
-            info.pFilter->Release();
-        upstream->Release();
+    const auto filter = ComPtr<IBaseFilter>::Attach(info.pFilter);
+    ComPtr<IAMCrossbar> crossbar;
+    if (!filter || filter.As(crossbar) != S_OK || !crossbar)
         return noCrossbar;
-    }
 
     LONG outputs = 0, inputs = 0, outputIndex = 0;
     LONG relatedOutput = -1, outputType = 0;
     if (crossbar->get_PinCounts(&outputs, &inputs) != S_OK ||
-        CrossbarPinIndex(crossbar, upstream, false, &outputIndex) != S_OK)
+        CrossbarPinIndex(crossbar.Get(), upstream.Get(), false, &outputIndex) != S_OK)
         inputs = 0; // a crossbar that cannot place its own pin offers no route
     else
         crossbar->get_CrossbarPinInfo(FALSE, outputIndex, &relatedOutput, &outputType);
@@ -114,19 +103,16 @@ HRESULT CCrossbarRouter::CollectRoutes(IPin* pin, CrossbarHop* hop, LONG depth) 
 
         // An input the crossbar counts and can route but does not enumerate is the end of its
         // chain: its switch works by index all the same.
-        IPin* inputPin = nullptr;
+        ComPtr<IPin> inputPin;
         HRESULT result = kChainEnds;
-        if (CrossbarPinAt(crossbar, i, true, &inputPin) == S_OK) {
-            result = CollectRoutes(inputPin, &deeper, depth + 1);
-            inputPin->Release();
-        }
+        if (CrossbarPinAt(crossbar.Get(), i, true, inputPin.Put()) == S_OK)
+            result = CollectRoutes(inputPin.Get(), &deeper, depth + 1);
         hop->deeper = nullptr;
         if (result == kChainEnds)
             StoreRoute(hop);
     }
-    crossbar->Release();
-    info.pFilter->Release();
-    upstream->Release();
+    // The search's own hops let go of the crossbar; stored routes keep theirs.
+    hop->crossbar.Reset();
     return kChainGoesOn;
 }
 
@@ -143,18 +129,9 @@ HRESULT CCrossbarRouter::StoreRoute(const CrossbarHop* hop) {
         route[k] = *h;
         route[k].deeper = nullptr;
         route[k].parent = nullptr;
-        route[k].crossbar->AddRef();
     }
     m_routes.push_back(std::move(route));
     return S_OK;
-}
-
-void CCrossbarRouter::ReleaseRoutes() {
-    for (Route& route : m_routes)
-        for (CrossbarHop& hop : route)
-            if (hop.crossbar != nullptr)
-                hop.crossbar->Release();
-    m_routes.clear();
 }
 
 bool CCrossbarRouter::ValidIndex(LONG index) const {
@@ -211,24 +188,19 @@ HRESULT CCrossbarRouter::CrossbarPinAt(IAMCrossbar* crossbar, LONG index, bool i
     if (crossbar->get_PinCounts(&outputs, &inputs) != S_OK || index < 0)
         return E_FAIL;
     const LONG wanted = input ? index : inputs + index;
-    IBaseFilter* filter = nullptr;
-    if (crossbar->QueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&filter)) != S_OK ||
-        filter == nullptr)
+    ComPtr<IBaseFilter> filter;
+    if (ComPtr<IAMCrossbar>(crossbar).As(filter) != S_OK || !filter)
         return E_FAIL;
-    IEnumPins* pins = nullptr;
-    if (filter->EnumPins(&pins) == S_OK && pins != nullptr) {
-        IPin* candidate = nullptr;
+    ComPtr<IEnumPins> pins;
+    if (filter->EnumPins(pins.Put()) == S_OK && pins) {
+        ComPtr<IPin> candidate;
         ULONG fetched = 0;
-        for (LONG position = 0; *pin == nullptr && pins->Next(1, &candidate, &fetched) == S_OK;
+        for (LONG position = 0; *pin == nullptr && pins->Next(1, candidate.Put(), &fetched) == S_OK;
              ++position) {
             if (position == wanted)
-                *pin = candidate;
-            else
-                candidate->Release();
+                *pin = candidate.Detach(); // the caller's reference
         }
-        pins->Release();
     }
-    filter->Release();
     return *pin != nullptr ? S_OK : E_FAIL;
 }
 
@@ -237,25 +209,21 @@ HRESULT CCrossbarRouter::CrossbarPinIndex(IAMCrossbar* crossbar, IPin* pin, bool
     LONG outputs = 0, inputs = 0;
     if (crossbar->get_PinCounts(&outputs, &inputs) != S_OK)
         return E_FAIL;
-    IBaseFilter* filter = nullptr;
-    if (crossbar->QueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&filter)) != S_OK ||
-        filter == nullptr)
+    ComPtr<IBaseFilter> filter;
+    if (ComPtr<IAMCrossbar>(crossbar).As(filter) != S_OK || !filter)
         return E_FAIL;
     HRESULT hr = E_FAIL;
-    IEnumPins* pins = nullptr;
-    if (filter->EnumPins(&pins) == S_OK && pins != nullptr) {
-        IPin* candidate = nullptr;
+    ComPtr<IEnumPins> pins;
+    if (filter->EnumPins(pins.Put()) == S_OK && pins) {
+        ComPtr<IPin> candidate;
         ULONG fetched = 0;
-        for (LONG position = 0; hr != S_OK && pins->Next(1, &candidate, &fetched) == S_OK;
+        for (LONG position = 0; hr != S_OK && pins->Next(1, candidate.Put(), &fetched) == S_OK;
              ++position) {
-            if (candidate == pin) {
+            if (candidate.Get() == pin) {
                 *index = input ? position : position - inputs;
                 hr = S_OK;
             }
-            candidate->Release();
         }
-        pins->Release();
     }
-    filter->Release();
     return hr;
 }

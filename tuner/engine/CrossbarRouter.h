@@ -23,18 +23,17 @@ struct CrossbarHop {
     LONG videoOutput = 0;          // output pin index feeding the next filter downstream
     LONG relatedInput = -1;        // audio companion of videoInput, -1 for none
     LONG relatedOutput = -1;       // audio companion of videoOutput, -1 for none
-    IAMCrossbar* crossbar = nullptr;
-    LONG inputType = 0;  // physical connector type of videoInput
-    LONG outputType = 0; // physical connector type of videoOutput
-    LONG depth = 0;      // 0 next to the capture filter, one more per crossbar upstream
+    ComPtr<IAMCrossbar> crossbar;  // referenced while the route is stored
+    LONG inputType = 0;            // physical connector type of videoInput
+    LONG outputType = 0;           // physical connector type of videoOutput
+    LONG depth = 0;                // 0 next to the capture filter, one more per crossbar upstream
 };
 
 class CCrossbarRouter {
 public:
-    // `startPin`: the capture filter's analogue video input pin (not referenced; it must
-    // outlive the search, which runs here). A failed search leaves no routes.
+    // `startPin`: the capture filter's analogue video input pin, used only by the search,
+    // which runs here. A failed search leaves no routes.
     explicit CCrossbarRouter(IPin* startPin);
-    ~CCrossbarRouter();
 
     CCrossbarRouter(const CCrossbarRouter&) = delete;
     CCrossbarRouter& operator=(const CCrossbarRouter&) = delete;
@@ -59,10 +58,7 @@ private:
 
     HRESULT CollectRoutes(IPin* pin, CrossbarHop* hop, LONG depth);
     HRESULT StoreRoute(const CrossbarHop* hop);
-    void ReleaseRoutes();
     bool ValidIndex(LONG index) const;
 
-    IPin* m_startPin = nullptr;
-    CrossbarHop m_rootHop{};
     std::vector<Route> m_routes;
 };

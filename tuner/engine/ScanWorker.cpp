@@ -60,8 +60,8 @@ private:
     std::function<void()> m_deliver;
 };
 
-ScanWorker::ScanWorker(MessageSender send, std::function<void(ScanWorker&)> body)
-    : m_mailbox(std::make_shared<Mailbox>(std::move(send))) {
+ScanWorker::ScanWorker(MessageSender send, Order order, std::function<void(ScanWorker&)> body)
+    : m_order(order), m_mailbox(std::make_shared<Mailbox>(std::move(send))) {
     if (QCoreApplication::instance() != nullptr) {
         m_deliverer =
             std::make_unique<ScanDeliverer>([mailbox = m_mailbox] { mailbox->Deliver(); });

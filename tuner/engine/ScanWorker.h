@@ -13,6 +13,7 @@
 #include "platform/base/Win32Types.h"
 #include "tuner/engine/EngineHost.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -21,9 +22,16 @@ class QObject;
 
 class ScanWorker {
 public:
+    // What one scan is asked to do: the window its reports go to, and the band (0 terrestrial,
+    // 1 cable).
+    struct Order {
+        HWND target = 0;
+        int band = 0;
+    };
+
     // Starts `body` on a new thread at once. `body` reports through Report(); `send` delivers
     // the reports on the user-interface thread (empty: they go nowhere).
-    ScanWorker(MessageSender send, std::function<void(ScanWorker&)> body);
+    ScanWorker(MessageSender send, Order order, std::function<void(ScanWorker&)> body);
     // Joins (see Join).
     ~ScanWorker();
 
@@ -32,6 +40,13 @@ public:
 
     // Any thread: whether the body has returned.
     bool Finished() const;
+
+    // Any thread: the scan's order, fixed for the worker's life.
+    HWND Target() const { return m_order.target; }
+    int Band() const { return m_order.band; }
+    // Any thread: asks the body to stop before its next channel; does not wait.
+    void RequestStop() { m_stop = true; }
+    bool StopRequested() const { return m_stop; }
     // User-interface thread: waits until the body has returned, delivering its reports.
     void Join();
 
@@ -48,6 +63,8 @@ public:
 private:
     struct Mailbox;
 
+    const Order m_order;
+    std::atomic<bool> m_stop{false};
     std::shared_ptr<Mailbox> m_mailbox;
     std::unique_ptr<QObject> m_deliverer; // user-interface thread; null without an application
     std::thread m_thread;

@@ -2,6 +2,7 @@
 // the video window; channel stepping over the registered channels and direct digit entry.
 
 #include "tuner/panel/PanelWnd.h"
+#include "tuner/panel/PanelLog.h"
 
 #include "common/TunerCommand.h"
 #include "platform/ui/WindowMessage.h"
@@ -194,6 +195,7 @@ void CPanelWnd::AbandonDigitEntry() {
 void CPanelWnd::ExitAction() {
     // The video window runs its shutdown handling first, then the channel state is stored,
     // then the message loop ends with exit code 0.
+    qCInfo(lcPanel, "exit: the video window closes, the channel is stored");
     SendMessage(m_videoWnd, WM_DESTROY, 0, 0);
     SaveChannelSettings();
     QCoreApplication::exit(0);

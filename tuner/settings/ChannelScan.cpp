@@ -7,6 +7,7 @@
 #include "common/TunerCommand.h"
 #include "platform/ui/WindowMessage.h"
 #include "tuner/resources/TunerResources.h"
+#include "tuner/settings/SettingsLog.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -77,8 +78,10 @@ bool CChannelSetup::StartScan() {
     // The video window answers whether the engine started the worker: not without an engine,
     // nor while another scan runs. No report can come before this handler returns.
     if (SendMessage(m_videoWnd.data(), WM_TUNER_COMMAND, code, static_cast<LPARAM>(HwndOf(this))) ==
-        0)
+        0) {
+        qCInfo(lcSettings, "the video window started no scan (no engine, or a scan runs)");
         return false;
+    }
     // The band keeps its registrations until the first find replaces them.
     m_scan = ScanState::Running;
     m_scanFound = 0;

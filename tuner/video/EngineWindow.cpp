@@ -1,5 +1,7 @@
 #include "tuner/video/EngineWindow.h"
 
+#include "tuner/video/VideoLog.h"
+
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/ui/WindowTimers.h"
@@ -75,9 +77,9 @@ void EngineWindow::ShowError(const char* text, const char* details) {
     static int s_open = 0;
     if (s_open > 0) {
         if (details && *details)
-            std::fprintf(stderr, "VondraTV: %s (%s)\n", text, details);
+            qCWarning(lcVideo, "%s (%s)", text, details);
         else
-            std::fprintf(stderr, "VondraTV: %s\n", text);
+            qCWarning(lcVideo, "%s", text);
         return;
     }
     ++s_open;

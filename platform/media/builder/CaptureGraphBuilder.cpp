@@ -7,6 +7,7 @@
 #include "platform/media/graph/StreamPin.h"
 #include "platform/media/filters/VideoRenderer.h"
 #include "platform/media/api/VideoWindowHost.h"
+#include "platform/media/builder/BuilderDebug.h"
 #include "platform/media/builder/SmartTee.h"
 
 namespace {
@@ -207,10 +208,14 @@ HRESULT CaptureGraphBuilder::RenderStream(const GUID* pCategory, IUnknown* pSour
     HRESULT hr =
         input ? graph->ConnectDirect(pin.Get(), input.Get(), nullptr) : VFW_E_CANNOT_CONNECT;
     if (FAILED(hr)) {
+        GST_CAT_INFO(BuilderDebug(), "the stream does not connect to its renderer (%x)",
+                     static_cast<unsigned>(hr));
         if (made)
             graph->RemoveFilter(renderer.Get());
         return hr == VFW_E_INVALIDMEDIATYPE ? VFW_E_CANNOT_RENDER : hr;
     }
+    GST_CAT_DEBUG(BuilderDebug(), "stream rendered%s",
+                  result == VFW_S_NOPREVIEWPIN ? " from the capture pin" : "");
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/media/drivers/DriverTable.h"
 
 #include "platform/media/builder/SystemBackend.h"
+#include "platform/media/drivers/DriversDebug.h"
 #include "platform/media/drivers/v4l2/V4l2Driver.h"
 #include "platform/media/drivers/virtual/VirtualCard.h"
 #include "platform/store/Registry.h"
@@ -9,8 +10,13 @@
 
 std::vector<std::shared_ptr<CaptureDriver>> MachineDrivers() {
     std::vector<std::shared_ptr<CaptureDriver>> drivers;
-    drivers.push_back(std::make_shared<V4l2Driver>(StoredV4l2Paths()));
-    if (!VirtualCardHidden())
+    std::optional<std::vector<std::string>> paths = StoredV4l2Paths();
+    GST_CAT_DEBUG(DriversDebug(), "V4L2 devices: %s",
+                  paths ? "the stored paths" : "every /dev/video* of the machine");
+    drivers.push_back(std::make_shared<V4l2Driver>(std::move(paths)));
+    const bool hidden = VirtualCardHidden();
+    GST_CAT_DEBUG(DriversDebug(), "virtual card %s", hidden ? "hidden" : "listed");
+    if (!hidden)
         drivers.push_back(std::make_shared<VirtualCardDriver>());
     return drivers;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -31,6 +32,8 @@ int FileOutput::Open(const std::string& path) {
     m_position = m_end = m_buffers = m_largest = 0;
     m_failure = S_OK;
     m_reported = false;
+    m_failureErrno = 0;
+    m_path = path;
     return 0;
 }
 
@@ -84,7 +87,7 @@ void FileOutput::Write(const void* data, std::size_t size) {
     if (appends && m_state == State::Failed)
         return; // the file stops where the failure left it
     if (appends && m_state == State::Writing && LeavesTooLittle(m_position - m_end))
-        Fail(STATUS_DISK_FULL);
+        Fail(STATUS_DISK_FULL, ENOSPC);
     if (appends) {
         ++m_buffers;
         m_largest = std::max<std::uint64_t>(m_largest, size);
@@ -94,14 +97,16 @@ void FileOutput::Write(const void* data, std::size_t size) {
         // An append cut short is taken off again: the file ends with whole buffers.
         if (start >= endBefore && m_end > endBefore && ::ftruncate(m_fd, endBefore) == 0)
             m_end = endBefore;
-        Fail(StatusFromErrno(error));
+        Fail(StatusFromErrno(error), error);
         m_state = State::Failed;
     }
 }
 
-void FileOutput::Fail(HRESULT status) {
-    if (m_state == State::Writing && !m_reported && m_failure == S_OK)
+void FileOutput::Fail(HRESULT status, int error) {
+    if (m_state == State::Writing && !m_reported && m_failure == S_OK) {
         m_failure = status;
+        m_failureErrno = error;
+    }
     if (m_state == State::Writing)
         m_state = State::Full;
 }
@@ -112,4 +117,10 @@ HRESULT FileOutput::TakeFailure() {
         m_reported = true;
     m_failure = S_OK;
     return failure;
+}
+
+std::string FileOutput::FailureCause() const {
+    if (m_failureErrno == 0)
+        return {};
+    return std::string(std::strerror(m_failureErrno)) + ": " + m_path;
 }

@@ -41,6 +41,11 @@ public:
     // full, else the failed write's status (StatusFromErrno). S_OK when there is none (or it
     // has been taken already).
     HRESULT TakeFailure();
+    // What that failure was, in the system's words with the file ("No space left on device:
+    // /media/x/capture.avi"); empty while there is none. Kept after TakeFailure.
+    std::string FailureCause() const;
+    // The system's error number of that failure (ENOSPC for a full output), 0 while none.
+    int FailureErrno() const { return m_failureErrno; }
 
     bool Full() const { return m_state != State::Writing; }
     bool Failed() const { return m_state == State::Failed; }
@@ -58,7 +63,8 @@ private:
     bool LeavesTooLittle(std::uint64_t growth) const;
     // Writes all of it at `position`; 0, or the error number of the write that failed.
     int WriteAt(std::uint64_t position, const void* data, std::size_t size);
-    void Fail(HRESULT status);
+    // `error`: the system's error number behind `status`.
+    void Fail(HRESULT status, int error);
 
     int m_fd = -1;
     State m_state = State::Writing;
@@ -68,4 +74,6 @@ private:
     std::uint64_t m_largest = 0;  // largest buffer written
     HRESULT m_failure = S_OK;     // to report, until taken
     bool m_reported = false;      // the one failure has been taken
+    int m_failureErrno = 0;       // of the one failure
+    std::string m_path;           // the file, as opened
 };

@@ -1,6 +1,7 @@
 #include "platform/media/filters/FileWriter.h"
 
 #include "platform/media/filters/FileOutput.h"
+#include "platform/media/filters/FiltersDebug.h"
 #include "platform/media/api/InterfaceSearch.h"
 
 #include <gst/base/gstbasesink.h>
@@ -34,15 +35,21 @@ VondraFileSink* SinkOf(GstBaseSink* sink) {
     return reinterpret_cast<VondraFileSink*>(sink);
 }
 
-void PostFailure(GstBaseSink* sink, HRESULT status) {
-    GstStructure* s = gst_structure_new(WriteFailedMessageName, "status", G_TYPE_INT,
-                                        static_cast<int>(status), nullptr);
-    gst_element_post_message(GST_ELEMENT(sink), gst_message_new_element(GST_OBJECT(sink), s));
+void PostFailure(GstBaseSink* base, HRESULT status) {
+    VondraFileSink* sink = SinkOf(base);
+    const std::string cause = sink->output->FailureCause();
+    MediaWarning(FiltersDebug(),
+                 ErrnoText(*sink->location + ": write", sink->output->FailureErrno()));
+    GstStructure* s =
+        gst_structure_new(WriteFailedMessageName, "status", G_TYPE_INT, static_cast<int>(status),
+                          "cause", G_TYPE_STRING, cause.c_str(), nullptr);
+    gst_element_post_message(GST_ELEMENT(base), gst_message_new_element(GST_OBJECT(base), s));
 }
 
 gboolean Start(GstBaseSink* base) {
     VondraFileSink* sink = SinkOf(base);
     if (const int error = sink->output->Open(*sink->location)) {
+        MediaWarning(FiltersDebug(), ErrnoText(*sink->location + ": open", error));
         GST_ELEMENT_ERROR(sink, RESOURCE, OPEN_WRITE, ("Could not open file for writing."),
                           ("%s: %s", sink->location->c_str(), std::strerror(error)));
         return FALSE;
@@ -194,8 +201,11 @@ HRESULT FileWriter::Prepare() {
         return STATUS_PATH_NOT_FOUND;
     // Open it the way the sink will, to answer with the precise reason when it cannot be.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return StatusFromErrno(errno);
+    if (fd < 0) {
+        const int error = errno;
+        MediaWarning(FiltersDebug(), ErrnoText(path + ": open", error));
+        return StatusFromErrno(error);
+    }
     ::close(fd);
     return S_OK;
 }

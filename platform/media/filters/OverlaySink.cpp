@@ -1,6 +1,8 @@
 #include "platform/media/filters/OverlaySink.h"
 
 #include "platform/store/Registry.h"
+// After the store's header: GLib's TRUE and FALSE give way to the Win32 ones.
+#include "platform/media/filters/FiltersDebug.h"
 
 #include <gst/gst.h>
 
@@ -9,19 +11,9 @@
 #include <cstring>
 #include <string>
 
-GST_DEBUG_CATEGORY_STATIC(vondra_renderer_debug);
-#define GST_CAT_DEFAULT vondra_renderer_debug
+#define GST_CAT_DEFAULT FiltersDebug()
 
 namespace {
-
-void InitDebug() {
-    static const bool done = [] {
-        GST_DEBUG_CATEGORY_INIT(vondra_renderer_debug, "vondra-renderer", 0,
-                                "the video renderer's choice of sink");
-        return true;
-    }();
-    (void)done;
-}
 
 const char* NameOf(SinkPreference p) {
     switch (p) {
@@ -65,7 +57,6 @@ SinkPreference StoredSinkPreference() {
 }
 
 bool XVideoOffers(const GstCaps* caps) {
-    InitDebug();
     GstElement* probe = gst_element_factory_make("xvimagesink", nullptr);
     if (!probe)
         return false;
@@ -86,7 +77,6 @@ bool XVideoOffers(const GstCaps* caps) {
 }
 
 OverlaySinkKind ChooseOverlaySink(const GstCaps* caps) {
-    InitDebug();
     const SinkPreference preference = StoredSinkPreference();
     OverlaySinkKind kind;
     if (preference == SinkPreference::XVideo)

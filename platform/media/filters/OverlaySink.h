@@ -27,5 +27,5 @@ SinkPreference StoredSinkPreference();
 // video). Opens a display connection of its own through an xvimagesink brought to READY.
 bool XVideoOffers(const GstCaps* caps);
 // The sink for a stream of `caps` (null when unknown): the stored preference, else XVideo when
-// the probe finds a port. Logged at debug level (GST_DEBUG=vondra-renderer:5).
+// the probe finds a port. Logged at debug level (GST_DEBUG=vondra-filters:5).
 OverlaySinkKind ChooseOverlaySink(const GstCaps* caps);

@@ -2,6 +2,7 @@
 
 #include "platform/media/api/Enumerator.h"
 #include "platform/media/api/VideoWindowHost.h"
+#include "platform/media/graph/MediaDebug.h"
 
 #include <algorithm>
 #include <chrono>
@@ -54,16 +55,38 @@ HRESULT StatusOfError(const GError* error, GstObject* source) {
     return VFW_E_RUNTIME_ERROR;
 }
 
-// What a user and the log are told of an error: the element that posted it, GStreamer's
-// message and its debugging detail.
+// The element that posted a message, with the device it reads when it has one
+// ("v4l2src0 on /dev/video0").
+std::string SourceName(GstObject* source) {
+    std::string name = GST_OBJECT_NAME(source);
+    GParamSpec* property = g_object_class_find_property(G_OBJECT_GET_CLASS(source), "device");
+    if (property != nullptr && G_PARAM_SPEC_VALUE_TYPE(property) == G_TYPE_STRING &&
+        (property->flags & G_PARAM_READABLE)) {
+        gchar* device = nullptr;
+        g_object_get(source, "device", &device, nullptr);
+        if (device != nullptr && *device != '\0')
+            name += std::string(" on ") + device;
+        g_free(device);
+    }
+    return name;
+}
+
+// What a user and the log are told of an error: the element that posted it (and its device),
+// GStreamer's message and its debugging detail.
 std::string CauseOfError(const GError* error, const gchar* debug, GstObject* source) {
     std::string cause;
     if (source)
-        cause = std::string(GST_OBJECT_NAME(source)) + ": ";
+        cause = SourceName(source) + ": ";
     cause += error && error->message ? error->message : "unknown error";
     if (debug && *debug)
         cause += std::string(" (") + debug + ")";
     return cause;
+}
+
+std::string HexOf(HRESULT status) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(status));
+    return text;
 }
 
 ComPtr<IStreamFilter> StreamOf(IBaseFilter* filter) {
@@ -361,8 +384,8 @@ GstBusSyncReply FilterGraph::OnBusMessage(GstBus*, GstMessage* message, gpointer
         g_free(debug);
         std::lock_guard lock(graph->m_eventMutex);
         if (SUCCEEDED(graph->m_streamError)) {
-            std::fprintf(stderr, "vondra: the stream stopped (error %x): %s\n",
-                         static_cast<unsigned>(status), cause.c_str());
+            MediaWarning(GraphDebug(),
+                         "the stream stopped (error " + HexOf(status) + "): " + cause);
             graph->m_streamError = status;
             if (!graph->m_errorQueued)
                 graph->Queue({EC_ERRORABORT, status, 0, std::move(cause)});
@@ -378,13 +401,18 @@ GstBusSyncReply FilterGraph::OnBusMessage(GstBus*, GstMessage* message, gpointer
             graph->m_eventCv.notify_all();
         } else if (gst_message_has_name(message, WriteFailedMessageName)) {
             int status = E_FAIL;
-            gst_structure_get_int(gst_message_get_structure(message), "status", &status);
+            const GstStructure* fields = gst_message_get_structure(message);
+            gst_structure_get_int(fields, "status", &status);
+            const gchar* written = gst_structure_get_string(fields, "cause");
+            std::string cause = written != nullptr ? written : "";
             {
                 std::lock_guard lock(graph->m_eventMutex);
                 if (!graph->m_errorQueued) {
-                    std::fprintf(stderr, "vondra: the recording's file takes no more (error %x)\n",
-                                 static_cast<unsigned>(status));
-                    graph->Queue({EC_ERRORABORT, static_cast<HRESULT>(status), 0, {}});
+                    MediaWarning(GraphDebug(), "the recording's file takes no more (error " +
+                                                   HexOf(static_cast<HRESULT>(status)) +
+                                                   "): " + cause);
+                    graph->Queue(
+                        {EC_ERRORABORT, static_cast<HRESULT>(status), 0, std::move(cause)});
                 }
                 graph->m_errorQueued = true;
             }

@@ -1,5 +1,7 @@
 #include "platform/media/render/OverlayWindow.h"
 
+#include "platform/media/render/RenderLog.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -37,8 +39,10 @@ private:
 OverlayWindow::OverlayWindow(std::function<void()> exposed) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     m_connection = x11 ? x11->connection() : nullptr;
-    if (!m_connection)
+    if (!m_connection) {
+        qCDebug(lcRender, "no X11 connection: no overlay window");
         return;
+    }
     const xcb_setup_t* setup = xcb_get_setup(m_connection);
     // The first screen's root: where a detached window waits.
     const xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;

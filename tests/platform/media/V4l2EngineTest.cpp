@@ -177,18 +177,13 @@ void RecordFor(CCaptureEngine& engine, const std::string& path, int seconds) {
     ASSERT_TRUE(engine.StopCapture());
 }
 
-// The engine, with its graph's event queue in reach of the tests.
-class TestEngine : public CCaptureEngine {
-public:
-    using CCaptureEngine::CCaptureEngine;
-    // The graph's event queue, referenced; null without a graph.
-    ComPtr<IMediaEvent> Events() const {
-        ComPtr<IMediaEvent> events;
-        if (m_pGraph)
-            m_pGraph->QueryInterface(IID_IMediaEvent, events.PutVoid());
-        return events;
-    }
-};
+// The engine's graph's event queue, referenced; null without a graph.
+ComPtr<IMediaEvent> EventsOf(const CCaptureEngine& engine) {
+    ComPtr<IMediaEvent> events;
+    if (IGraphBuilder* graph = engine.Upstream().Graph())
+        graph->QueryInterface(IID_IMediaEvent, events.PutVoid());
+    return events;
+}
 
 class V4l2Engine : public ::testing::Test {
 protected:
@@ -204,7 +199,7 @@ protected:
         driver->lockPoll = 10ms;
         // The video window's own host (without a window): boxes and scan reports as the
         // program has them.
-        engine = std::make_unique<TestEngine>(
+        engine = std::make_unique<CCaptureEngine>(
             std::make_unique<EngineWindow>(nullptr),
             DriverDeviceSet({driver, std::make_shared<VirtualCardDriver>()}, host));
         engine->ReadProfile();
@@ -219,7 +214,7 @@ protected:
     testsupport::TempConfig config;
     std::shared_ptr<TestHost> host;
     std::shared_ptr<V4l2Driver> driver;
-    std::unique_ptr<TestEngine> engine;
+    std::unique_ptr<CCaptureEngine> engine;
     std::vector<std::string> boxes;
 
 private:
@@ -408,7 +403,7 @@ HRESULT WaitForErrorEvent(IMediaEvent* events) {
 TEST_F(V4l2Engine, UnpluggingWhilePreviewingGivesTheErrorEventAndDropsTheCard) {
     ASSERT_TRUE(engine->Previewing());
     ASSERT_FALSE(Frame(5).isNull());
-    const ComPtr<IMediaEvent> events = engine->Events();
+    const ComPtr<IMediaEvent> events = EventsOf(*engine);
     ASSERT_TRUE(events);
     Unplugged unplugged;
     // The device is gone, whichever read or buffer request of the source failed first.

@@ -526,7 +526,8 @@ int EmuCard::DeviceIoctl(EmuHandle* h, unsigned long request, void* arg) {
             return EINVAL;
         ClearAfter(s, offsetof(v4l2_frmsizeenum, type));
         s->type = V4L2_FRMSIZE_TYPE_DISCRETE;
-        s->discrete = {kWidth, kHeight};
+        s->discrete = m_sizeRefused.load() ? v4l2_frmsize_discrete{kWidth / 2, kHeight / 2}
+                                           : v4l2_frmsize_discrete{kWidth, kHeight};
         return 0;
     }
     case VIDIOC_ENUM_FRAMEINTERVALS: {

@@ -86,8 +86,14 @@ public:
     void PrepareFork() { m_mutex.lock(); }
     void ParentAfterFork() { m_mutex.unlock(); }
     void ChildAfterFork();
+    // While set, the card lists a frame size other than the one it reports (VIDIOC_G_FMT
+    // says 640x480, VIDIOC_ENUM_FRAMESIZES offers only 320x240): a client that asks for the
+    // reported size finds no format the card offers, as with a driver whose lists are wrong.
+    void RefuseSize(bool refused) { m_sizeRefused.store(refused); }
 
 private:
+    std::atomic<bool> m_sizeRefused{false};
+
     enum class BufState { Dequeued, Queued, Active, Done };
     struct Buffer {
         std::shared_ptr<BufferMemory> memory;

@@ -436,6 +436,14 @@ void v4l2emu_replug() {
     Registry::Get().SetUnplugged(false);
 }
 
+void v4l2emu_refuse_size() {
+    Registry::Get().Card().RefuseSize(true);
+}
+
+void v4l2emu_accept_size() {
+    Registry::Get().Card().RefuseSize(false);
+}
+
 // ---- open ----
 
 int open(const char* path, int flags, ...) {

@@ -79,6 +79,10 @@
 // it (and of its sysfs uevent file) fail with ENOENT. After v4l2emu_replug() the path opens
 // again, with the tuner and controls as they were; descriptors from before stay dead.
 //
+// A refused size. After v4l2emu_refuse_size() the card lists only 320x240 among its frame
+// sizes (VIDIOC_ENUM_FRAMESIZES) while VIDIOC_G_FMT still reports 640x480, so a client that
+// asks for the reported size cannot negotiate a format; v4l2emu_accept_size() ends it.
+//
 // Sanitizers: the library is always built without sanitizer flags so it can be preloaded into
 // programs that are not ours (v4l2-compliance, gst-launch-1.0). In an AddressSanitizer build the
 // tests put the sanitizer runtime first in LD_PRELOAD when they start a process that carries
@@ -106,9 +110,12 @@ constexpr unsigned kDefaultStationsKHz[] = {61250, 181250, 513250};
 constexpr unsigned kStationToleranceKHz = 1000;
 constexpr unsigned kDefaultLockMs = 100;
 
-// The library's exported controls (see "Unplugging" above), each a void(void) function.
+// The library's exported controls (see "Unplugging" and "A refused size" above), each a
+// void(void) function.
 constexpr const char* kUnplugSymbol = "v4l2emu_unplug";
 constexpr const char* kReplugSymbol = "v4l2emu_replug";
+constexpr const char* kRefuseSizeSymbol = "v4l2emu_refuse_size";
+constexpr const char* kAcceptSizeSymbol = "v4l2emu_accept_size";
 
 // The character device the path claims to be; /sys/dev/char/81:<kMinor>/uevent names it.
 constexpr unsigned kMajor = 81;

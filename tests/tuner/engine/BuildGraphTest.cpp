@@ -52,8 +52,8 @@ TEST_P(BuildGraphRows, MessageStatusAndWhatIsKept) {
     if (row.scriptPrefix != nullptr)
         fake.Script(row.scriptPrefix, row.status);
     TestEngine& e = MakeEngine();
-    e.m_videoDevice = row.videoDevice;
-    e.m_audioDevice = row.audioDevice;
+    e.SetVideoDevice(row.videoDevice);
+    e.SetAudioDevice(row.audioDevice);
 
     EXPECT_EQ(e.BuildGraph(), row.result);
 
@@ -61,10 +61,10 @@ TEST_P(BuildGraphRows, MessageStatusAndWhatIsKept) {
         EXPECT_TRUE(boxes.empty()) << Texts().front();
     else
         EXPECT_EQ(Texts(), std::vector<std::string>{row.message});
-    EXPECT_EQ(e.m_pVideoCap != nullptr, row.graphKept);
-    EXPECT_EQ(e.m_pGraph != nullptr, row.graphKept);
+    EXPECT_EQ(e.Upstream().VideoCapture() != nullptr, row.graphKept);
+    EXPECT_EQ(e.Upstream().Graph() != nullptr, row.graphKept);
     EXPECT_EQ(fake.RefsHeldByOthers("vcap") > 0, row.graphKept);
-    EXPECT_EQ(e.m_captureAudio != FALSE, row.audioOn);
+    EXPECT_EQ(e.CaptureAudio(), row.audioOn);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BuildGraphRows, ::testing::ValuesIn(kRows), [](const auto& info) {
@@ -80,7 +80,7 @@ TEST_F(EngineFixture, MissingBuilderReleasesNothingAndMissingEnumeratorKeepsBuil
     fake.Script("CoCreateInstance(SystemDeviceEnum", E_FAIL);
     TestEngine& e = MakeEngine();
     EXPECT_FALSE(e.BuildGraph());
-    EXPECT_NE(e.m_pBuilder, nullptr);
+    EXPECT_NE(e.Upstream().Builder(), nullptr);
     EXPECT_EQ(fake.RefsHeldByOthers("builder"), 1u);
 }
 
@@ -103,10 +103,10 @@ TEST_F(EngineFixture, NoDeviceEnumeratorForTheAudioDevicesReleasesTheGraphSilent
     fake.AddStandardCard();
     engine = std::make_unique<TestEngine>(
         WindowlessHost(), DeviceSet(std::make_shared<SecondEnumeratorFails>(fake.Set())));
-    engine->m_captureAudio = TRUE;
+    engine->SetCaptureAudio(true);
     EXPECT_FALSE(engine->BuildGraph());
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(engine->m_pVideoCap, nullptr);
+    EXPECT_EQ(engine->Upstream().VideoCapture(), nullptr);
     EXPECT_EQ(fake.RefsHeldByOthers("vcap"), 0u);
 }
 
@@ -131,8 +131,8 @@ TEST_F(EngineFixture, NonVideoCapturePinUsesNoAudioDevice) {
     vcap.Pin("capture").majorType = MEDIATYPE_Interleaved;
     TestEngine& e = MakeEngine();
     EXPECT_TRUE(e.BuildGraph());
-    EXPECT_EQ(e.m_pAudioCap, nullptr);
-    EXPECT_FALSE(e.m_captureAudio);
+    EXPECT_EQ(e.Upstream().AudioCapture(), nullptr);
+    EXPECT_FALSE(e.CaptureAudio());
     EXPECT_TRUE(fake.Calls("devenum2").empty());
     EXPECT_TRUE(boxes.empty());
 }
@@ -142,9 +142,9 @@ TEST_F(EngineFixture, NoAudioDeviceGivesVideoOnlyWithoutMessage) {
     vcap.AddPin("capture", PINDIR_OUTPUT, &PIN_CATEGORY_CAPTURE).Offer(IID_IAMStreamConfig);
     TestEngine& e = MakeEngine();
     EXPECT_TRUE(e.BuildGraph());
-    EXPECT_FALSE(e.m_captureAudio);
+    EXPECT_FALSE(e.CaptureAudio());
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(e.m_pCrossbar, nullptr); // no analogue video input pin: no router
+    EXPECT_EQ(e.Upstream().Crossbar(), nullptr); // no analogue video input pin: no router
     EXPECT_TRUE(e.BuildPreviewGraph());
 }
 
@@ -160,8 +160,8 @@ TEST_F(EngineFixture, RouterIsBuiltOnTheFirstAnalogueVideoInputOnly) {
     other.crossbarOutputs = {{-1, PhysConn_Video_VideoDecoder}};
     TestEngine& e = MakeEngine();
     ASSERT_TRUE(e.BuildGraph());
-    ASSERT_NE(e.m_pCrossbar, nullptr);
-    EXPECT_EQ(e.m_inputCount, 3); // the standard card's S-video, tuner and composite
+    ASSERT_NE(e.Upstream().Crossbar(), nullptr);
+    EXPECT_EQ(e.Upstream().InputCount(), 3); // the standard card's S-video, tuner and composite
 }
 
 TEST_F(EngineFixture, FreeGraphGivesBackEveryReference) {

@@ -15,28 +15,8 @@
 #include <string>
 #include <vector>
 
-// Opens the engine's members to the tests.
-class TestEngine : public CCaptureEngine {
-public:
-    using CCaptureEngine::CCaptureEngine;
-    using CCaptureGraph::m_audioDevice;
-    using CCaptureGraph::m_captureAudio;
-    using CCaptureGraph::m_captureFile;
-    using CCaptureGraph::m_inputCount;
-    using CCaptureGraph::m_pAudioCap;
-    using CCaptureGraph::m_pBuilder;
-    using CCaptureGraph::m_pCrossbar;
-    using CCaptureGraph::m_pGraph;
-    using CCaptureGraph::m_pMux;
-    using CCaptureGraph::m_previewFaked;
-    using CCaptureGraph::m_pSink;
-    using CCaptureGraph::m_pVideoCap;
-    using CCaptureGraph::m_pVideoConfig;
-    using CCaptureGraph::m_pVideoWindow;
-    using CCaptureGraph::m_timeLimited;
-    using CCaptureGraph::m_timeLimitMs;
-    using CCaptureGraph::m_videoDevice;
-};
+// The engine as the tests make it; its parts are read through its public calls.
+using TestEngine = CCaptureEngine;
 
 class EngineFixture : public ::testing::Test {
 protected:
@@ -54,7 +34,7 @@ protected:
     // The engine over the fake, profile values as ReadProfile sets them (device 0, audio on).
     TestEngine& MakeEngine() {
         engine = std::make_unique<TestEngine>(WindowlessHost(), fake.Set());
-        engine->m_captureAudio = TRUE;
+        engine->SetCaptureAudio(true);
         return *engine;
     }
 

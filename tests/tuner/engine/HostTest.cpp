@@ -85,7 +85,7 @@ protected:
         fake.AddStandardCard();
         fake.Filter("tuner").stations = {3, 7};
         engine = std::make_unique<TestEngine>(std::move(host), fake.Set());
-        engine->m_captureAudio = TRUE;
+        engine->SetCaptureAudio(true);
         engine->Start();
         return *engine;
     }

@@ -18,16 +18,16 @@ std::string Read(const char* key) {
 TEST_F(EngineFixture, MissingSectionGivesDefaultsAndWriteStoresAllThree) {
     testsupport::TempConfig config;
     TestEngine& e = MakeEngine();
-    e.m_captureAudio = FALSE;
+    e.SetCaptureAudio(false);
     e.ReadProfile();
     EXPECT_STREQ(e.CaptureFile(), "");
-    EXPECT_EQ(e.m_videoDevice, 0);
-    EXPECT_EQ(e.m_audioDevice, 0);
-    EXPECT_TRUE(e.m_captureAudio);
+    EXPECT_EQ(e.VideoDevice(), 0);
+    EXPECT_EQ(e.AudioDevice(), 0);
+    EXPECT_TRUE(e.CaptureAudio());
 
-    std::snprintf(e.m_captureFile, sizeof e.m_captureFile, "/videos/무한도전.avi");
-    e.m_videoDevice = 1;
-    e.m_audioDevice = 12;
+    e.SetCaptureFile("/videos/무한도전.avi");
+    e.SetVideoDevice(1);
+    e.SetAudioDevice(12);
     e.WriteProfile();
     EXPECT_EQ(Read("CaptureFile"), "/videos/무한도전.avi");
     EXPECT_EQ(Read("VideoDevice"), "1");
@@ -36,8 +36,8 @@ TEST_F(EngineFixture, MissingSectionGivesDefaultsAndWriteStoresAllThree) {
     TestEngine& again = MakeEngine();
     again.ReadProfile();
     EXPECT_STREQ(again.CaptureFile(), "/videos/무한도전.avi");
-    EXPECT_EQ(again.m_videoDevice, 1);
-    EXPECT_EQ(again.m_audioDevice, 12);
+    EXPECT_EQ(again.VideoDevice(), 1);
+    EXPECT_EQ(again.AudioDevice(), 12);
 }
 
 // A stored path that does not fit the 259 characters is read as empty, never cut, and stays

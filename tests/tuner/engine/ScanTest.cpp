@@ -130,15 +130,15 @@ TEST_F(Scan, SecondStartWhileRunningIsRefusedAndLeavesTheFirstAlone) {
     ReportWindow other;
     ASSERT_TRUE(e.StartScan(HwndOf(&window), 0));
     EXPECT_FALSE(e.StartScan(HwndOf(&other), 1));
-    EXPECT_EQ(g_scanBand, 0);
-    EXPECT_EQ(g_scanTarget, HwndOf(&window));
+    EXPECT_EQ(e.ScanBand(), 0);
+    EXPECT_EQ(e.ScanTarget(), HwndOf(&window));
     RunScan(e);
     EXPECT_EQ(window.reports, (std::vector<LPARAM>{2, 3}));
     EXPECT_TRUE(other.reports.empty());
     EXPECT_TRUE(e.StartScan(HwndOf(&other), 1)); // after the end, a new scan starts
     RunScan(e);
     EXPECT_EQ(other.reports, (std::vector<LPARAM>{2, 3})); // the cable band has them too
-    EXPECT_EQ(g_scanBand, 1);
+    EXPECT_EQ(e.ScanBand(), 1);
 }
 
 TEST_F(Scan, VanishedTargetIsNotUsed) {

@@ -21,7 +21,7 @@ protected:
         fake.AddStandardCard();
         TestEngine& e = MakeEngine();
         e.Start();
-        std::snprintf(e.m_captureFile, sizeof e.m_captureFile, "/tmp/vondra-engine-test.avi");
+        e.SetCaptureFile("/tmp/vondra-engine-test.avi");
         return e;
     }
     bool Has(const std::string& line) {
@@ -61,7 +61,7 @@ TEST_F(Streams, StateTableThroughANormalLife) {
     EXPECT_EQ(StateOf(e), State::PreviewBuilt);
     EXPECT_TRUE(e.StartPreview());
     EXPECT_EQ(StateOf(e), State::Previewing);
-    EXPECT_TRUE(e.StartCapture(e.m_captureFile, false, 0));
+    EXPECT_TRUE(e.StartCapture(e.CaptureFile(), false, 0));
     EXPECT_EQ(StateOf(e), State::Capturing);
     EXPECT_FALSE(e.BuildPreviewGraph()); // wrong state: refused silently
     EXPECT_TRUE(e.StopCaptureGraph());
@@ -87,9 +87,9 @@ TEST_F(Streams, DeviceWithoutPreviewPinPreviewsFromCapturePinSilently) {
     TestEngine& e = MakeEngine();
     e.Start();
     EXPECT_TRUE(e.Previewing());
-    EXPECT_TRUE(e.m_previewFaked);
+    EXPECT_EQ(e.Preview()->PictureFrom(), DownstreamShape::RendererPin::Capture);
     EXPECT_TRUE(Has("builder.FindInterface(CAPTURE, vcap, IVideoWindow)"));
-    EXPECT_NE(e.m_pVideoWindow, nullptr);
+    EXPECT_NE(e.Preview()->VideoWindow(), nullptr);
     EXPECT_TRUE(boxes.empty()) << Texts().front();
 }
 
@@ -186,7 +186,7 @@ TEST_P(CaptureRows, MessageAndOutcome) {
     if (!row.started) {
         // Nothing half-built is left behind, and the timer does not run for nothing.
         EXPECT_EQ(fake.RefsHeldByOthers("mux"), 0u);
-        EXPECT_FALSE(e.m_timeLimited);
+        EXPECT_FALSE(e.TimeLimited());
     }
 }
 
@@ -222,7 +222,7 @@ TEST_F(Streams, OverlongPathIsRefusedNeverCut) {
     EXPECT_FALSE(e.StartCapture(tooLong.c_str(), false, 0));
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(fake.Calls("builder.SetOutputFileName").empty());
-    EXPECT_STREQ(e.m_captureFile, "/tmp/vondra-engine-test.avi");
+    EXPECT_STREQ(e.CaptureFile(), "/tmp/vondra-engine-test.avi");
     EXPECT_TRUE(e.Previewing());
     EXPECT_TRUE(e.StartCapture(ok.c_str(), false, 0));
     EXPECT_EQ(e.CaptureFile(), ok);
@@ -317,7 +317,7 @@ TEST_P(LimitCases, LimitReachedOnTheTicks) {
     // The capture pins are released for the limit's stream time.
     EXPECT_TRUE(Has("builder.ControlStream(CAPTURE, null, null, " +
                     std::to_string(c.seconds * 10000000LL) + ")"));
-    EXPECT_EQ(e.m_timeLimitMs, c.seconds * 1000u);
+    EXPECT_EQ(e.TimeLimitMs(), c.seconds * 1000u);
     for (const LimitStep& step : c.steps) {
         now = start + step.elapsed;
         pin.notDropped = step.frames;

@@ -21,7 +21,7 @@ TEST_F(EngineFixture, StartSelectsTheTunerRoute) {
     fake.Filter("xbar").routedTo.clear();
     e.Start();
     EXPECT_TRUE(e.Previewing());
-    EXPECT_EQ(e.m_inputCount, 3);
+    EXPECT_EQ(e.Upstream().InputCount(), 3);
     // Route 1 starts at the tuner input (1); its audio companion (3) follows to output 1.
     EXPECT_EQ(fake.Calls("xbar.Route"),
               (std::vector<std::string>{"xbar.Route(0, 1)", "xbar.Route(1, 3)"}));

@@ -1,6 +1,7 @@
 #include "platform/media/drivers/v4l2/V4l2Card.h"
 
 #include "platform/media/drivers/card/ChannelPlan.h"
+#include "platform/media/drivers/v4l2/V4l2Debug.h"
 
 #include <linux/videodev2.h>
 
@@ -71,8 +72,10 @@ LONG ConnectorTypeOf(bool tuner, const std::string& name) {
 
 std::shared_ptr<V4l2Card> V4l2Card::Open(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        MediaWarning(V4l2Debug(), ErrnoText(path + ": open", errno));
         return nullptr;
+    }
     std::shared_ptr<V4l2Card> card(new V4l2Card(path, fd));
     if (!card->Query())
         return nullptr;
@@ -98,6 +101,24 @@ int V4l2Card::Ioctl(unsigned long request, void* arg) {
     if (error == ENODEV || error == EIO)
         m_gone = true;
     return error;
+}
+
+HRESULT V4l2Card::Call(unsigned long request, const char* name, void* arg) {
+    const int error = Ioctl(request, arg);
+    if (error != 0) {
+        std::string cause = ErrnoText(m_path + ": " + name, error);
+        std::lock_guard lock(m_failureMutex);
+        // A failure repeated call after call (a card that is gone, polled) is warned of once.
+        if (cause != m_lastFailure)
+            MediaWarning(V4l2Debug(), cause);
+        m_lastFailure = std::move(cause);
+    }
+    return StatusOf(error);
+}
+
+std::string V4l2Card::LastFailure() const {
+    std::lock_guard lock(m_failureMutex);
+    return m_lastFailure;
 }
 
 HRESULT V4l2Card::StatusOf(int error) const {
@@ -203,7 +224,7 @@ bool V4l2Card::Query() {
 
 HRESULT V4l2Card::SelectInput(std::uint32_t index) {
     int i = static_cast<int>(index);
-    const HRESULT hr = StatusOf(Ioctl(VIDIOC_S_INPUT, &i));
+    const HRESULT hr = Call(VIDIOC_S_INPUT, "VIDIOC_S_INPUT", &i);
     if (hr != S_OK)
         return hr;
     // A tuner input takes the standard of the plans.
@@ -217,7 +238,7 @@ HRESULT V4l2Card::SelectInput(std::uint32_t index) {
 
 HRESULT V4l2Card::CurrentInput(std::uint32_t* index) {
     int i = 0;
-    const HRESULT hr = StatusOf(Ioctl(VIDIOC_G_INPUT, &i));
+    const HRESULT hr = Call(VIDIOC_G_INPUT, "VIDIOC_G_INPUT", &i);
     if (hr == S_OK)
         *index = static_cast<std::uint32_t>(i);
     return hr;
@@ -226,12 +247,12 @@ HRESULT V4l2Card::CurrentInput(std::uint32_t* index) {
 HRESULT V4l2Card::SelectAudio(std::uint32_t index) {
     v4l2_audio a{};
     a.index = index;
-    return StatusOf(Ioctl(VIDIOC_S_AUDIO, &a));
+    return Call(VIDIOC_S_AUDIO, "VIDIOC_S_AUDIO", &a);
 }
 
 HRESULT V4l2Card::CurrentAudio(std::uint32_t* index) {
     v4l2_audio a{};
-    const HRESULT hr = StatusOf(Ioctl(VIDIOC_G_AUDIO, &a));
+    const HRESULT hr = Call(VIDIOC_G_AUDIO, "VIDIOC_G_AUDIO", &a);
     if (hr == S_OK)
         *index = a.index;
     return hr;
@@ -248,7 +269,7 @@ HRESULT V4l2Card::TuneLocked(LONG channel) {
     f.tuner = m_tuner;
     f.type = V4L2_TUNER_ANALOG_TV;
     f.frequency = TunerUnitsOfHz(hz, m_lowUnits);
-    return StatusOf(Ioctl(VIDIOC_S_FREQUENCY, &f));
+    return Call(VIDIOC_S_FREQUENCY, "VIDIOC_S_FREQUENCY", &f);
 }
 
 HRESULT V4l2Card::Tune(LONG channel) {
@@ -287,7 +308,7 @@ HRESULT V4l2Card::Signal(bool* present) {
         return S_OK;
     v4l2_tuner t{};
     t.index = m_tuner;
-    const HRESULT hr = StatusOf(Ioctl(VIDIOC_G_TUNER, &t));
+    const HRESULT hr = Call(VIDIOC_G_TUNER, "VIDIOC_G_TUNER", &t);
     // Drivers report a lock as 0 or 0xffff rather than a strength: any non-zero is a signal.
     *present = hr == S_OK && t.signal != 0;
     return hr;
@@ -312,13 +333,13 @@ HRESULT V4l2Card::SetControl(std::uint32_t id, LONG value) {
     v4l2_control c{};
     c.id = id;
     c.value = value;
-    return StatusOf(Ioctl(VIDIOC_S_CTRL, &c));
+    return Call(VIDIOC_S_CTRL, "VIDIOC_S_CTRL", &c);
 }
 
 HRESULT V4l2Card::GetControl(std::uint32_t id, LONG* value) {
     v4l2_control c{};
     c.id = id;
-    const HRESULT hr = StatusOf(Ioctl(VIDIOC_G_CTRL, &c));
+    const HRESULT hr = Call(VIDIOC_G_CTRL, "VIDIOC_G_CTRL", &c);
     if (hr == S_OK)
         *value = c.value;
     return hr;

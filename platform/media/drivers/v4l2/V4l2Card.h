@@ -116,11 +116,18 @@ public:
     // The ioctl on the control descriptor: 0 or the error number (EINTR retried). ENODEV and
     // EIO mark the card gone.
     int Ioctl(unsigned long request, void* arg);
+    // The last call of the card's that failed with a status, as the log has it: the device,
+    // the call and the system's words ("/dev/video0: VIDIOC_S_INPUT: Device or resource
+    // busy"); empty while none has.
+    std::string LastFailure() const;
 
 private:
     explicit V4l2Card(std::string path, int fd);
     bool Query();
     HRESULT StatusOf(int error) const;
+    // Ioctl whose failure is a status for the caller: warned of with the device, `name` (the
+    // request's) and errno, and kept as LastFailure.
+    HRESULT Call(unsigned long request, const char* name, void* arg);
     HRESULT TuneLocked(LONG channel);
 
     const std::string m_path;
@@ -139,6 +146,8 @@ private:
     bool m_timePerFrame = false;
 
     mutable std::mutex m_mutex;
+    mutable std::mutex m_failureMutex; // guards m_lastFailure only; taken inside m_mutex
+    std::string m_lastFailure;
     LONG m_channel = 0;
     TunerInputType m_inputType = TunerInputAntenna;
     REFERENCE_TIME m_frameTime = 0;

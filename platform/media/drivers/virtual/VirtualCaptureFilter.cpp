@@ -1,5 +1,6 @@
 #include "platform/media/drivers/virtual/VirtualCaptureFilter.h"
 
+#include "platform/media/drivers/virtual/VirtualDebug.h"
 #include "platform/media/graph/VideoFormat.h"
 #include "platform/media/drivers/virtual/VirtualCardTables.h"
 #include "platform/media/drivers/virtual/VirtualCrossbar.h"
@@ -153,8 +154,14 @@ HRESULT VirtualCaptureFilter::AddElements(GstBin* bin) {
     GstElement* overlay = gst_element_factory_make("timeoverlay", nullptr);
     GstElement* balance = gst_element_factory_make("videobalance", nullptr);
     GstElement* tee = gst_element_factory_make("tee", nullptr);
-    if (!source || !caps || !overlay || !balance || !tee)
+    if (!source || !caps || !overlay || !balance || !tee) {
+        MediaWarning(VirtualDebug(), "the card's picture needs GStreamer's videotestsrc, "
+                                     "capsfilter, timeoverlay, videobalance and tee");
         return VFW_E_CANNOT_RENDER;
+    }
+    GST_CAT_DEBUG(VirtualDebug(), "picture %ldx%ld%s%s", static_cast<long>(f.width),
+                  static_cast<long>(f.height), capture ? ", capture" : "",
+                  preview ? ", preview" : "");
     g_object_set(source, "is-live", TRUE, nullptr);
     GstCaps* videoCaps = VideoCaps(f.width, f.height, f.frameTime);
     g_object_set(caps, "caps", videoCaps, nullptr);

@@ -1,0 +1,3 @@
+#include "platform/media/render/RenderLog.h"
+
+Q_LOGGING_CATEGORY(lcRender, "vondra.render", QtWarningMsg)

@@ -1,0 +1,8 @@
+#pragma once
+
+// The log category of the renderer's on-screen window ("vondra.render"). Warnings and above are on;
+// debug and info lines show with QT_LOGGING_RULES="vondra.*=true".
+
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcRender)

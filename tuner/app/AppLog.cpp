@@ -1,0 +1,3 @@
+#include "tuner/app/AppLog.h"
+
+Q_LOGGING_CATEGORY(lcApp, "vondra.app", QtWarningMsg)

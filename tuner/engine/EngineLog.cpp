@@ -1,0 +1,3 @@
+#include "tuner/engine/EngineLog.h"
+
+Q_LOGGING_CATEGORY(lcEngine, "vondra.engine")

@@ -1,0 +1,3 @@
+#include "tuner/panel/PanelLog.h"
+
+Q_LOGGING_CATEGORY(lcPanel, "vondra.panel", QtWarningMsg)

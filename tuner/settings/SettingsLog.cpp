@@ -1,0 +1,3 @@
+#include "tuner/settings/SettingsLog.h"
+
+Q_LOGGING_CATEGORY(lcSettings, "vondra.settings", QtWarningMsg)

@@ -1,0 +1,3 @@
+#include "tuner/video/VideoLog.h"
+
+Q_LOGGING_CATEGORY(lcVideo, "vondra.video", QtWarningMsg)
