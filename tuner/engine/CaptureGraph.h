@@ -7,6 +7,7 @@
 // Thread: user-interface thread only. Every interface pointer below holds one reference of
 // its own while set and is released by the operation that tears its part of the graph down.
 
+#include "common/RecordingOptions.h"
 #include "platform/media/api/DeviceInterfaces.h"
 #include "platform/media/api/DeviceSet.h"
 #include "tuner/engine/EngineHost.h"
@@ -41,6 +42,8 @@ public:
     bool BuildCaptureGraph();
     bool RunCaptureGraph();
     bool StopCaptureGraph();
+    // The recording's format and frame rate come from the stored options (read here, each
+    // time); while it runs the store marks it unfinished, until StopCaptureGraph has ended it.
     // `path` is refused (with a message, false) when longer than 259 characters. With a time
     // limit the capture pins are told to stop after that much stream, so the file holds the
     // limit (to less than a frame) however late the timer tick that ends the capture comes.
@@ -101,6 +104,8 @@ public:
     bool PreviewGraphBuilt() const { return m_previewGraphBuilt != 0; }
     bool CaptureGraphBuilt() const { return m_captureGraphBuilt != 0; }
     const char* CaptureFile() const { return m_captureFile; }
+    // The options of the current or last capture.
+    const recording::Options& RecordingOptions() const { return m_recordingOptions; }
     int Dropped() const { return m_dropped; }
     int NotDropped() const { return m_notDropped; }
 
@@ -165,7 +170,10 @@ private:
     std::string StartFailureCause();
     bool FindVideoWindow();
     void AttachRenderer(bool drainMessages);
-    HRESULT ForceFrameRate(AM_MEDIA_TYPE* format);
+    HRESULT ForceFrameRate(AM_MEDIA_TYPE* format, recording::Rate rate);
+    // The frame time a rate asks of the card: 10,000,000 / m_frameRate (667111) for the
+    // reduced rate; the card's own (its stream caps' shortest frame time) for the full one.
+    REFERENCE_TIME FrameTimeOf(recording::Rate rate);
     void ReadFrameCounts();
     DWORD Now() const;
     // The video capture pin's frame time (100 ns units), 0 when its format does not say.
@@ -177,9 +185,10 @@ private:
     // cannot count them) and the clock time the count last moved.
     long long m_limitFrames = 0;
     DWORD m_lastFrameAt = 0;
-    HRESULT m_captureFailure = S_OK;   // of the current or last capture
-    std::string m_captureFailureCause; // what the graph said of it
-    RECT m_videoRect{};                // the picture's last position, once given
+    recording::Options m_recordingOptions; // of the current or last capture
+    HRESULT m_captureFailure = S_OK;       // of the current or last capture
+    std::string m_captureFailureCause;     // what the graph said of it
+    RECT m_videoRect{};                    // the picture's last position, once given
     BOOL m_hasVideoRect = FALSE;
     BOOL m_previewRebuilt = FALSE;      // the preview has been rebuilt once since the last start
     BOOL m_pictureFailed = FALSE;       // the picture's place says the preview stopped

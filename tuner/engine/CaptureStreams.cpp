@@ -31,6 +31,8 @@ constexpr LONG kProvisionalLeft = 10;
 constexpr LONG kProvisionalTop = 10;
 constexpr LONG kRendererStyle = WS_CHILD;
 constexpr std::size_t kMaxPathChars = 259;
+// The full rate of a card that does not tell its own: NTSC's 29.97 frames a second.
+constexpr REFERENCE_TIME kNtscFrameTime = 333667;
 // Events read in one go; a graph never queues this many between two notifications.
 constexpr int kMaxEventsPerRead = 1000;
 
@@ -88,7 +90,7 @@ bool CCaptureGraph::BuildPreviewGraph() {
     if (m_pVideoConfig != nullptr && m_pVideoConfig->GetFormat(&format) == S_OK &&
         format != nullptr) {
         if (format->formattype == FORMAT_VideoInfo) {
-            const HRESULT set = ForceFrameRate(format);
+            const HRESULT set = ForceFrameRate(format, recording::ReadStored().previewRate);
             if (set != S_OK)
                 ShowError(kPreviewFrameRate, set);
         }
@@ -116,12 +118,28 @@ void CCaptureGraph::AttachRenderer(bool drainMessages) {
     m_pVideoWindow->put_Visible(OATRUE);
 }
 
-HRESULT CCaptureGraph::ForceFrameRate(AM_MEDIA_TYPE* format) {
+HRESULT CCaptureGraph::ForceFrameRate(AM_MEDIA_TYPE* format, recording::Rate rate) {
     if (format->pbFormat == nullptr || format->cbFormat < sizeof(VIDEOINFOHEADER))
         return E_FAIL;
     auto* info = reinterpret_cast<VIDEOINFOHEADER*>(format->pbFormat);
-    info->AvgTimePerFrame = static_cast<REFERENCE_TIME>(10000000 / m_frameRate);
+    info->AvgTimePerFrame = FrameTimeOf(rate);
     return m_pVideoConfig->SetFormat(format);
+}
+
+REFERENCE_TIME CCaptureGraph::FrameTimeOf(recording::Rate rate) {
+    const auto reduced = static_cast<REFERENCE_TIME>(10000000 / m_frameRate);
+    if (rate != recording::Rate::Full || m_pVideoConfig == nullptr)
+        return reduced;
+    int count = 0, size = 0;
+    if (m_pVideoConfig->GetNumberOfCapabilities(&count, &size) != S_OK || count < 1 ||
+        size != static_cast<int>(sizeof(VIDEO_STREAM_CONFIG_CAPS)))
+        return kNtscFrameTime;
+    VIDEO_STREAM_CONFIG_CAPS caps{};
+    AM_MEDIA_TYPE* type = nullptr;
+    const HRESULT hr = m_pVideoConfig->GetStreamCaps(0, &type, reinterpret_cast<BYTE*>(&caps));
+    if (type != nullptr)
+        DeleteMediaType(type);
+    return hr == S_OK && caps.MinFrameInterval > 0 ? caps.MinFrameInterval : kNtscFrameTime;
 }
 
 bool CCaptureGraph::StartPreview() {
@@ -237,7 +255,12 @@ bool CCaptureGraph::BuildCaptureGraph() {
         TearDownGraph();
 
     const std::u16string wide = WidePath(m_captureFile);
-    HRESULT hr = m_pBuilder->SetOutputFileName(&MEDIASUBTYPE_Avi, wide.c_str(), &m_pMux, &m_pSink);
+    const GUID* subtype = &MEDIASUBTYPE_Avi;
+    if (m_recordingOptions.format == recording::Format::MkvFfv1)
+        subtype = &MEDIASUBTYPE_MatroskaFfv1;
+    else if (m_recordingOptions.format == recording::Format::Mp4H264)
+        subtype = &MEDIASUBTYPE_Mp4H264;
+    HRESULT hr = m_pBuilder->SetOutputFileName(subtype, wide.c_str(), &m_pMux, &m_pSink);
     if (hr != S_OK)
         return FailCapture(kNoAviWriter);
 
@@ -268,7 +291,7 @@ bool CCaptureGraph::BuildCaptureGraph() {
     if (m_pVideoConfig != nullptr) {
         hr = m_pVideoConfig->GetFormat(&format);
         if (hr == S_OK && format != nullptr && format->formattype == FORMAT_VideoInfo)
-            hr = ForceFrameRate(format);
+            hr = ForceFrameRate(format, m_recordingOptions.captureRate);
         if (format != nullptr)
             DeleteMediaType(format);
     }
@@ -371,6 +394,7 @@ bool CCaptureGraph::StopCaptureGraph() {
         return ShowError(kGraphNotStopped, hr);
     ReadGraphEvents(); // a failure reported while the capture ran
     m_capturing = FALSE;
+    recording::ClearUnfinished(); // the file is finished
     if (m_host)
         m_host->Invalidate();
     ReadFrameCounts();
@@ -388,6 +412,7 @@ bool CCaptureGraph::StartCapture(const char* path, bool timeLimited, int seconds
     if (m_previewGraphBuilt)
         TearDownGraph();
     SetCaptureFile(path != nullptr ? path : "");
+    m_recordingOptions = recording::ReadStored();
     BuildCaptureGraph();
 
     m_captureFailure = S_OK;
@@ -403,6 +428,9 @@ bool CCaptureGraph::StartCapture(const char* path, bool timeLimited, int seconds
         if (m_host)
             m_host->SetTimer(kTimerId, kTimerPeriodMs);
     }
+    if (m_captureGraphBuilt)
+        // Before the file is written: a crash from here on leaves it for the next start.
+        recording::MarkUnfinished({m_captureFile, m_recordingOptions.format});
     if (RunCaptureGraph()) {
         if (m_timeLimited) {
             // The clock counts from here until the first frame shows in the counts.
@@ -418,6 +446,7 @@ bool CCaptureGraph::StartCapture(const char* path, bool timeLimited, int seconds
 
     // The capture cannot start: bring the picture back instead of leaving the window dark
     // until some later capture succeeds.
+    recording::ClearUnfinished();
     if (m_timeLimited) {
         if (m_host)
             m_host->KillTimer(kTimerId);

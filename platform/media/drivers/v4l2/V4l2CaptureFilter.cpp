@@ -143,6 +143,10 @@ HRESULT V4l2CaptureFilter::PinFormat(const StreamPin& pin, AM_MEDIA_TYPE* mt) {
     return S_OK;
 }
 
+REFERENCE_TIME V4l2CaptureFilter::NativeFrameTime(const StreamPin& pin) {
+    return &pin == m_capture ? m_card->CaptureFormat().period.FrameTime() : 0;
+}
+
 HRESULT V4l2CaptureFilter::SetPinFormat(StreamPin& pin, const AM_MEDIA_TYPE& mt) {
     if (&pin != m_capture)
         return E_NOTIMPL;

@@ -163,6 +163,10 @@ HRESULT VirtualCaptureFilter::PinFormat(const StreamPin& pin, AM_MEDIA_TYPE* mt)
     return MakeVideoType(f.width, f.height, f.frameTime, mt);
 }
 
+REFERENCE_TIME VirtualCaptureFilter::NativeFrameTime(const StreamPin& pin) {
+    return &pin == m_capture ? kDefaultFrameTime : 0;
+}
+
 HRESULT VirtualCaptureFilter::SetPinFormat(StreamPin& pin, const AM_MEDIA_TYPE& mt) {
     if (&pin != m_capture)
         return E_NOTIMPL;
@@ -207,7 +211,19 @@ VirtualCaptureFilter::Branch VirtualCaptureFilter::AddBranch(GstBin* bin, GstEle
     gst_util_set_object_arg(G_OBJECT(b.valve), "drop-mode", "forward-sticky-events");
     g_object_set(b.valve, "drop", pin->StreamOpen() ? FALSE : TRUE, nullptr);
     gst_bin_add_many(bin, b.queue, b.valve, nullptr);
-    gst_element_link_many(tee, b.queue, b.valve, nullptr);
+    if (pin == m_capture) {
+        // The card stands in for an NTSC card: its recorded frames are two interleaved fields,
+        // the bottom one first, as V4L2_FIELD_INTERLACED delivers them under NTSC.
+        GstElement* fields = gst_element_factory_make("capssetter", nullptr);
+        GstCaps* interlaced = gst_caps_from_string("video/x-raw,interlace-mode=interleaved,"
+                                                   "field-order=bottom-field-first");
+        g_object_set(fields, "caps", interlaced, nullptr);
+        gst_caps_unref(interlaced);
+        gst_bin_add(bin, fields);
+        gst_element_link_many(tee, b.queue, fields, b.valve, nullptr);
+    } else {
+        gst_element_link_many(tee, b.queue, b.valve, nullptr);
+    }
     if (pin == m_capture) {
         g_signal_connect(b.queue, "overrun", G_CALLBACK(CountOverrun), pin);
         GstPad* src = gst_element_get_static_pad(b.valve, "src");

@@ -40,6 +40,7 @@ public:
 
     HRESULT PinFormat(const StreamPin& pin, AM_MEDIA_TYPE* mt) override;
     HRESULT SetPinFormat(StreamPin& pin, const AM_MEDIA_TYPE& mt) override;
+    REFERENCE_TIME NativeFrameTime(const StreamPin& pin) override;
     HRESULT AcceptInput(StreamPin& pin, const AM_MEDIA_TYPE& mt) override;
     void PinStreamControl(StreamPin& pin, bool open) override;
 
