@@ -94,8 +94,10 @@ bool MendUnfinished() {
     else
         line = Line(textnum::kMendAvi, {file, QString::number(r.frames)});
     std::fprintf(stderr, "VondraTV: unfinished recording %s: %s\n", unfinished->file.c_str(),
-                 r.ok ? (r.mended != unfinished->file ? r.mended.c_str() : "mended")
-                      : r.error.c_str());
+                 !r.ok                          ? r.error.c_str()
+                 : r.mended != unfinished->file ? r.mended.c_str()
+                 : r.changed                    ? "mended in place"
+                                                : "plays as it is");
     recording::ClearUnfinished();
     MessageBox(nullptr, videores::String(static_cast<int>(textnum::kMendIntro)) + u'\n' + line,
                videores::String(static_cast<int>(textnum::kMendCaption)),

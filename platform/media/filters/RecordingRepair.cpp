@@ -229,26 +229,49 @@ struct Remux {
 void LinkDemuxed(GstElement*, GstPad* pad, gpointer data) {
     auto* r = static_cast<Remux*>(data);
     GstCaps* caps = gst_pad_get_current_caps(pad);
-    const char* name = caps ? gst_structure_get_name(gst_caps_get_structure(caps, 0)) : "";
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    const char* name = caps && !gst_caps_is_empty(caps)
+                           ? gst_structure_get_name(gst_caps_get_structure(caps, 0))
+                           : "";
     const bool video = g_str_has_prefix(name, "video/");
     const bool audio = g_str_has_prefix(name, "audio/");
+    // FLAC needs its stream header in the caps, which flacparse gives it; FFV1 the version
+    // field matroskamux asks for, which matroskademux does not set.
+    const bool flac = g_str_has_prefix(name, "audio/x-flac");
+    const bool ffv1 = g_str_has_prefix(name, "video/x-ffv");
     if (caps)
         gst_caps_unref(caps);
     if (!video && !audio)
         return;
     GstElement* queue = gst_element_factory_make("queue", nullptr);
+    GstElement* parse = flac ? gst_element_factory_make("flacparse", nullptr) : nullptr;
+    if (ffv1) {
+        parse = gst_element_factory_make("capssetter", nullptr);
+        GstCaps* version = gst_caps_from_string("video/x-ffv,ffversion=(int)1");
+        g_object_set(parse, "caps", version, nullptr);
+        gst_caps_unref(version);
+    }
     gst_bin_add(GST_BIN(r->pipeline), queue);
-    gst_element_sync_state_with_parent(queue);
+    GstElement* last = queue;
+    if (parse) {
+        gst_bin_add(GST_BIN(r->pipeline), parse);
+        gst_element_link(queue, parse);
+        last = parse;
+    }
     GstPad* in = gst_element_get_static_pad(queue, "sink");
     gst_pad_link(pad, in);
     gst_object_unref(in);
-    GstPad* out = gst_element_get_static_pad(queue, "src");
+    GstPad* out = gst_element_get_static_pad(last, "src");
     GstPad* sink = gst_element_request_pad_simple(r->mux, video ? "video_%u" : "audio_%u");
     if (sink) {
         gst_pad_link(out, sink);
         gst_object_unref(sink);
     }
     gst_object_unref(out);
+    if (parse)
+        gst_element_sync_state_with_parent(parse);
+    gst_element_sync_state_with_parent(queue);
 }
 
 // Remuxes `from` into `to`; empty, or what went wrong.
