@@ -236,6 +236,8 @@ void CCaptureSetupDlg::OnInitDialog() {
     m_format->setCurrentIndex(static_cast<int>(m_options.format));
     m_captureRate->setCurrentIndex(m_options.captureRate == recording::Rate::Full ? 1 : 0);
     m_previewRate->setCurrentIndex(m_options.previewRate == recording::Rate::Full ? 1 : 0);
+    // A stored name of another format's extension takes the stored format's.
+    m_fileName = SwitchExtension(m_fileName, m_options.format);
     ShowFreeSpace(m_fileName);
     UpdateData(false);
 }

@@ -15,6 +15,7 @@
 #include "tests/support/TempConfig.h"
 #include "tuner/engine/CaptureEngine.h"
 #include "tuner/video/EngineWindow.h"
+#include "common/RecordingOptions.h"
 #include "common/TunerCommand.h"
 #include "tests/support/media/EngineOnCard.h"
 
@@ -381,6 +382,56 @@ TEST_F(V4l2Engine, RecordingWhilePreviewingWritesMjpegAndPcm) {
     EXPECT_NEAR(band[band.size() / 2], 0, 2) << "black";
     EXPECT_NEAR(brightest, 255, 2) << "white";
     EXPECT_NEAR(at(v4l2emu::kBarWidth / 2, v4l2emu::kBarsHeight / 2), 191, 3) << "75 % white";
+}
+
+// The other formats from the emulated card, at its full rate and at 14.99: the codec, the
+// rate, the card's interleaved fields flagged bottom first (NTSC), the video's duration within
+// a frame of the limit, and every frame decodes.
+TEST_F(V4l2Engine, EachFormatRecordsAsChosen) {
+    struct Case {
+        recording::Format format;
+        recording::Rate rate;
+        const char* codec;
+    };
+    for (const Case& c : {Case{recording::Format::MkvFfv1, recording::Rate::Full, "ffv1"},
+                          Case{recording::Format::Mp4H264, recording::Rate::Full, "h264"},
+                          Case{recording::Format::Mp4H264, recording::Rate::Reduced, "h264"}}) {
+        SCOPED_TRACE(std::string(recording::NameOf(c.format)) + " at " + recording::NameOf(c.rate));
+        recording::WriteStored({c.format, c.rate, recording::Rate::Reduced});
+        const std::string path =
+            config.VideosDir() + "/formats." + recording::ExtensionOf(c.format);
+        ASSERT_TRUE(engine->StartCapture(path.c_str(), true, 2)) << boxes.front();
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!engine->LimitReached() && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_TRUE(engine->LimitReached());
+        ASSERT_TRUE(engine->StopCapture());
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        const std::string video =
+            CommandOutput("ffprobe -v error -select_streams v:0 -show_entries "
+                          "stream=codec_name,r_frame_rate,field_order:format=duration "
+                          "-of csv=p=0 '" +
+                          path + "'");
+        char codec[32] = {}, order[16] = {};
+        double num = 0, den = 1, seconds = 0;
+        ASSERT_EQ(std::sscanf(video.c_str(), "%31[^,],%lf/%lf,%15[^\n]\n%lf", codec, &num, &den,
+                              order, &seconds),
+                  5)
+            << video;
+        EXPECT_STREQ(codec, c.codec);
+        EXPECT_NEAR(num / den, c.rate == recording::Rate::Full ? 29.97 : 14.99, 0.01) << video;
+        EXPECT_STREQ(order, "bb");
+        // An MP4's AAC runs on by its encoder's padding: the video's frames tell its length.
+        const std::string frames =
+            CommandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                          "stream=nb_read_frames -of csv=p=0 '" +
+                          path + "'");
+        EXPECT_NEAR(std::atof(frames.c_str()) * den / num, 2.0, den / num) << frames;
+        if (c.format == recording::Format::MkvFfv1) {
+            EXPECT_NEAR(seconds, 2.0, den / num) << video;
+        }
+        EXPECT_EQ(CommandOutput("ffmpeg -v error -i '" + path + "' -f null - 2>&1"), "");
+    }
 }
 
 // A second recording after the first builds its tee afresh, and the preview comes back after
