@@ -161,6 +161,16 @@ bool AviMux::AddEncoder(GstBin* bin, bool video, GstElement** first, GstElement*
         return e;
     };
     bool made = add(video ? "videoconvert" : "audioconvert") != nullptr;
+    if (video && m_container != RecordingContainer::Avi) {
+        // These files keep each frame's time: a frame the card delivered late, or one that
+        // was lost, would shift the picture against the sound. videorate puts the frames on
+        // the rate's grid, repeating one where one is missing (AVI counts frames instead);
+        // the file starts at its first frame.
+        GstElement* rate = add("videorate");
+        if (rate)
+            g_object_set(rate, "skip-to-first", TRUE, nullptr);
+        made = made && rate;
+    }
     switch (m_container) {
     case RecordingContainer::Avi:
         if (video) {
@@ -181,7 +191,11 @@ bool AviMux::AddEncoder(GstBin* bin, bool video, GstElement** first, GstElement*
             if (encoder)
                 gst_util_set_object_arg(G_OBJECT(encoder), "coder", "range_def");
         } else {
-            made = made && add("flacenc");
+            // Blocks of 1152 samples: the sound ends within a frame of the picture.
+            GstElement* encoder = nullptr;
+            made = made && (encoder = add("flacenc"));
+            if (encoder)
+                g_object_set(encoder, "blocksize", 1152u, nullptr);
         }
         break;
     case RecordingContainer::Mp4H264:

@@ -409,13 +409,13 @@ TEST_F(V4l2Engine, EachFormatRecordsAsChosen) {
         EXPECT_TRUE(boxes.empty()) << boxes.front();
         const std::string video =
             CommandOutput("ffprobe -v error -select_streams v:0 -show_entries "
-                          "stream=codec_name,r_frame_rate,field_order:format=duration "
+                          "stream=codec_name,field_order,r_frame_rate:format=duration "
                           "-of csv=p=0 '" +
                           path + "'");
         char codec[32] = {}, order[16] = {};
         double num = 0, den = 1, seconds = 0;
-        ASSERT_EQ(std::sscanf(video.c_str(), "%31[^,],%lf/%lf,%15[^\n]\n%lf", codec, &num, &den,
-                              order, &seconds),
+        ASSERT_EQ(std::sscanf(video.c_str(), "%31[^,],%15[^,],%lf/%lf\n%lf", codec, order, &num,
+                              &den, &seconds),
                   5)
             << video;
         EXPECT_STREQ(codec, c.codec);
