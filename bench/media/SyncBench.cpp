@@ -6,7 +6,7 @@
 // nearest onset. Prints, per format, the offset (onset minus flash, milliseconds) at the start
 // (mean of the first five seconds) and at the end (mean of the last five), the largest offset
 // anywhere, and one frame period for scale.
-// Usage: sync_bench [seconds per recording, default 600]
+// Usage: sync_bench [seconds per recording, default 600] [folder to keep the recordings in]
 
 #include "common/RecordingOptions.h"
 #include "platform/media/builder/SystemBackend.h"
@@ -117,7 +117,9 @@ int main(int argc, char** argv) {
                 "end ms", "largest ms", "frame ms");
     for (const Run& run : runs) {
         recording::WriteStored({run.format, run.rate, recording::Rate::Reduced});
-        const std::string file = config.VideosDir() + "/sync." + recording::ExtensionOf(run.format);
+        const std::string folder = argc > 2 ? argv[2] : config.VideosDir();
+        const std::string file = folder + "/sync-" + recording::NameOf(run.rate) + "." +
+                                 recording::ExtensionOf(run.format);
         {
             CCaptureEngine engine(std::make_unique<EngineWindow>(nullptr),
                                   DriverDeviceSet({std::make_shared<VirtualCardDriver>()}));

@@ -3,6 +3,10 @@
 #include "platform/media/filters/RecordingRepair.h"
 #include "platform/media/api/InterfaceSearch.h"
 
+#include <gst/audio/audio.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -54,6 +58,69 @@ GstPadProbeReturn NoteFieldOrder(GstPad*, GstPadProbeInfo* info, gpointer data) 
                                                             : kFieldOrderTopFirst;
     static_cast<std::atomic<int>*>(data)->store(value);
     return GST_PAD_PROBE_OK;
+}
+
+// Samples of priming the AAC encoder (libav's) puts in front of the sound; players without an
+// edit list decode them as sound, so the sound plays that much late.
+constexpr guint64 kAacPriming = 1024;
+// How long the sound waits for the picture's first frame before it goes without.
+constexpr auto kFirstFrameWait = std::chrono::seconds(2);
+
+// Streaming thread (video): notes the first frame's time.
+GstPadProbeReturn NoteFirstFrame(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    auto* align = static_cast<AviMux::StartAlign*>(data);
+    const GstClockTime pts = GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info));
+    std::lock_guard lock(align->mutex);
+    if (!GST_CLOCK_TIME_IS_VALID(align->firstFrame) && GST_CLOCK_TIME_IS_VALID(pts)) {
+        align->firstFrame = pts;
+        align->known.notify_all();
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+// Streaming thread (sound, raw): drops what comes before the start and cuts the buffer that
+// holds it, so the sound's first sample is the start's.
+GstPadProbeReturn CutSoundToStart(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+    auto* align = static_cast<AviMux::StartAlign*>(data);
+    GstClockTime first = GST_CLOCK_TIME_NONE;
+    {
+        std::unique_lock lock(align->mutex);
+        align->known.wait_for(lock, kFirstFrameWait, [&] {
+            return GST_CLOCK_TIME_IS_VALID(align->firstFrame) || align->noVideo;
+        });
+        first = align->firstFrame;
+        if (!GST_CLOCK_TIME_IS_VALID(first))
+            align->noVideo = true; // no picture: the sound goes as it comes
+    }
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    const GstClockTime pts = GST_BUFFER_PTS(buffer);
+    GstCaps* caps = gst_pad_get_current_caps(pad);
+    GstAudioInfo audio;
+    const bool known = caps && gst_audio_info_from_caps(&audio, caps);
+    if (caps)
+        gst_caps_unref(caps);
+    if (!GST_CLOCK_TIME_IS_VALID(first) || !GST_CLOCK_TIME_IS_VALID(pts) || !known ||
+        audio.rate <= 0 || audio.bpf <= 0)
+        return GST_PAD_PROBE_REMOVE;
+    const GstClockTime start =
+        first + gst_util_uint64_scale(kAacPriming, GST_SECOND, static_cast<guint64>(audio.rate));
+    const gsize frames = gst_buffer_get_size(buffer) / static_cast<gsize>(audio.bpf);
+    const GstClockTime end =
+        pts + gst_util_uint64_scale(frames, GST_SECOND, static_cast<guint64>(audio.rate));
+    if (end <= start)
+        return GST_PAD_PROBE_DROP;
+    if (pts < start) {
+        const guint64 cut = std::min<guint64>(
+            frames,
+            gst_util_uint64_scale(start - pts, static_cast<guint64>(audio.rate), GST_SECOND));
+        buffer = gst_buffer_make_writable(buffer);
+        gst_buffer_resize(buffer, static_cast<gssize>(cut * static_cast<guint64>(audio.bpf)), -1);
+        GST_BUFFER_PTS(buffer) =
+            pts + gst_util_uint64_scale(cut, GST_SECOND, static_cast<guint64>(audio.rate));
+        GST_BUFFER_DURATION(buffer) = end - GST_BUFFER_PTS(buffer);
+        GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    }
+    return GST_PAD_PROBE_REMOVE; // the sound has started: the rest passes untouched
 }
 
 } // namespace
@@ -206,11 +273,18 @@ bool AviMux::AddEncoder(GstBin* bin, bool video, GstElement** first, GstElement*
             if (encoder) {
                 gst_util_set_object_arg(G_OBJECT(encoder), "speed-preset", "veryfast");
                 gst_util_set_object_arg(G_OBJECT(encoder), "pass", "qual");
-                g_object_set(encoder, "quantizer", 20u, "key-int-max", 60u, nullptr);
+                // No B-frames: MP4 would start the picture their reorder delay late (the
+                // fragments carry no edit list that takes it off).
+                g_object_set(encoder, "quantizer", 20u, "key-int-max", 60u, "bframes", 0u, nullptr);
             }
         } else {
+            // MP4 counts samples: a gap in the sound (buffers lost while the machine was busy)
+            // would pull everything after it early. audiorate fills gaps with silence.
+            GstElement* fill = nullptr;
             GstElement* encoder = nullptr;
-            made = made && (encoder = add("avenc_aac"));
+            made = made && (fill = add("audiorate")) && (encoder = add("avenc_aac"));
+            if (fill)
+                g_object_set(fill, "skip-to-first", TRUE, nullptr);
             if (encoder)
                 g_object_set(encoder, "bitrate", 192000, nullptr);
         }
@@ -242,6 +316,11 @@ HRESULT AviMux::AddElements(GstBin* bin) {
         g_object_set(mux, "writing-app", "Vondra", nullptr);
     gst_bin_add(bin, mux);
     m_fieldOrder = kFieldOrderProgressive;
+    {
+        std::lock_guard lock(m_align.mutex);
+        m_align.firstFrame = GST_CLOCK_TIME_NONE;
+        m_align.noVideo = false;
+    }
     for (auto& pin : m_pins) {
         if (pin->Direction() != PINDIR_INPUT || !pin->Partner())
             continue;
@@ -250,12 +329,14 @@ HRESULT AviMux::AddElements(GstBin* bin) {
         GstElement* last = nullptr;
         if (!AddEncoder(bin, video, &first, &last))
             return first ? VFW_E_CANNOT_CONNECT : VFW_E_CANNOT_RENDER;
-        if (video) {
-            GstPad* in = gst_element_get_static_pad(first, "sink");
+        GstPad* in = gst_element_get_static_pad(first, "sink");
+        if (video)
             gst_pad_add_probe(in, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, NoteFieldOrder,
                               &m_fieldOrder, nullptr);
-            gst_object_unref(in);
-        }
+        if (m_container == RecordingContainer::Mp4H264)
+            gst_pad_add_probe(in, GST_PAD_PROBE_TYPE_BUFFER,
+                              video ? NoteFirstFrame : CutSoundToStart, &m_align, nullptr);
+        gst_object_unref(in);
         GstPad* src = gst_element_get_static_pad(last, "src");
         GstPad* sink = gst_element_request_pad_simple(mux, video ? "video_%u" : "audio_%u");
         const bool linked = sink && gst_pad_link(src, sink) == GST_PAD_LINK_OK;

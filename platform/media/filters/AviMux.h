@@ -18,6 +18,8 @@
 #include "platform/media/graph/StreamFilter.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -59,6 +61,20 @@ private:
     // The field order the video input's caps gave (Matroska's FieldOrder value: 1 top field
     // first, 6 bottom field first; 0 progressive or unknown). Set on the streaming thread.
     std::atomic<int> m_fieldOrder{0};
+
+public:
+    // Where an MP4's sound starts: its picture's first frame. MP4 fragments keep no start time
+    // of their own (each track starts at 0), so the sound is cut to start with the first frame,
+    // plus the AAC encoder's priming that players decode as sound. Streaming threads.
+    struct StartAlign {
+        std::mutex mutex;
+        std::condition_variable known;
+        GstClockTime firstFrame = GST_CLOCK_TIME_NONE;
+        bool noVideo = false;
+    };
+
+private:
+    StartAlign m_align;
     LONG m_masterStream = -1;
     BOOL m_oldIndex = FALSE;
     int m_inputsMade = 0;
