@@ -66,21 +66,38 @@ constexpr guint64 kAacPriming = 1024;
 // How long the sound waits for the picture's first frame before it goes without.
 constexpr auto kFirstFrameWait = std::chrono::seconds(2);
 
-// Streaming thread (video): notes the first frame's time.
-GstPadProbeReturn NoteFirstFrame(GstPad*, GstPadProbeInfo* info, gpointer data) {
+// Moves a buffer `by` earlier.
+GstBuffer* Earlier(GstBuffer* buffer, GstClockTime by) {
+    buffer = gst_buffer_make_writable(buffer);
+    if (GST_BUFFER_PTS_IS_VALID(buffer))
+        GST_BUFFER_PTS(buffer) -= std::min(GST_BUFFER_PTS(buffer), by);
+    if (GST_BUFFER_DTS_IS_VALID(buffer))
+        GST_BUFFER_DTS(buffer) -= std::min(GST_BUFFER_DTS(buffer), by);
+    return buffer;
+}
+
+// Streaming thread (video): notes the first frame's time, and moves every frame by it when the
+// file starts at 0.
+GstPadProbeReturn AlignFrame(GstPad*, GstPadProbeInfo* info, gpointer data) {
     auto* align = static_cast<AviMux::StartAlign*>(data);
     const GstClockTime pts = GST_BUFFER_PTS(GST_PAD_PROBE_INFO_BUFFER(info));
-    std::lock_guard lock(align->mutex);
-    if (!GST_CLOCK_TIME_IS_VALID(align->firstFrame) && GST_CLOCK_TIME_IS_VALID(pts)) {
-        align->firstFrame = pts;
-        align->known.notify_all();
+    GstClockTime first;
+    {
+        std::lock_guard lock(align->mutex);
+        if (!GST_CLOCK_TIME_IS_VALID(align->firstFrame) && GST_CLOCK_TIME_IS_VALID(pts)) {
+            align->firstFrame = pts;
+            align->known.notify_all();
+        }
+        first = align->firstFrame;
     }
+    if (GST_CLOCK_TIME_IS_VALID(first) && align->toZero)
+        GST_PAD_PROBE_INFO_DATA(info) = Earlier(GST_PAD_PROBE_INFO_BUFFER(info), first);
     return GST_PAD_PROBE_OK;
 }
 
-// Streaming thread (sound, raw): drops what comes before the start and cuts the buffer that
-// holds it, so the sound's first sample is the start's.
-GstPadProbeReturn CutSoundToStart(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
+// Streaming thread (sound, raw): drops what comes before the start, cuts the buffer that holds
+// it, and moves the sound by the first frame's time when the file starts at 0.
+GstPadProbeReturn AlignSound(GstPad* pad, GstPadProbeInfo* info, gpointer data) {
     auto* align = static_cast<AviMux::StartAlign*>(data);
     GstClockTime first = GST_CLOCK_TIME_NONE;
     {
@@ -101,26 +118,24 @@ GstPadProbeReturn CutSoundToStart(GstPad* pad, GstPadProbeInfo* info, gpointer d
         gst_caps_unref(caps);
     if (!GST_CLOCK_TIME_IS_VALID(first) || !GST_CLOCK_TIME_IS_VALID(pts) || !known ||
         audio.rate <= 0 || audio.bpf <= 0)
-        return GST_PAD_PROBE_REMOVE;
+        return GST_PAD_PROBE_OK;
+    const auto rate = static_cast<guint64>(audio.rate);
     const GstClockTime start =
-        first + gst_util_uint64_scale(kAacPriming, GST_SECOND, static_cast<guint64>(audio.rate));
+        first + gst_util_uint64_scale(align->primingSamples, GST_SECOND, rate);
     const gsize frames = gst_buffer_get_size(buffer) / static_cast<gsize>(audio.bpf);
-    const GstClockTime end =
-        pts + gst_util_uint64_scale(frames, GST_SECOND, static_cast<guint64>(audio.rate));
+    const GstClockTime end = pts + gst_util_uint64_scale(frames, GST_SECOND, rate);
     if (end <= start)
         return GST_PAD_PROBE_DROP;
+    buffer = gst_buffer_make_writable(buffer);
     if (pts < start) {
-        const guint64 cut = std::min<guint64>(
-            frames,
-            gst_util_uint64_scale(start - pts, static_cast<guint64>(audio.rate), GST_SECOND));
-        buffer = gst_buffer_make_writable(buffer);
+        const guint64 cut =
+            std::min<guint64>(frames, gst_util_uint64_scale(start - pts, rate, GST_SECOND));
         gst_buffer_resize(buffer, static_cast<gssize>(cut * static_cast<guint64>(audio.bpf)), -1);
-        GST_BUFFER_PTS(buffer) =
-            pts + gst_util_uint64_scale(cut, GST_SECOND, static_cast<guint64>(audio.rate));
+        GST_BUFFER_PTS(buffer) = pts + gst_util_uint64_scale(cut, GST_SECOND, rate);
         GST_BUFFER_DURATION(buffer) = end - GST_BUFFER_PTS(buffer);
-        GST_PAD_PROBE_INFO_DATA(info) = buffer;
     }
-    return GST_PAD_PROBE_REMOVE; // the sound has started: the rest passes untouched
+    GST_PAD_PROBE_INFO_DATA(info) = align->toZero ? Earlier(buffer, first) : buffer;
+    return GST_PAD_PROBE_OK;
 }
 
 } // namespace
@@ -320,6 +335,8 @@ HRESULT AviMux::AddElements(GstBin* bin) {
         std::lock_guard lock(m_align.mutex);
         m_align.firstFrame = GST_CLOCK_TIME_NONE;
         m_align.noVideo = false;
+        m_align.primingSamples = m_container == RecordingContainer::Mp4H264 ? kAacPriming : 0;
+        m_align.toZero = m_container == RecordingContainer::MatroskaFfv1;
     }
     for (auto& pin : m_pins) {
         if (pin->Direction() != PINDIR_INPUT || !pin->Partner())
@@ -333,9 +350,9 @@ HRESULT AviMux::AddElements(GstBin* bin) {
         if (video)
             gst_pad_add_probe(in, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, NoteFieldOrder,
                               &m_fieldOrder, nullptr);
-        if (m_container == RecordingContainer::Mp4H264)
-            gst_pad_add_probe(in, GST_PAD_PROBE_TYPE_BUFFER,
-                              video ? NoteFirstFrame : CutSoundToStart, &m_align, nullptr);
+        if (m_container != RecordingContainer::Avi)
+            gst_pad_add_probe(in, GST_PAD_PROBE_TYPE_BUFFER, video ? AlignFrame : AlignSound,
+                              &m_align, nullptr);
         gst_object_unref(in);
         GstPad* src = gst_element_get_static_pad(last, "src");
         GstPad* sink = gst_element_request_pad_simple(mux, video ? "video_%u" : "audio_%u");

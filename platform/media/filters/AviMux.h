@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -63,14 +64,17 @@ private:
     std::atomic<int> m_fieldOrder{0};
 
 public:
-    // Where an MP4's sound starts: its picture's first frame. MP4 fragments keep no start time
-    // of their own (each track starts at 0), so the sound is cut to start with the first frame,
-    // plus the AAC encoder's priming that players decode as sound. Streaming threads.
+    // Where a Matroska or MP4 file's time starts: its picture's first frame. The sound is cut to
+    // start with it; in an MP4 later by the AAC encoder's priming, which players decode as
+    // sound (MP4 fragments carry no edit list to take it off). Matroska keeps the times as they
+    // are given, so there both streams are moved to start at 0. Streaming threads.
     struct StartAlign {
         std::mutex mutex;
         std::condition_variable known;
         GstClockTime firstFrame = GST_CLOCK_TIME_NONE;
         bool noVideo = false;
+        std::uint64_t primingSamples = 0; // set before the graph runs
+        bool toZero = false;              // likewise
     };
 
 private:
