@@ -96,3 +96,5 @@ libgstreamer1.0-0 (>= 1.22), libgstreamer-plugins-base1.0-0 (>= 1.22), \
 gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, \
 gstreamer1.0-x, gstreamer1.0-alsa, \
 libasound2, libsqlite3-0, libx11-6, libxtst6, fonts-noto-cjk")
+# Qt's Wayland platform plugin, for a desktop without any X display.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")

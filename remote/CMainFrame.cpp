@@ -15,7 +15,7 @@
 #include "remote/ProgramStart.h"
 #include "remote/RemoteArtwork.h"
 #include "remote/RemoteResources.h"
-#include "remote/SessionDisplay.h"
+#include "platform/x11/SessionDisplay.h"
 #include "remote/UinputKeys.h"
 
 #include <QCloseEvent>

@@ -5,7 +5,7 @@
 #include "common/StoreMessages.h"
 #include "remote/CRemoteApp.h"
 #include "remote/RemoteResources.h"
-#include "remote/SessionDisplay.h"
+#include "platform/x11/SessionDisplay.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
 // vondra-command as users run it, against the built VondraTV on the virtual card under a
 // private X server: a channel number and an input change the picture (snow, a station, the
-// composite test picture), the panel's keys step the channel and end the tuner (which stores
-// the channel), a scan prints
-// the band's stations; with no tuner it says so in the system's language and ends with 1.
+// composite test picture) and the panel's display, the panel's keys step the channel and end
+// the tuner (which stores the channel), a scan prints the band's stations; with no tuner it
+// says so in the system's language and ends with 1.
 
 #include "common/SettingsLayout.h"
 #include "platform/store/Registry.h"
@@ -11,6 +11,8 @@
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/XvfbServer.h"
+#include "tuner/panel/PanelLayout.h"
+#include "tuner/resources/TunerResources.h"
 
 #include <gtest/gtest.h>
 
@@ -148,6 +150,67 @@ private:
     Window m_window = 0;
 };
 
+// The panel's display as the X server shows it, read against the skin's glyph sheet: the lit
+// label of the input and, on a TV input, the channel's digits (leading zeros unlit), else the
+// unlit tuner mark.
+class PanelDisplay {
+public:
+    explicit PanelDisplay(HWND panel)
+        : m_display(XOpenDisplay(nullptr)), m_panel(static_cast<Window>(panel)),
+          m_glyphs(
+              tunerres::LoadBitmap(panel::kGlyphBitmap).convertToFormat(QImage::Format_RGB32)) {}
+    ~PanelDisplay() {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    PanelDisplay(const PanelDisplay&) = delete;
+    PanelDisplay& operator=(const PanelDisplay&) = delete;
+
+    bool Shows(int input, int channel) {
+        if (!m_display || m_glyphs.isNull())
+            return false;
+        const RECT& area = panel::kDisplayRect;
+        XImage* image = XGetImage(m_display, m_panel, area.left, area.top, area.right - area.left,
+                                  area.bottom - area.top, AllPlanes, ZPixmap);
+        if (!image)
+            return false;
+        // Whether the glyph sheet's w x h tile at (sx, sy) shows at the panel's point (x, y).
+        auto tile = [&](int x, int y, int sx, int sy, int w, int h) {
+            for (int dy = 0; dy < h; ++dy)
+                for (int dx = 0; dx < w; ++dx)
+                    if ((XGetPixel(image, x - area.left + dx, y - area.top + dy) & 0xFFFFFF) !=
+                        (m_glyphs.pixel(sx + dx, sy + dy) & 0xFFFFFF))
+                        return false;
+            return true;
+        };
+        using namespace panel;
+        bool shown = tile(kInputLabelAt.x, kInputLabelAt.y + kLabelPitch * input, 0,
+                          kInputLabelY + kLabelPitch * input, kInputLabelWidth, kLabelHeight);
+        if (input >= 2) {
+            shown = shown && tile(kTunerMarkAt.x, kTunerMarkAt.y, kTunerMarkUnlitX, kTunerMarkY,
+                                  kMarkWidth, kLabelHeight);
+        } else {
+            const int hundreds = channel / 100, tens = channel / 10 % 10;
+            const int glyphs[3] = {hundreds == 0 ? kUnlitDigit : hundreds,
+                                   hundreds == 0 && tens == 0 ? kUnlitDigit : tens, channel % 10};
+            for (int i = 0; i < 3; ++i)
+                shown = shown && tile(kChannelDigitX[i], kChannelDigitY, kDigitPitch * glyphs[i], 0,
+                                      kDigitWidth, kDigitHeight);
+        }
+        XDestroyImage(image);
+        return shown;
+    }
+
+    bool Becomes(int input, int channel) {
+        return WaitUntil([&] { return Shows(input, channel); }, 30s);
+    }
+
+private:
+    Display* m_display;
+    Window m_panel;
+    QImage m_glyphs;
+};
+
 class VondraCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -156,14 +219,16 @@ protected:
     }
     void TearDown() override { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
 
-    // VondraTV on the antenna band at `channel`, channels 4 and 6 registered; waits for both
-    // of its windows.
+    // VondraTV on the antenna band at `channel` (the cable band at 11), channels 4 and 6
+    // registered; waits for both of its windows.
     void StartTuner(DWORD channel) {
         char stops[settings::kTVBufferSize] = {};
         for (int c = 0; c < settings::kTVLength; ++c)
             stops[c] = c == 4 || c == 6 ? '1' : '0';
         StoreValue(settings::kTV, REG_SZ, stops, settings::kTVBufferSize);
         StoreValue(settings::kTVChannel, REG_DWORD, &channel, 4);
+        const DWORD cable = 11;
+        StoreValue(settings::kCATVChannel, REG_DWORD, &cable, 4);
         const DWORD antenna = 0;
         StoreValue(settings::kSource, REG_DWORD, &antenna, 4);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -171,7 +236,8 @@ protected:
         ASSERT_TRUE(WaitUntil(
             [&] {
                 m_video = FindWindowA(nullptr, kVideoTitle);
-                return m_video != 0 && FindWindowA(nullptr, kPanelTitle) != 0;
+                m_panel = FindWindowA(nullptr, kPanelTitle);
+                return m_video != 0 && m_panel != 0;
             },
             60s))
             << m_tuner->Stderr();
@@ -181,26 +247,52 @@ protected:
     testsupport::TempConfig m_config;
     std::unique_ptr<Subprocess> m_tuner;
     HWND m_video = 0;
+    HWND m_panel = 0;
 };
 
 TEST_F(VondraCommandTest, ChannelAndInputTuneStepsAndQuitReachThePanel) {
     StartTuner(5);
     Picture picture(m_video);
+    PanelDisplay display(m_panel);
     ASSERT_TRUE(picture.Becomes(Shows::Snow)) << "channel 5 carries no station";
+    ASSERT_TRUE(display.Becomes(0, 5));
 
+    // A channel number tunes the picture and shows on the panel, as one typed there does.
     Result r = Command({"channel", "4"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(picture.Becomes(Shows::Station));
+    EXPECT_TRUE(display.Becomes(0, 4));
     r = Command({"channel", "5"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(picture.Becomes(Shows::Snow));
+    EXPECT_TRUE(display.Becomes(0, 5));
 
-    // The composite input shows the card's test picture; back on the antenna, the snow of 5.
+    // The composite input shows the card's test picture and its label on the panel; back on the
+    // antenna, the snow of 5.
     r = Command({"input", "composite"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(picture.Becomes(Shows::Station));
+    EXPECT_TRUE(display.Becomes(2, 0));
     r = Command({"input", "antenna"});
     EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(picture.Becomes(Shows::Snow));
+    EXPECT_TRUE(display.Becomes(0, 5));
+
+    // Cable numbers take three digits on the display; 1 is no antenna channel, so back on the
+    // antenna the panel still shows (and tunes) 5.
+    r = Command({"input", "cable"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(display.Becomes(1, 11));
+    r = Command({"channel", "105"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(display.Becomes(1, 105));
+    r = Command({"input", "antenna"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    r = Command({"channel", "1"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    r = Command({"input", "antenna"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(display.Becomes(0, 5));
     EXPECT_TRUE(picture.Becomes(Shows::Snow));
 
     // No recording runs, so there is none to stop.
@@ -212,12 +304,15 @@ TEST_F(VondraCommandTest, ChannelAndInputTuneStepsAndQuitReachThePanel) {
     r = Command({"channel", "up"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(picture.Becomes(Shows::Station));
+    EXPECT_TRUE(display.Becomes(0, 6));
 
-    // Its exit key ends the tuner, which stores the channel the panel stepped to.
+    // Its exit key ends the tuner, which stores the channel the panel stepped to and the cable
+    // channel a command gave it.
     r = Command({"quit"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(m_tuner->Wait(60s), 0);
     EXPECT_EQ(StoredNumber(settings::kTVChannel), 6u);
+    EXPECT_EQ(StoredNumber(settings::kCATVChannel), 105u);
 
     r = Command({"mute"});
     EXPECT_EQ(r.code, 1);

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QStringList>
 #include <QTimer>
@@ -106,7 +107,16 @@ bool CTunerApp::CheckStartup() {
                    tunerres::OwnString(IDS_ALREADY_RUN_CAPTION), MB_OK | MB_ICONSTOP);
         return false;
     }
-    return CheckColourDepth(ScreenBitsPerPixel());
+    return CheckColourDepth(ScreenDepth());
+}
+
+// The X screen's depth; on a Wayland compositor, which has no X screen, the depth Qt reports
+// for the primary screen.
+int CTunerApp::ScreenDepth() {
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return ScreenBitsPerPixel();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->depth() : 0;
 }
 
 bool CTunerApp::CheckColourDepth(int bits) {
@@ -157,6 +167,12 @@ BOOL CTunerApp::InitInstance() {
 
     m_pVideoWnd->SetPanelWnd(static_cast<HWND>(m_pPanelWnd->winId()));
     m_pPanelWnd->SetVideoWnd(static_cast<HWND>(m_pVideoWnd->winId()));
+    // A channel or input that another program tells the video window goes through the panel,
+    // as its own keys would, so the panel's display and stored state follow.
+    m_pVideoWnd->SetOutsideRoute(
+        [panel = QPointer<CPanelWnd>(m_pPanelWnd)](WPARAM code, LPARAM argument) {
+            return panel && panel->CommandFromOutside(code, argument);
+        });
 
     m_pVideoWnd->show();
     m_pPanelWnd->show();

@@ -42,6 +42,7 @@ public:
     // The colour-depth part of CheckStartup for a screen of `bits` bits per pixel: below 8
     // refused, 8 to 15 asked, 16 and more accepted.
     bool CheckColourDepth(int bits);
+    static int ScreenDepth();
     // Makes LangDll.rcc of the program's own folder the resource module, unless the locale's
     // language is Korean.
     void LoadLanguageModule();

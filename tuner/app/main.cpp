@@ -4,6 +4,7 @@
 #include "platform/store/Registry.h"
 #include "common/TunerCommand.h"
 #include "platform/ui/UserChannel.h"
+#include "platform/x11/SessionDisplay.h"
 #include "platform/x11/WindowSearch.h"
 #include "tuner/app/DisplayLoss.h"
 #include "tuner/app/ExitSignals.h"
@@ -27,13 +28,16 @@ int main(int argc, char** argv) {
     // First of all: from here on SIGTERM, SIGINT and SIGHUP never end the process by their
     // default action, however early they come (see ExitSignals).
     ExitSignals::Catch();
-    if (!DisplayAvailable()) {
-        std::fprintf(stderr, "VondraTV: cannot open the X display; it needs an X11 desktop.\n");
+    // The X display when there is one: the windows are found by title there and the picture is
+    // drawn by X video sinks. Without one, a Wayland compositor, where the picture is painted
+    // from the frames. Another platform the user chose still needs the X display.
+    const sessiondisplay::Kind display = sessiondisplay::Choose();
+    if (display == sessiondisplay::Kind::None ||
+        (display == sessiondisplay::Kind::Other && !DisplayAvailable())) {
+        std::fprintf(stderr, "VondraTV: cannot open a display; it needs an X11 or Wayland "
+                             "desktop.\n");
         return 1;
     }
-    // The windows are found by title on the X display, so Qt must draw them there.
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
     QApplication application(argc, argv);
     displayloss::Install();
     // Closing the last window ends nothing: only the panel's exit action ends the program.

@@ -66,12 +66,7 @@ void CPanelWnd::PressButton(int index) {
         m_mixer.SetMute(LineSelector(), m_muted);
         break;
     case kInputSelect:
-        m_source = m_source + 1 > 3 || m_source < 0 ? 0 : m_source + 1;
-        SendTunerCommand(TC_SELECT_SOURCE, m_source);
-        if (m_source == 0)
-            SendTunerCommand(TC_SET_CHANNEL, m_tvChannel);
-        else if (m_source == 1)
-            SendTunerCommand(TC_SET_CHANNEL, m_catvChannel);
+        SelectSource(m_source + 1 > 3 || m_source < 0 ? 0 : m_source + 1);
         break;
     case kLogo:
         m_showAbout(this);
@@ -108,8 +103,80 @@ void CPanelWnd::PressButton(int index) {
             EnterDigit(index);
         break;
     }
+    ShowAndStoreChanges();
+}
+
+// What every button and every command from another program ends with: the display shows the
+// new state, and the store takes it once the queued keys have been handled.
+void CPanelWnd::ShowAndStoreChanges() {
     InvalidateDisplay();
     m_storeTimer->start();
+}
+
+bool CPanelWnd::CommandFromOutside(WPARAM code, LPARAM argument) {
+    const int arg = static_cast<int>(argument);
+    // A channel is tuned by its low 8 bits, whoever sends it.
+    const int channel = LOBYTE(static_cast<DWORD>(arg));
+    switch (code) {
+    case TC_CHANNEL_UP:
+    case TC_CHANNEL_DOWN:
+    case TC_SET_CHANNEL:
+        if (InBand(channel)) {
+            AbandonDigitEntry();
+            SelectChannel(channel);
+        }
+        break;
+    case TC_SELECT_SOURCE:
+        if (arg >= 0 && arg <= 3) {
+            AbandonDigitEntry();
+            SelectSource(arg);
+        }
+        break;
+    default:
+        return false;
+    }
+    ShowAndStoreChanges();
+    return true;
+}
+
+// The input button's action for input `source` (0..3): the video window switches to it, and a
+// tuner input is tuned to that band's channel.
+void CPanelWnd::SelectSource(int source) {
+    m_source = source;
+    SendTunerCommand(TC_SELECT_SOURCE, m_source);
+    if (m_source == 0)
+        SendTunerCommand(TC_SET_CHANNEL, m_tvChannel);
+    else if (m_source == 1)
+        SendTunerCommand(TC_SET_CHANNEL, m_catvChannel);
+}
+
+// Whether `channel` is one of the current input's band (a video input has none).
+bool CPanelWnd::InBand(int channel) const {
+    if (m_source == 0)
+        return channel >= 2 && channel <= 69;
+    if (m_source == 1)
+        return channel >= 1 && channel <= 125;
+    return false;
+}
+
+// A whole channel number of the current band, as a completed digit entry gives it: it becomes
+// the band's channel and is tuned.
+void CPanelWnd::SelectChannel(int channel) {
+    (m_source == 0 ? m_tvChannel : m_catvChannel) = channel;
+    SendTunerCommand(TC_SET_CHANNEL, channel);
+}
+
+// A typed channel number not yet complete is dropped: the band keeps the channel it showed
+// before the entry, which the video window still has tuned.
+void CPanelWnd::AbandonDigitEntry() {
+    if (m_digitState == 0)
+        return;
+    m_timers->KillTimer(kDigitTimer);
+    m_digitState = 0;
+    if (m_source == 0)
+        m_tvChannel = m_savedChannel;
+    else if (m_source == 1)
+        m_catvChannel = m_savedChannel;
 }
 
 void CPanelWnd::ExitAction() {

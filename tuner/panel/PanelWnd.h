@@ -56,6 +56,16 @@ public:
     // Runs the action of button `index` (0..27; any other index runs nothing), then
     // invalidates the display area.
     void PressButton(int index);
+    // A command that another program sent the video window and that changes what the panel
+    // shows (TC_CHANNEL_UP, TC_CHANNEL_DOWN and TC_SET_CHANNEL: the channel of the argument's
+    // low 8 bits;
+    // TC_SELECT_SOURCE: the input of the argument) is carried out here, as the panel's own
+    // keys carry out theirs: the panel takes the new channel or input, sends the video window
+    // the commands its keys send, shows it on the display and stores it. A typed channel number
+    // still incomplete is dropped first. A channel outside the current input's band (or on a
+    // video input) and an input outside 0..3 change nothing. Returns false for every other
+    // code, which the panel leaves to the video window.
+    bool CommandFromOutside(WPARAM code, LPARAM argument);
     // Index of the first button whose rectangle holds the client point, -1 for none.
     int HitTest(QPoint point) const;
     // The button of a virtual key, -1 for none. VK_MULTIPLY first sends WM_LBUTTONDBLCLK to
@@ -137,7 +147,12 @@ private:
     void OnMixerChange();
     void SendTunerCommand(WPARAM code, LPARAM argument);
 
+    void ShowAndStoreChanges();
     void ExitAction();
+    void SelectSource(int source);
+    bool InBand(int channel) const;
+    void SelectChannel(int channel);
+    void AbandonDigitEntry();
     void StepChannel(bool up);
     void EnterDigit(int index);
     void SetRegistration(char mark);

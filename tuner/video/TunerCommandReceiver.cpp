@@ -61,7 +61,11 @@ bool TunerCommandReceiver::nativeEventFilter(const QByteArray& eventType, void* 
     // the messages is kept.
     QWidget* window = m_window;
     QMetaObject::invokeMethod(
-        window, [window, code, argument] { SendMessage(window, WM_TUNER_COMMAND, code, argument); },
+        window,
+        [window, route = m_route, code, argument] {
+            if (!route || !route(code, argument))
+                SendMessage(window, WM_TUNER_COMMAND, code, argument);
+        },
         Qt::QueuedConnection);
     return true;
 }

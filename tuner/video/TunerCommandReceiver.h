@@ -3,14 +3,18 @@
 // The X11 end of WM_TUNER_COMMAND: any program may send the video window a ClientMessage
 // whose message type is the atom "WM_TUNER_COMMAND", format 32, data.l[0] the command code and
 // data.l[1] the argument. Each such message is delivered to the window as a synchronous
-// WM_TUNER_COMMAND, exactly as an internal send would be.
+// WM_TUNER_COMMAND, exactly as an internal send would be, unless the route set with SetRoute
+// takes it first.
 //
 // Thread: user-interface thread (installed on the application's native event dispatch).
 // Without an X connection (offscreen platform) it receives nothing.
 
 #include <QAbstractNativeEventFilter>
 
+#include "platform/base/Win32Types.h"
+
 #include <cstdint>
+#include <functional>
 
 class QWidget;
 
@@ -23,10 +27,16 @@ public:
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
+    // Offered each received command first (code, argument); when it returns true the window
+    // gets nothing. Null: every command goes to the window.
+    using Route = std::function<bool(WPARAM code, LPARAM argument)>;
+    void SetRoute(Route route) { m_route = std::move(route); }
+
     // The atom of the message type; 0 without an X connection.
     std::uint32_t Atom() const { return m_atom; }
 
 private:
     QWidget* m_window;
     std::uint32_t m_atom = 0;
+    Route m_route;
 };

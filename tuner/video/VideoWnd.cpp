@@ -125,6 +125,11 @@ BOOL CVideoWnd::Create(const QString& title, const RECT& rect, QWidget* /*parent
     return TRUE;
 }
 
+void CVideoWnd::SetOutsideRoute(std::function<bool(WPARAM code, LPARAM argument)> route) {
+    if (m_receiver)
+        m_receiver->SetRoute(std::move(route));
+}
+
 RECT CVideoWnd::PictureRect(int w, int h, bool maximised) {
     // RECT used as (left, top, width, height) here, the four numbers SetVideoPosition takes.
     if (maximised)

@@ -49,6 +49,10 @@ public:
     // The control panel: target of forwarded keys and of the commands this window sends.
     void SetPanelWnd(HWND panel) { m_panelWnd = panel; }
     HWND PanelWnd() const { return m_panelWnd; }
+    // Where commands from other programs (the X client message) go before this window's own
+    // dispatch: `route` says whether it took the command. The program hands the panel the
+    // commands that change what the panel shows, so its display follows them.
+    void SetOutsideRoute(std::function<bool(WPARAM code, LPARAM argument)> route);
     // The mixer devices of the settings sheet's audio page, device 0 first; until set, the
     // machine's (tests pass the panel's in-memory device).
     void SetMixerDevices(std::vector<std::shared_ptr<MixerDevice>> devices) {

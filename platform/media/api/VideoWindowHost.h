@@ -9,7 +9,8 @@
 // into directly, one whole frame per request. The window exists for the surface's whole life:
 // it sits inside the owner's picture while there is one and waits unmapped otherwise, so a
 // sink holding its id never draws into a destroyed window. A surface without a screen has no
-// window and receives every frame as an image instead (PresentFrame).
+// window and receives every frame as an image instead (PresentFrame); so does an on-screen
+// surface where there is no X (Qt's Wayland platform), which paints the frames itself.
 
 #include "platform/base/Win32Types.h"
 
@@ -52,7 +53,7 @@ public:
     // the surface or is reset first.
     virtual void SetListener(VideoWindowListener*) {}
 
-    // Any thread (GStreamer's streaming thread), surfaces without a window only: the newest
+    // Any thread (GStreamer's streaming thread), surfaces without an X window only: the newest
     // frame. The image may share the frame's memory; the surface keeps a copy of the QImage
     // (which keeps that memory alive) for as long as it needs it.
     virtual void PresentFrame(const QImage&) {}

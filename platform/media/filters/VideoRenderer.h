@@ -11,9 +11,9 @@
 // sink handles no input (handle-events off), so the picture's mouse input stays with the
 // widgets; it redraws when the surface says the window was exposed or resized.
 //
-// Streaming, off screen: queue -> videoconvert -> BGRx -> appsink. Each frame is wrapped,
-// without a copy, in a QImage that keeps the GStreamer buffer mapped until the surface lets go
-// of it.
+// Streaming, without an X window (off screen, or on screen where Qt paints the picture, on
+// Wayland): queue -> videoconvert -> BGRx -> appsink. Each frame is wrapped, without a copy, in
+// a QImage that keeps the GStreamer buffer mapped until the surface lets go of it.
 
 #include "platform/media/api/GraphInterfaces.h"
 #include "platform/media/graph/StreamFilter.h"

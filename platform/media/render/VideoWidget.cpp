@@ -1,14 +1,18 @@
 #include "platform/media/render/VideoWidget.h"
 
+#include "platform/media/render/FrameMailbox.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
 
-VideoWidget::VideoWidget(QWidget* parent) : QWidget(parent) {
+VideoWidget::VideoWidget(QWidget* parent, const FrameMailbox* frames)
+    : QWidget(parent), m_frames(frames) {
     setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_NativeWindow);
+    // The sink's X window needs a native window to sit in; painted frames need none.
+    if (!m_frames)
+        setAttribute(Qt::WA_NativeWindow);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
 }
@@ -24,14 +28,22 @@ void VideoWidget::SetDrain(HWND owner, HWND drain) {
     // or reparents the widget, so a drain set later needs the flag here, on the widget for a
     // native window made from now on and on the window that exists now.
     setAttribute(Qt::WA_TransparentForMouseEvents, through);
-    setWindowFlag(Qt::WindowTransparentForInput, through);
-    if (QWindow* window = windowHandle())
-        window->setFlag(Qt::WindowTransparentForInput, through);
+    if (testAttribute(Qt::WA_NativeWindow)) {
+        setWindowFlag(Qt::WindowTransparentForInput, through);
+        if (QWindow* window = windowHandle())
+            window->setFlag(Qt::WindowTransparentForInput, through);
+    }
     setMouseTracking(drain != 0 && drain != owner);
 }
 
 void VideoWidget::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), Qt::black);
+    QPainter painter(this);
+    // Shares the frame's buffer, kept mapped until the paint is over, whatever arrives meanwhile.
+    const QImage frame = m_frames ? m_frames->Latest() : QImage();
+    if (frame.isNull())
+        painter.fillRect(rect(), Qt::black);
+    else
+        painter.drawImage(rect(), frame);
 }
 
 void VideoWidget::Forward(UINT message, QMouseEvent* event) {

@@ -1,5 +1,6 @@
 #include "platform/media/render/WidgetVideoHost.h"
 
+#include "platform/media/render/FrameMailbox.h"
 #include "platform/media/render/OverlayWindow.h"
 #include "platform/media/render/VideoWidget.h"
 #include "platform/ui/WindowMessage.h"
@@ -14,7 +15,9 @@
 namespace {
 
 // One renderer's surface: its OverlayWindow (made with the surface, destroyed with it) and the
-// widget it sits in, made when the renderer gets an owner and deleted when it loses it.
+// widget it sits in, made when the renderer gets an owner and deleted when it loses it. Without
+// X (no overlay window) the renderer hands it every frame instead, which the widget paints from
+// the surface's FrameMailbox.
 //
 // The watch follows the widget's native window: before Qt destroys it (the widget deleted, its
 // owner deleted, a reparenting that makes a new one) the overlay window is taken out of it, and
@@ -25,7 +28,13 @@ public:
         : m_overlay([this] {
               if (m_listener)
                   m_listener->WindowExposed();
-          }) {}
+          }) {
+        if (!m_overlay.Id())
+            m_frames = std::make_unique<FrameMailbox>([this] {
+                if (m_widget)
+                    m_widget->update();
+            });
+    }
     ~WidgetSurface() override { delete m_widget.data(); }
 
     void SetOwner(HWND owner) override {
@@ -36,7 +45,7 @@ public:
             return;
         }
         if (!m_widget) {
-            m_widget = new VideoWidget(parent);
+            m_widget = new VideoWidget(parent, m_frames.get());
             m_widgetObject = m_widget.data();
             m_widget->installEventFilter(this);
         } else if (m_widget->parentWidget() != parent) {
@@ -75,6 +84,11 @@ public:
         *height = attached ? m_overlay.Height() : 0;
     }
     void SetListener(VideoWindowListener* listener) override { m_listener = listener; }
+    // Streaming thread; only a surface without an overlay window is given frames.
+    void PresentFrame(const QImage& frame) override {
+        if (m_frames)
+            m_frames->Put(frame);
+    }
 
 private:
     // Puts the overlay window into the widget's native window (made now if need be).
@@ -122,6 +136,7 @@ private:
     }
 
     OverlayWindow m_overlay;
+    std::unique_ptr<FrameMailbox> m_frames; // without an overlay window only
     QPointer<VideoWidget> m_widget;
     QPointer<QObject> m_widgetObject; // the same widget, for comparing events' targets
     QPointer<QWindow> m_watched;      // the widget's native window, watched for its destruction

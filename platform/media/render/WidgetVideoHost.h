@@ -7,8 +7,10 @@
 // WM_LBUTTONDBLCLK, ... with Win32's arguments), so the owner sees them as if they happened on
 // itself; keys stay with the owner, which keeps the focus.
 //
-// Thread: created and used on the user-interface thread. Frames never pass through Qt: the
-// sink draws them from GStreamer's streaming thread on its own X connection.
+// Thread: created and used on the user-interface thread. On X, frames never pass through Qt:
+// the sink draws them from GStreamer's streaming thread on its own X connection. Without X
+// (Qt's Wayland platform) the surface has no X window; the renderer hands it each frame from the
+// streaming thread and the widget paints the newest one.
 
 #include "platform/media/api/VideoWindowHost.h"
 

@@ -144,6 +144,85 @@ TEST_F(PanelButtons, TheEntryTimerEndsAnEntryByItself) {
     EXPECT_EQ(m_panel->DigitState(), 0);
 }
 
+// A channel or input another program sends the video window, handed to the panel: taken as a
+// finished digit entry or the input key would take it, an unfinished entry dropped first.
+TEST_F(PanelButtons, CommandsFromOutsideChangeThePanelAsItsKeysDo) {
+    struct Case {
+        int source;
+        std::vector<int> typed; // digits of an unfinished entry
+        WPARAM code;
+        LPARAM argument;
+        bool taken;
+        int source2, tv, catv; // afterwards
+        Commands sent;
+    };
+    const Case cases[] = {
+        {0, {}, TC_SET_CHANNEL, 7, true, 0, 7, 30, {{TC_SET_CHANNEL, 7}}},
+        {0, {}, TC_CHANNEL_UP, 69, true, 0, 69, 30, {{TC_SET_CHANNEL, 69}}},
+        {1, {}, TC_CHANNEL_DOWN, 125, true, 1, 11, 125, {{TC_SET_CHANNEL, 125}}},
+        {1, {}, TC_SET_CHANNEL, 1, true, 1, 11, 1, {{TC_SET_CHANNEL, 1}}},
+        {0, {}, TC_SET_CHANNEL, 1, true, 0, 11, 30, {}}, // outside the band
+        {0, {}, TC_SET_CHANNEL, 70, true, 0, 11, 30, {}},
+        {1, {}, TC_SET_CHANNEL, 126, true, 1, 11, 30, {}},
+        {1, {}, TC_SET_CHANNEL, 256 + 5, true, 1, 11, 5, {{TC_SET_CHANNEL, 5}}}, // low 8 bits
+        {0, {}, TC_SET_CHANNEL, -256 + 9, true, 0, 9, 30, {{TC_SET_CHANNEL, 9}}},
+        {2, {}, TC_SET_CHANNEL, 7, true, 2, 11, 30, {}}, // a video input has no channel
+        {0, {4}, TC_SET_CHANNEL, 9, true, 0, 9, 30, {{TC_SET_CHANNEL, 9}}},
+        {1, {1, 2}, TC_SET_CHANNEL, 40, true, 1, 11, 40, {{TC_SET_CHANNEL, 40}}},
+        {0, {4}, TC_SET_CHANNEL, 70, true, 0, 4, 30, {}}, // refused: the entry goes on
+        {0,
+         {},
+         TC_SELECT_SOURCE,
+         1,
+         true,
+         1,
+         11,
+         30,
+         {{TC_SELECT_SOURCE, 1}, {TC_SET_CHANNEL, 30}}},
+        {1,
+         {},
+         TC_SELECT_SOURCE,
+         0,
+         true,
+         0,
+         11,
+         30,
+         {{TC_SELECT_SOURCE, 0}, {TC_SET_CHANNEL, 11}}},
+        {0, {}, TC_SELECT_SOURCE, 3, true, 3, 11, 30, {{TC_SELECT_SOURCE, 3}}},
+        {1, {1, 2}, TC_SELECT_SOURCE, 2, true, 2, 11, 30, {{TC_SELECT_SOURCE, 2}}},
+        {0, {}, TC_SELECT_SOURCE, 4, true, 0, 11, 30, {}},
+        {0, {}, TC_SELECT_SOURCE, -1, true, 0, 11, 30, {}},
+        {0, {}, TC_SETTINGS, 0, false, 0, 11, 30, {}}, // the video window's
+        {0, {}, TC_SCAN_TV, 5, false, 0, 11, 30, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "source " << c.source << " code " << c.code << " argument " << c.argument);
+        if (m_panel->DigitTimerRunning()) // an entry left by the case before ends first
+            m_panel->FireTimer(100);
+        WriteNumber(kChannelKey, "Source", static_cast<DWORD>(c.source));
+        WriteNumber(kChannelKey, "TVChannel", 11);
+        WriteNumber(kChannelKey, "CATVChannel", 30);
+        m_panel->LoadChannelSettings();
+        for (int digit : c.typed)
+            m_panel->PressButton(digit == 0 ? 20 : 10 + digit);
+        m_video.received.clear();
+        EXPECT_EQ(m_panel->CommandFromOutside(c.code, c.argument), c.taken);
+        EXPECT_EQ(m_panel->Source(), c.source2);
+        EXPECT_EQ(m_panel->TvChannel(), c.tv);
+        EXPECT_EQ(m_panel->CatvChannel(), c.catv);
+        EXPECT_EQ(m_video.Commands(), c.sent);
+        EXPECT_EQ(m_panel->DigitTimerRunning(), !c.typed.empty() && c.sent.empty());
+    }
+    // What a command changed is stored, as a key's change is.
+    WriteNumber(kChannelKey, "Source", 0);
+    WriteNumber(kChannelKey, "TVChannel", 11);
+    m_panel->LoadChannelSettings();
+    m_panel->CommandFromOutside(TC_SET_CHANNEL, 42);
+    EXPECT_TRUE(ProcessUntil(
+        [] { return ReadRaw(kChannelKey, "TVChannel") == std::string("*\0\0\0", 4); }));
+}
+
 TEST_F(PanelButtons, ActionsChangeThePanelAndSendTheirCommands) {
     struct Step {
         int button;

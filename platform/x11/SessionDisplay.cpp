@@ -1,4 +1,4 @@
-#include "remote/SessionDisplay.h"
+#include "platform/x11/SessionDisplay.h"
 
 #include "platform/x11/WindowSearch.h"
 
