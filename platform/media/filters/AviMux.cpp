@@ -6,7 +6,6 @@
 #include <gst/audio/audio.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -63,8 +62,6 @@ GstPadProbeReturn NoteFieldOrder(GstPad*, GstPadProbeInfo* info, gpointer data) 
 // Samples of priming the AAC encoder (libav's) puts in front of the sound; players without an
 // edit list decode them as sound, so the sound plays that much late.
 constexpr guint64 kAacPriming = 1024;
-// How long the sound waits for the picture's first frame before it goes without.
-constexpr auto kFirstFrameWait = std::chrono::seconds(2);
 
 // Moves a buffer `by` earlier.
 GstBuffer* Earlier(GstBuffer* buffer, GstClockTime by) {
@@ -84,10 +81,8 @@ GstPadProbeReturn AlignFrame(GstPad*, GstPadProbeInfo* info, gpointer data) {
     GstClockTime first;
     {
         std::lock_guard lock(align->mutex);
-        if (!GST_CLOCK_TIME_IS_VALID(align->firstFrame) && GST_CLOCK_TIME_IS_VALID(pts)) {
+        if (!GST_CLOCK_TIME_IS_VALID(align->firstFrame) && GST_CLOCK_TIME_IS_VALID(pts))
             align->firstFrame = pts;
-            align->known.notify_all();
-        }
         first = align->firstFrame;
     }
     if (GST_CLOCK_TIME_IS_VALID(first) && align->toZero)
@@ -101,14 +96,11 @@ GstPadProbeReturn AlignSound(GstPad* pad, GstPadProbeInfo* info, gpointer data) 
     auto* align = static_cast<AviMux::StartAlign*>(data);
     GstClockTime first = GST_CLOCK_TIME_NONE;
     {
-        std::unique_lock lock(align->mutex);
-        align->known.wait_for(lock, kFirstFrameWait, [&] {
-            return GST_CLOCK_TIME_IS_VALID(align->firstFrame) || align->noVideo;
-        });
+        std::lock_guard lock(align->mutex);
         first = align->firstFrame;
-        if (!GST_CLOCK_TIME_IS_VALID(first))
-            align->noVideo = true; // no picture: the sound goes as it comes
     }
+    if (!GST_CLOCK_TIME_IS_VALID(first))
+        return GST_PAD_PROBE_DROP; // before the picture's first frame
     GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
     const GstClockTime pts = GST_BUFFER_PTS(buffer);
     GstCaps* caps = gst_pad_get_current_caps(pad);
@@ -116,8 +108,7 @@ GstPadProbeReturn AlignSound(GstPad* pad, GstPadProbeInfo* info, gpointer data) 
     const bool known = caps && gst_audio_info_from_caps(&audio, caps);
     if (caps)
         gst_caps_unref(caps);
-    if (!GST_CLOCK_TIME_IS_VALID(first) || !GST_CLOCK_TIME_IS_VALID(pts) || !known ||
-        audio.rate <= 0 || audio.bpf <= 0)
+    if (!GST_CLOCK_TIME_IS_VALID(pts) || !known || audio.rate <= 0 || audio.bpf <= 0)
         return GST_PAD_PROBE_OK;
     const auto rate = static_cast<guint64>(audio.rate);
     const GstClockTime start =
@@ -334,10 +325,13 @@ HRESULT AviMux::AddElements(GstBin* bin) {
     {
         std::lock_guard lock(m_align.mutex);
         m_align.firstFrame = GST_CLOCK_TIME_NONE;
-        m_align.noVideo = false;
         m_align.primingSamples = m_container == RecordingContainer::Mp4H264 ? kAacPriming : 0;
         m_align.toZero = m_container == RecordingContainer::MatroskaFfv1;
     }
+    bool hasVideo = false;
+    for (auto& pin : m_pins)
+        hasVideo = hasVideo || (pin->Direction() == PINDIR_INPUT && pin->Partner() &&
+                                pin->ConnectionMajorType() == MEDIATYPE_Video);
     for (auto& pin : m_pins) {
         if (pin->Direction() != PINDIR_INPUT || !pin->Partner())
             continue;
@@ -350,7 +344,7 @@ HRESULT AviMux::AddElements(GstBin* bin) {
         if (video)
             gst_pad_add_probe(in, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, NoteFieldOrder,
                               &m_fieldOrder, nullptr);
-        if (m_container != RecordingContainer::Avi)
+        if (m_container != RecordingContainer::Avi && hasVideo)
             gst_pad_add_probe(in, GST_PAD_PROBE_TYPE_BUFFER, video ? AlignFrame : AlignSound,
                               &m_align, nullptr);
         gst_object_unref(in);

@@ -18,7 +18,6 @@
 #include "platform/media/graph/StreamFilter.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -65,14 +64,14 @@ private:
 
 public:
     // Where a Matroska or MP4 file's time starts: its picture's first frame. The sound is cut to
-    // start with it; in an MP4 later by the AAC encoder's priming, which players decode as
-    // sound (MP4 fragments carry no edit list to take it off). Matroska keeps the times as they
-    // are given, so there both streams are moved to start at 0. Streaming threads.
+    // start with it (sound that comes before the first frame is known is dropped: the sound's
+    // thread never waits for the picture's, which would cost sound in the card's queue); in an MP4
+    // later by the AAC encoder's priming, which players decode as sound (MP4 fragments carry no
+    // edit list to take it off). Matroska keeps the times as they are given, so there both streams
+    // are moved to start at 0. Streaming threads.
     struct StartAlign {
         std::mutex mutex;
-        std::condition_variable known;
         GstClockTime firstFrame = GST_CLOCK_TIME_NONE;
-        bool noVideo = false;
         std::uint64_t primingSamples = 0; // set before the graph runs
         bool toZero = false;              // likewise
     };
