@@ -7,6 +7,11 @@
 
 #include "platform/base/Win32Types.h"
 
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 constexpr UINT WM_TUNER_COMMAND = WM_USER + 10; // 0x040A
 
 constexpr WPARAM TC_CHANNEL_UP = 4;
@@ -49,6 +54,69 @@ constexpr Tuning TuningOf(LRESULT answer) {
 }
 
 // The running tuner's per-user local socket (platform/ui/UserChannel): a connection tells that
-// a tuner of this user runs; the request "quit" ends it as its exit key does.
+// a tuner of this user runs. Its requests, one line each:
+//   "quit"                      ends it as its exit key does;
+//   "command <code> <argument>" the command message, carried out as the X client message is
+//                               (both numbers as its 32-bit data carry them);
+//   "key <keysym> <alt>"        a press of the X keysym (with Alt held when alt is 1) into the
+//                               panel, as one sent to the panel window over X;
+//   "stop-capture"              closes the capture progress dialog as its Escape does;
+//                               answered "1", or "0" when none is open;
+//   "scan <code>"               TC_SCAN_TV or TC_SCAN_CATV reporting on this connection: each
+//                               channel found comes back as "command 50 <channel>", the end as
+//                               "command 56 0"; a client that disconnects stops the scan.
 constexpr const char* kTunerChannelName = "tuner";
 constexpr const char* kTunerQuitRequest = "quit";
+constexpr const char* kTunerCommandRequest = "command";
+constexpr const char* kTunerKeyRequest = "key";
+constexpr const char* kTunerStopCaptureRequest = "stop-capture";
+constexpr const char* kTunerScanRequest = "scan";
+
+// A request line: its word and up to two numbers.
+struct TunerRequest {
+    std::string word;
+    std::int64_t first = 0;
+    std::int64_t second = 0;
+    int numbers = 0;
+};
+
+inline std::string TunerRequestLine(const char* word) {
+    return word;
+}
+inline std::string TunerRequestLine(const char* word, std::int64_t first) {
+    return std::string(word) + ' ' + std::to_string(first);
+}
+inline std::string TunerRequestLine(const char* word, std::int64_t first, std::int64_t second) {
+    return TunerRequestLine(word, first) + ' ' + std::to_string(second);
+}
+
+// The request of `line`: a word of letters and '-', then at most two decimal numbers that fit
+// 32 bits (signed or not), single spaces between them. Nullopt for anything else.
+inline std::optional<TunerRequest> ParseTunerRequest(const std::string& line) {
+    TunerRequest request;
+    std::size_t at = line.find(' ');
+    request.word = line.substr(0, at);
+    if (request.word.empty())
+        return std::nullopt;
+    for (char c : request.word)
+        if (!((c >= 'a' && c <= 'z') || c == '-'))
+            return std::nullopt;
+    while (at != std::string::npos) {
+        const std::size_t next = line.find(' ', at + 1);
+        const std::string text =
+            line.substr(at + 1, next == std::string::npos ? next : next - at - 1);
+        if (request.numbers == 2 || text.empty() || text.size() > 11)
+            return std::nullopt;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (!(text[i] >= '0' && text[i] <= '9') &&
+                !(i == 0 && text[i] == '-' && text.size() > 1))
+                return std::nullopt;
+        const long long n = std::strtoll(text.c_str(), nullptr, 10);
+        if (n < INT32_MIN || n > UINT32_MAX)
+            return std::nullopt;
+        (request.numbers == 0 ? request.first : request.second) = n;
+        ++request.numbers;
+        at = next;
+    }
+    return request;
+}

@@ -212,3 +212,19 @@ std::optional<KeyMessage> KeyDownMessage(const QKeyEvent& event) {
         m.lParam |= kNoScanCodeBit;
     return m;
 }
+
+std::optional<KeyMessage> KeyDownMessageOfKeysym(quint32 keysym, bool alt) {
+    const WORD vk = VirtualKeyFromKeysym(keysym);
+    if (vk == 0)
+        return std::nullopt;
+    KeyMessage m;
+    m.message = alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    m.virtualKey = vk;
+    m.lParam = 1 | kNoScanCodeBit;
+    const KeysymKey* k = FindKeysym(keysym);
+    if (k != nullptr && k->extended)
+        m.lParam |= kExtendedBit;
+    if (alt)
+        m.lParam |= kContextBit;
+    return m;
+}

@@ -34,6 +34,11 @@ struct KeyMessage {
 // event carrying neither scan code nor modifier state.
 std::optional<KeyMessage> KeyDownMessage(const QKeyEvent& event);
 
+// The key-down message of a press of `keysym` (with Alt held when `alt`) that another program
+// of the user asks for by name rather than by key: no scan code, so the key-state bits mark it
+// as a key (the high word is never 0). Nullopt for a keysym without a virtual key.
+std::optional<KeyMessage> KeyDownMessageOfKeysym(quint32 keysym, bool alt);
+
 // The virtual key of an X keysym, 0 when it has none.
 WORD VirtualKeyFromKeysym(quint32 keysym);
 

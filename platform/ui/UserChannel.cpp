@@ -1,49 +1,55 @@
 #include "platform/ui/UserChannel.h"
 
+#include "platform/ui/UserChannelClient.h"
+
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace userchannel {
 
 QString Folder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    QString base = runtime != nullptr && *runtime == '/'
-                       ? QString::fromLocal8Bit(runtime) + QStringLiteral("/vondra")
-                       : QStringLiteral("/tmp/vondra-%1").arg(getuid());
-    const QByteArray path = QFile::encodeName(base);
-    if (mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        return {};
-    // Only a folder of this user's that no one else may enter holds the sockets.
-    struct stat st {};
-    if (lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-        (st.st_mode & 0077) != 0)
-        return {};
-    return base;
+    return QFile::decodeName(QByteArray::fromStdString(FolderPath()));
 }
 
-bool Send(const QString& name, const QByteArray& request, int timeoutMs) {
-    const QString folder = Folder();
-    if (folder.isEmpty())
-        return false;
-    QLocalSocket socket;
-    socket.connectToServer(folder + u'/' + name);
-    if (!socket.waitForConnected(timeoutMs))
-        return false;
-    socket.write(request + '\n');
-    const bool written = socket.waitForBytesWritten(timeoutMs);
-    socket.disconnectFromServer();
-    return written;
+bool Send(const QString& name, const QByteArray& request) {
+    Client client;
+    return client.Connect(QFile::encodeName(name).toStdString()) &&
+           client.WriteLine(request.toStdString());
 }
 
 } // namespace userchannel
+
+namespace {
+
+// Whether the process at the other end of `client` runs as this process's user. The folder's
+// mode keeps others out already; this holds even where that mode was changed.
+bool SameUser(QLocalSocket* client) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(static_cast<int>(client->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer,
+                   &size) != 0) {
+        std::fprintf(stderr, "vondra: a local connection refused: SO_PEERCRED: %s\n",
+                     std::strerror(errno));
+        return false;
+    }
+    if (peer.uid == getuid())
+        return true;
+    std::fprintf(stderr, "vondra: a local connection of user %u (process %d) refused\n",
+                 static_cast<unsigned>(peer.uid), static_cast<int>(peer.pid));
+    return false;
+}
+
+} // namespace
 
 UserChannelServer::UserChannelServer(QObject* parent) : QObject(parent) {}
 
@@ -59,6 +65,7 @@ UserChannelServer::~UserChannelServer() {
 bool UserChannelServer::Listen(const QString& name) {
     if (m_server != nullptr)
         return true;
+    m_heldElsewhere = false;
     const QString folder = userchannel::Folder();
     if (folder.isEmpty())
         return false;
@@ -67,6 +74,7 @@ bool UserChannelServer::Listen(const QString& name) {
     if (fd < 0)
         return false;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        m_heldElsewhere = errno == EWOULDBLOCK;
         close(fd);
         return false;
     }
@@ -85,12 +93,17 @@ bool UserChannelServer::Listen(const QString& name) {
     m_server = server;
     connect(server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* client = m_server->nextPendingConnection()) {
+            if (!SameUser(client)) {
+                client->abort();
+                client->deleteLater();
+                continue;
+            }
             connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
             connect(client, &QLocalSocket::readyRead, this, [this, client] {
                 // Lines only; a client that never ends its line is held to a short one.
                 while (client->canReadLine()) {
                     const QByteArray line = client->readLine(256).trimmed();
-                    emit Request(line);
+                    emit Request(line, client);
                 }
                 if (client->bytesAvailable() > 256)
                     client->abort();

@@ -53,14 +53,20 @@ HWND TunerLink::FindTitled(UINT number) const {
 }
 
 bool TunerLink::FindTuner() {
-    if (m_display == nullptr)
-        return false;
-    m_video = FindTitled(textnum::kVideoTitle);
-    m_panel = FindTitled(textnum::kPanelTitle);
-    return m_video != 0 && m_panel != 0;
+    if (m_display != nullptr) {
+        m_video = FindTitled(textnum::kVideoTitle);
+        m_panel = FindTitled(textnum::kPanelTitle);
+        if (m_video != 0 && m_panel != 0)
+            return true;
+    }
+    m_video = m_panel = 0;
+    return m_channel.Connect(kTunerChannelName);
 }
 
 bool TunerLink::SendCommand(WPARAM code, LPARAM argument) {
+    if (m_channel.Connected())
+        return m_channel.WriteLine(
+            TunerRequestLine(kTunerCommandRequest, code, static_cast<std::int32_t>(argument)));
     if (m_display == nullptr || m_video == 0)
         return false;
     XEvent event{};
@@ -76,6 +82,9 @@ bool TunerLink::SendCommand(WPARAM code, LPARAM argument) {
 }
 
 bool TunerLink::PressKey(unsigned long keysym, bool alt) {
+    if (m_channel.Connected())
+        return m_channel.WriteLine(
+            TunerRequestLine(kTunerKeyRequest, static_cast<std::int64_t>(keysym), alt ? 1 : 0));
     if (m_display == nullptr || m_panel == 0)
         return false;
     const KeyCode keycode = XKeysymToKeycode(m_display, keysym);
@@ -116,6 +125,10 @@ bool TunerLink::PressKey(unsigned long keysym, bool alt) {
 }
 
 bool TunerLink::StopCapture() {
+    if (m_channel.Connected()) {
+        // The tuner answers whether a dialog was open.
+        return m_channel.WriteLine(kTunerStopCaptureRequest) && m_channel.ReadLine() == "1";
+    }
     if (m_display == nullptr)
         return false;
     const HWND dialog = FindTitled(textnum::DialogCaption(textnum::kCaptureStatusDialog));
@@ -138,7 +151,29 @@ bool TunerLink::StopCapture() {
     return true;
 }
 
+bool TunerLink::ScanThroughChannel(WPARAM code, const std::function<void(long)>& found, int stop) {
+    if (!m_channel.WriteLine(TunerRequestLine(kTunerScanRequest, code)))
+        return false;
+    // The reports are the command messages the X path receives, one a line.
+    while (const auto line = m_channel.ReadLine(-1, stop)) {
+        const auto report = ParseTunerRequest(*line);
+        if (!report || report->word != kTunerCommandRequest || report->numbers != 2)
+            continue;
+        if (report->first == static_cast<std::int64_t>(TC_CHANNEL_FOUND))
+            found(static_cast<long>(report->second));
+        else if (report->first == static_cast<std::int64_t>(TC_SCAN_STOP))
+            return true;
+    }
+    // Interrupted, or the tuner went away: the scan stops with the connection.
+    if (m_channel.Connected())
+        m_channel.WriteLine(TunerRequestLine(kTunerCommandRequest, TC_SCAN_STOP, 0));
+    m_channel.Close();
+    return false;
+}
+
 bool TunerLink::Scan(WPARAM code, const std::function<void(long)>& found, int stop) {
+    if (m_channel.Connected())
+        return ScanThroughChannel(code, found, stop);
     if (m_display == nullptr || m_video == 0)
         return false;
     const Atom type = XInternAtom(m_display, kAtomName, False);

@@ -1,13 +1,17 @@
 #pragma once
 
-// The running tuner as vondra-command reaches it over the X display: its video window and
+// The running tuner as vondra-command reaches it: over the X display, its video window and
 // control panel, found by title (the built-in title or the language module's, whichever the
-// tuner shows), the tuner's command message, a key pressed into the panel, and a channel scan
-// whose reports come back to a window of this program.
+// tuner shows); where the display shows no tuner (or there is no display: a tuner on a Wayland
+// compositor), this user's tuner through its local socket (common/TunerCommand.h). Either way
+// the same things: the tuner's command message, a key pressed into the panel, the capture
+// progress dialog's stop, and a channel scan whose reports come back to this program.
 //
-// Thread: one thread; the object holds one connection to $DISPLAY for its life.
+// Thread: one thread; the object holds one connection to $DISPLAY, or to the socket, for its
+// life.
 
 #include "platform/base/Win32Types.h"
+#include "platform/ui/UserChannelClient.h"
 
 #include <functional>
 #include <string>
@@ -24,7 +28,8 @@ public:
     TunerLink(const TunerLink&) = delete;
     TunerLink& operator=(const TunerLink&) = delete;
 
-    // True when the display answers and the tuner's video window and panel are on it.
+    // True when the tuner's video window and panel are on the display, or else this user's
+    // tuner took a connection to its socket.
     bool FindTuner();
 
     // The command message to the video window (a ClientMessage of type "WM_TUNER_COMMAND").
@@ -45,7 +50,11 @@ private:
     // A window titled with the tuner's text `number`, built-in or the language module's.
     HWND FindTitled(UINT number) const;
 
+    // The socket's side of Scan.
+    bool ScanThroughChannel(WPARAM code, const std::function<void(long)>& found, int stop);
+
     _XDisplay* m_display = nullptr;
+    userchannel::Client m_channel; // connected when the tuner is reached through its socket
     std::string m_folder;
     HWND m_video = 0;
     HWND m_panel = 0;

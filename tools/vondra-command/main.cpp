@@ -1,6 +1,6 @@
 // vondra-command: tells the running VondraTV what to do, from a shell or a script.
 //   vondra-command channel 7 | channel up | input composite | volume up | mute | ...
-// Exit status 0 when the command was delivered, 1 when no tuner runs on the display (or there
+// Exit status 0 when the command was delivered, 1 when no tuner of this user runs (or there
 // is no recording to stop, or a scan did not end), 2 when the words are no command.
 
 #include "common/LanguageModule.h"

@@ -1,6 +1,7 @@
 #include "tuner/app/TunerApp.h"
 
 #include "common/LanguageModule.h"
+#include "common/TunerCommand.h"
 #include "common/WindowPlacement.h"
 #include "platform/ui/MessageBox.h"
 #include "tuner/video/RecordingMend.h"
@@ -102,6 +103,12 @@ bool CTunerApp::CheckStartup() {
         for (const QString& title : titles)
             running = running || FindWindowA(nullptr, title.toUtf8().constData()) != 0;
     }
+    // Without an X display showing the windows there is no display-wide mark: the socket's
+    // lock is the mark, and a tuner of this user holding it runs already. (A folder that
+    // cannot be used refuses nothing, as a display that cannot be reached does.)
+    if (!running && QGuiApplication::platformName().startsWith(QLatin1String("wayland")) &&
+        !m_channel.Listen(QString::fromUtf8(kTunerChannelName)))
+        running = m_channel.HeldElsewhere();
     if (running) {
         MessageBox(nullptr, tunerres::OwnString(IDS_ALREADY_RUN),
                    tunerres::OwnString(IDS_ALREADY_RUN_CAPTION), MB_OK | MB_ICONSTOP);

@@ -7,6 +7,7 @@
 // Thread: the user-interface thread, with the QApplication already constructed.
 
 #include "platform/base/Win32Types.h"
+#include "platform/ui/UserChannel.h"
 #include "tuner/app/InstanceLock.h"
 
 #include <memory>
@@ -37,7 +38,10 @@ public:
     // The single-instance and colour-depth checks, with their message boxes. True when
     // start-up may go on. A running tuner is the holder of the display's InstanceLock, or
     // failing that a window titled with string 102, the program's own or its language
-    // module's; once the checks pass this application holds the lock for its run.
+    // module's; once the checks pass this application holds the lock for its run. On a
+    // Wayland compositor, where no X display shows the windows, a running tuner is one of
+    // this user's that serves the tuner's local socket: the check takes the socket for this
+    // run (m_channel).
     bool CheckStartup();
     // The colour-depth part of CheckStartup for a screen of `bits` bits per pixel: below 8
     // refused, 8 to 15 asked, 16 and more accepted.
@@ -51,6 +55,8 @@ public:
     CPanelWnd* m_pPanelWnd = nullptr;
     QWidget* m_pMainWnd = nullptr; // the video window once shown
     InstanceLock m_instanceLock;
+    // The tuner's local socket of this user (common/TunerCommand.h); main serves it.
+    UserChannelServer m_channel;
 
 private:
     class PlacementWatch;

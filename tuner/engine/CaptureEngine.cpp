@@ -192,6 +192,7 @@ HRESULT CCaptureEngine::FindTuner(IAMTVTuner** tuner) {
 
 bool CCaptureEngine::Tune(int channel) {
     m_channel = channel;
+    m_tuned = true;
     const TunerInputType type = TunerInputFor(m_source);
     IAMTVTuner* tuner = nullptr;
     if (FindTuner(&tuner) != S_OK)
@@ -299,6 +300,8 @@ bool CCaptureEngine::SetProcAmp(LONG property, int value) {
         const LONG device = procamp::DeviceValue(value, min, max, step);
         accepted = amp->Set(property, device, VideoProcAmp_Flags_Manual) == S_OK;
     }
+    if (accepted)
+        m_pictureValues[property] = value;
     amp->Release();
     return accepted;
 }

@@ -18,7 +18,9 @@
 #include "tuner/engine/CaptureGraph.h"
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <string>
 
 class ScanWorker;
 
@@ -83,6 +85,13 @@ public:
     // The channel Tune was last given (0 before the first); a scan's tuning does not change it.
     int Channel() const { return m_channel; }
 
+protected:
+    // A picture lost because its card has gone: the folders of the device set are watched until
+    // the card is back under its name at the chosen position, then the graph is built on it
+    // again with the input, channel and picture values it had (CardReturn.cpp). A capture that
+    // the loss ended stays ended.
+    void PreviewLost(HRESULT status) override;
+
 private:
     struct ScanJob;
     // Worker thread: scans the band of g_scanBand with the job's own references.
@@ -90,8 +99,18 @@ private:
 
     bool SetProcAmp(LONG property, int value);
     int GetProcAmp(LONG property);
+    // CardReturn.cpp: the device at the chosen position answers to the lost card's name; a
+    // watched folder changed; the graph on the card that came back.
+    bool LostCardPresent();
+    void LookForLostCard();
+    void PickUpLostCard();
+    void RestoreState();
 
     int m_source = 2;
     int m_channel = 0;
+    bool m_tuned = false;                // Tune has been called
+    std::map<LONG, int> m_pictureValues; // the picture values the device took, by property
+    std::u16string m_lostCard;           // the name of the card that has gone and is watched for
+    bool m_pickingUp = false;            // in PickUpLostCard
     std::unique_ptr<ScanWorker> m_scan;
 };

@@ -115,10 +115,15 @@ protected:
 
     // A preview that stops may be rebuilt once again.
     void ResetPreviewRebuild() { m_previewRebuilt = FALSE; }
+    // Told after the preview has stopped for good (its picture's place says why) or could not
+    // run (its box has said why), with the status that stopped it; nothing by default.
+    virtual void PreviewLost(HRESULT status) { (void)status; }
     // The system device enumerator of this engine's device set.
     HRESULT CreateDeviceEnumerator(ICreateDevEnum** devEnum);
     // The media objects' factory and the thread's media initialisation.
     DeviceSet& Devices() { return m_devices; }
+    // The video window's host; null without one.
+    EngineHost* Host() const { return m_host.get(); }
     // How window messages of a scan reach their window; empty without a host.
     MessageSender ReportSender() const { return m_host ? m_host->Sender() : MessageSender(); }
 

@@ -155,8 +155,11 @@ bool CCaptureGraph::StartPreview() {
             control->Stop();
         control->Release();
     }
-    if (FAILED(hr))
-        return ShowError(kPreviewNotRun, hr);
+    if (FAILED(hr)) {
+        ShowError(kPreviewNotRun, hr);
+        PreviewLost(hr);
+        return false;
+    }
     m_previewing = TRUE;
     if (m_pictureFailed && m_host)
         m_host->ShowPictureFailure({});
@@ -589,8 +592,8 @@ std::string CCaptureGraph::StartFailureCause() {
 
 void CCaptureGraph::PreviewStopped(HRESULT status, const std::string& cause) {
     // Rebuilt once: a stream that stops again, or a rebuild that does not run, leaves the
-    // picture's place saying why.
-    const bool retry = !m_previewRebuilt;
+    // picture's place saying why. Not on a device that has gone, which the rebuild cannot open.
+    const bool retry = !m_previewRebuilt && status != STATUS_DEVICE_GONE;
     m_previewRebuilt = TRUE;
     StopPreview();
     if (retry) {
@@ -605,6 +608,7 @@ void CCaptureGraph::PreviewStopped(HRESULT status, const std::string& cause) {
     m_pictureFailed = TRUE;
     if (m_host)
         m_host->ShowPictureFailure(shown);
+    PreviewLost(status);
 }
 
 void CCaptureGraph::ShowCaptureFailure() {

@@ -17,6 +17,8 @@
 #include <QString>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 // Hands window message `message` to the window named by `target` on the user-interface thread
 // and returns once it has been handled; delivers nothing when no window has that handle. Called
@@ -52,6 +54,17 @@ public:
     virtual void SetTimer(UINT id, UINT milliseconds) = 0;
     virtual void KillTimer(UINT id) = 0;
     virtual bool TimerActive(UINT id) const = 0;
+
+    // Calls `changed` on the user-interface thread, after the entries of any of `folders` have
+    // appeared, vanished or changed their rights and then stayed still for a moment (a burst of
+    // changes makes one call), until the next WatchFolders: that one replaces the watch, and
+    // one with no folders ends it. The call may end or replace the watch. A host without a
+    // watch of its own watches nothing.
+    virtual void WatchFolders(const std::vector<std::string>& folders,
+                              std::function<void()> changed) {
+        (void)folders;
+        (void)changed;
+    }
 
     // How the scan worker's reports reach their window. The sender may be called after the
     // host (and the engine) are gone, so it holds nothing of the host. Empty: reports go

@@ -6,11 +6,18 @@
 #include "tuner/engine/CaptureReport.h"
 
 #include <QEvent>
+#include <QFileSystemWatcher>
 #include <QLabel>
+#include <QStringList>
+#include <QTimer>
 
 #include <cstdio>
 
 namespace {
+
+// How long the watched folders must stay still before the watch calls: device nodes come in
+// bursts (the node, then its rights from udev).
+constexpr int kSettleMs = 300;
 
 // Keeps the box modal for the whole program, as error boxes of the engine always are.
 constexpr UINT MB_TASKMODAL_FLAG = 0x2000;
@@ -45,7 +52,11 @@ EngineWindow::EngineWindow(QWidget* window) : m_window(window), m_handle(HwndOf(
     });
 }
 
-EngineWindow::~EngineWindow() = default;
+EngineWindow::~EngineWindow() {
+    // Destroys the timer before the watcher whose signal restarts it.
+    m_settle.reset();
+    m_folders.reset();
+}
 
 RECT EngineWindow::ClientRect() const {
     if (!m_window)
@@ -79,6 +90,13 @@ void EngineWindow::ShowError(const char* text, const char* details) {
 }
 
 void EngineWindow::ShowPictureFailure(const QString& text) {
+    if (!text.isEmpty())
+        std::fprintf(stderr, "VondraTV: %s\n",
+                     QString(text)
+                         .replace(QLatin1String("\n\n"), QLatin1String(": "))
+                         .replace(QLatin1Char('\n'), QLatin1Char(' '))
+                         .toUtf8()
+                         .constData());
     if (!m_window)
         return;
     if (text.isEmpty()) {
@@ -128,4 +146,30 @@ MessageSender EngineWindow::Sender() const {
     return [](HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
         SendMessage(target, message, wParam, lParam);
     };
+}
+
+void EngineWindow::WatchFolders(const std::vector<std::string>& folders,
+                                std::function<void()> changed) {
+    if (!m_folders) {
+        m_folders = std::make_unique<QFileSystemWatcher>();
+        m_settle = std::make_unique<QTimer>();
+        m_settle->setSingleShot(true);
+        m_settle->setInterval(kSettleMs);
+        QObject::connect(m_folders.get(), &QFileSystemWatcher::directoryChanged, m_settle.get(),
+                         [this] { m_settle->start(); });
+        QObject::connect(m_settle.get(), &QTimer::timeout, m_settle.get(), [this] {
+            // A copy: the call may replace the watch, and with it m_changed.
+            const std::function<void()> call = m_changed;
+            if (call)
+                call();
+        });
+    }
+    m_settle->stop();
+    const QStringList watched = m_folders->directories();
+    if (!watched.isEmpty())
+        m_folders->removePaths(watched);
+    m_changed = folders.empty() ? std::function<void()>() : std::move(changed);
+    for (const std::string& folder : folders)
+        if (!m_folders->addPath(QString::fromStdString(folder)))
+            std::fprintf(stderr, "VondraTV: cannot watch %s for capture devices\n", folder.c_str());
 }

@@ -14,8 +14,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+class QFileSystemWatcher;
+class QTimer;
 class WindowTimers;
 
 class EngineWindow : public EngineHost {
@@ -38,10 +43,17 @@ public:
     // Synchronous WindowMessageEvents to this process's windows, by handle; with or without a
     // widget of its own.
     MessageSender Sender() const override;
+    // Through one file system watcher and one timer for the host's life, whatever the number
+    // of watches.
+    void WatchFolders(const std::vector<std::string>& folders,
+                      std::function<void()> changed) override;
 
 private:
     QPointer<QWidget> m_window;
     QPointer<QLabel> m_failure; // the picture failure's label, while shown
     HWND m_handle = 0;
     std::unique_ptr<WindowTimers> m_timers;
+    std::unique_ptr<QFileSystemWatcher> m_folders; // made at the first watch
+    std::unique_ptr<QTimer> m_settle;              // runs from a change until things are still
+    std::function<void()> m_changed;
 };

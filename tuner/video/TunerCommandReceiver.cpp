@@ -56,9 +56,14 @@ bool TunerCommandReceiver::nativeEventFilter(const QByteArray& eventType, void* 
     // unsigned X id: both survive the round trip through LPARAM.
     const WPARAM code = ev->data.data32[0];
     const LPARAM argument = static_cast<std::int32_t>(ev->data.data32[1]);
-    // Carried out from the event loop rather than inside the X event dispatch, because a
-    // command may run a modal dialog. X senders never wait for an answer, and the order of
-    // the messages is kept.
+    Deliver(code, argument);
+    return true;
+}
+
+void TunerCommandReceiver::Deliver(WPARAM code, LPARAM argument) {
+    // Carried out from the event loop rather than inside the X event dispatch (or the socket's
+    // read), because a command may run a modal dialog. Senders never wait for an answer, and
+    // the order of the messages is kept.
     QWidget* window = m_window;
     QMetaObject::invokeMethod(
         window,
@@ -67,5 +72,4 @@ bool TunerCommandReceiver::nativeEventFilter(const QByteArray& eventType, void* 
                 SendMessage(window, WM_TUNER_COMMAND, code, argument);
         },
         Qt::QueuedConnection);
-    return true;
 }

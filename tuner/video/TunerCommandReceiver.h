@@ -7,7 +7,7 @@
 // takes it first.
 //
 // Thread: user-interface thread (installed on the application's native event dispatch).
-// Without an X connection (offscreen platform) it receives nothing.
+// Without an X connection (offscreen, Wayland) it receives nothing over X; Deliver still works.
 
 #include <QAbstractNativeEventFilter>
 
@@ -31,6 +31,10 @@ public:
     // gets nothing. Null: every command goes to the window.
     using Route = std::function<bool(WPARAM code, LPARAM argument)>;
     void SetRoute(Route route) { m_route = std::move(route); }
+
+    // A command from another program that reached the tuner by another way (its local
+    // socket): carried out exactly as a received client message is, route first.
+    void Deliver(WPARAM code, LPARAM argument);
 
     // The atom of the message type; 0 without an X connection.
     std::uint32_t Atom() const { return m_atom; }

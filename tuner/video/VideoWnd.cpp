@@ -130,6 +130,31 @@ void CVideoWnd::SetOutsideRoute(std::function<bool(WPARAM code, LPARAM argument)
         m_receiver->SetRoute(std::move(route));
 }
 
+void CVideoWnd::CommandFromOutside(WPARAM code, LPARAM argument) {
+    if (m_receiver)
+        m_receiver->Deliver(code, argument);
+}
+
+void CVideoWnd::ScanFromOutside(std::unique_ptr<ScanReportTarget> target, int band) {
+    // Queued behind the commands sent before it, as a scan's client message would be.
+    auto* relay = new ScanRelay(this, std::move(target));
+    QPointer<ScanRelay> guard = relay;
+    QMetaObject::invokeMethod(
+        this,
+        [this, guard, band] {
+            if (guard && (!m_engine || !m_engine->StartScan(guard->Handle(), band)))
+                delete guard.data();
+        },
+        Qt::QueuedConnection);
+}
+
+bool CVideoWnd::CloseCaptureStatus() {
+    if (!m_statusDlg)
+        return false;
+    m_statusDlg->reject();
+    return true;
+}
+
 RECT CVideoWnd::PictureRect(int w, int h, bool maximised) {
     // RECT used as (left, top, width, height) here, the four numbers SetVideoPosition takes.
     if (maximised)

@@ -22,6 +22,7 @@
 
 class CCaptureEngine;
 class CCaptureStatusDlg;
+class ScanReportTarget;
 class EngineHost;
 class MixerDevice;
 class TunerCommandReceiver;
@@ -53,6 +54,16 @@ public:
     // dispatch: `route` says whether it took the command. The program hands the panel the
     // commands that change what the panel shows, so its display follows them.
     void SetOutsideRoute(std::function<bool(WPARAM code, LPARAM argument)> route);
+    // A command another program sent through the tuner's local socket: carried out as the X
+    // client message is (the route first, later from the event loop).
+    void CommandFromOutside(WPARAM code, LPARAM argument);
+    // A scan another program asked for through the tuner's local socket, reporting to
+    // `target`: as TC_SCAN_TV (band 0) or TC_SCAN_CATV (band 1) from the event loop; a scan
+    // that cannot start tells the target its end at once.
+    void ScanFromOutside(std::unique_ptr<ScanReportTarget> target, int band);
+    // Closes the capture progress dialog as its Escape does (the capture ends): false when
+    // none is open.
+    bool CloseCaptureStatus();
     // The mixer devices of the settings sheet's audio page, device 0 first; until set, the
     // machine's (tests pass the panel's in-memory device).
     void SetMixerDevices(std::vector<std::shared_ptr<MixerDevice>> devices) {

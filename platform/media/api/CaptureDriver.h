@@ -30,4 +30,8 @@ public:
 
     // Devices of CLSID_VideoInputDeviceCategory or CLSID_AudioInputDeviceCategory.
     virtual std::vector<CaptureDevice> Devices(REFCLSID category) = 0;
+    // The folders holding the driver's device nodes: a device that comes or goes shows there as
+    // an entry that appears, vanishes or changes its rights. Empty when the driver's devices
+    // never come or go while the program runs.
+    virtual std::vector<std::string> DeviceFolders() const { return {}; }
 };

@@ -22,3 +22,7 @@ HRESULT DeviceSet::CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD,
         return REGDB_E_CLASSNOTREG;
     return m_backend->CreateInstance(rclsid, riid, ppv);
 }
+
+std::vector<std::string> DeviceSet::DeviceFolders() const {
+    return m_backend ? m_backend->DeviceFolders() : std::vector<std::string>();
+}

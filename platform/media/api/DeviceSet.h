@@ -13,6 +13,8 @@
 #include "platform/media/api/GraphInterfaces.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 inline constexpr CLSID CLSID_CaptureGraphBuilder{
     0xBF87B6E0, 0x8C27, 0x11D0, {0xB3, 0xF0, 0x00, 0xAA, 0x00, 0x37, 0x61, 0xC5}};
@@ -35,6 +37,8 @@ public:
     virtual HRESULT CreateInstance(REFCLSID clsid, REFIID riid, void** ppv) = 0;
     virtual HRESULT Initialize() { return S_OK; }
     virtual void Uninitialize() {}
+    // See DeviceSet::DeviceFolders.
+    virtual std::vector<std::string> DeviceFolders() const { return {}; }
 };
 
 class DeviceSet {
@@ -50,6 +54,10 @@ public:
     // given. CLSID_CaptureGraphBuilder, CLSID_FilterGraph, CLSID_SystemDeviceEnum.
     HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid,
                              void** ppv) const;
+
+    // The folders where the set's capture devices appear and vanish (device nodes such as
+    // /dev/video0), each once; empty when none of its devices can come or go.
+    std::vector<std::string> DeviceFolders() const;
 
     DeviceSetBackend* Backend() const { return m_backend.get(); }
 

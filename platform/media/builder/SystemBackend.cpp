@@ -1,11 +1,13 @@
 #include "platform/media/builder/SystemBackend.h"
 
+#include "platform/media/api/CaptureDriver.h"
 #include "platform/media/builder/CaptureGraphBuilder.h"
 #include "platform/media/graph/FilterGraph.h"
 #include "platform/media/graph/SystemDeviceEnum.h"
 
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -41,6 +43,15 @@ public:
         else
             return REGDB_E_CLASSNOTREG;
         return object->QueryInterface(riid, ppv);
+    }
+
+    std::vector<std::string> DeviceFolders() const override {
+        std::vector<std::string> folders;
+        for (const auto& driver : m_drivers)
+            for (std::string& folder : driver->DeviceFolders())
+                if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+                    folders.push_back(std::move(folder));
+        return folders;
     }
 
 private:

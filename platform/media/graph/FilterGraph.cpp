@@ -420,5 +420,8 @@ GstBusSyncReply FilterGraph::OnBusMessage(GstBus*, GstMessage* message, gpointer
     default:
         break;
     }
+    // A handler that drops a message frees it: each message holds its source, so one left
+    // behind keeps the pipeline, its elements and their descriptors alive after the stop.
+    gst_message_unref(message);
     return GST_BUS_DROP;
 }

@@ -112,12 +112,20 @@ void EmuCard::Detach(EmuHandle* handle) {
         t.join();
 }
 
-void EmuCard::Unplug() {
+void EmuCard::Unplug(bool fresh) {
     std::vector<std::thread> ended;
     {
         Lock lock(m_mutex);
         for (EmuHandle* h : m_handles)
             h->gone = true;
+        if (fresh) {
+            m_controls = EmuControls(m_config.family);
+            m_input = 0;
+            m_audio = 0;
+            m_frequency =
+                m_config.stationsKHz.empty() ? kRangeLow : m_config.stationsKHz.front() * 2 / 125;
+            m_tunedAt = std::chrono::steady_clock::now();
+        }
         if (m_owner) {
             StopStreaming();
             FreeBuffers();

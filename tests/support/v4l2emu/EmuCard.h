@@ -74,8 +74,9 @@ public:
     bool HasEvent(EmuHandle* handle);
     // The card vanishes: every open handle is gone for good (its calls fail with ENODEV and its
     // descriptor polls ready, so a blocked or polling client wakes), streaming stops and the
-    // buffers are freed. Handles attached later work on the card as before.
-    void Unplug();
+    // buffers are freed. Handles attached later work on the card as before; with `fresh`, on a
+    // card just plugged in (see V4L2EMU_PATH_FILE in V4l2Emu.h).
+    void Unplug(bool fresh = false);
 
 private:
     enum class BufState { Dequeued, Queued, Active, Done };

@@ -70,6 +70,8 @@ EmuConfig EmuConfig::FromEnvironment() {
             std::fprintf(stderr, "v4l2emu: V4L2EMU_LOCK_MS '%s' is not a number; using %u\n", lock,
                          kDefaultLockMs);
     }
+    if (const char* file = std::getenv("V4L2EMU_PATH_FILE"))
+        config.pathFile = std::strcmp(file, "1") == 0;
     return config;
 }
 

@@ -14,6 +14,7 @@ struct EmuConfig {
     std::vector<unsigned> stationsKHz;
     Family family = Family::Saa7134;
     unsigned lockMs = 0;
+    bool pathFile = false; // V4L2EMU_PATH_FILE=1: a real file at the path is the card's presence
 
     // Reads V4L2EMU_*; a malformed value falls back to the default and says so on stderr.
     static EmuConfig FromEnvironment();

@@ -20,8 +20,11 @@
 #include <memory>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
 #include <string>
+#include <thread>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/select.h>
@@ -45,6 +48,9 @@ template <typename F> F Next(const char* name) {
         return fn;                                                                                 \
     }())
 
+// Set in the child of a fork (pthread_atfork, registered with the registry).
+bool g_forkedChild = false;
+
 // Descriptors open on the device, and the card behind them. Created on first use and never
 // destroyed: calls can arrive from any thread until the process is gone.
 class Registry {
@@ -56,8 +62,14 @@ public:
 
     bool IsDevicePath(const char* path) { return path && Config().path == path; }
     bool IsUeventPath(const char* path) const { return path && m_ueventPath == path; }
-    // Whether the card is unplugged now: its path and sysfs entry are absent.
-    bool Unplugged() const { return m_unplugged.load(std::memory_order_acquire); }
+    // Whether the card is unplugged now: its path and sysfs entry are absent. With
+    // V4L2EMU_PATH_FILE, also while no real file is at the path.
+    bool Unplugged() {
+        if (m_unplugged.load(std::memory_order_acquire))
+            return true;
+        const v4l2emu::EmuConfig& config = Config();
+        return config.pathFile && NEXT(access)(config.path.c_str(), F_OK) != 0;
+    }
     void SetUnplugged(bool unplugged) {
         m_unplugged.store(unplugged, std::memory_order_release);
         if (unplugged)
@@ -74,8 +86,11 @@ public:
     }
     EmuCard& Card() {
         std::lock_guard lock(m_mutex);
-        if (!m_card)
+        if (!m_card) {
             m_card = new EmuCard(Config());
+            if (Config().pathFile)
+                WatchPathFile(m_card);
+        }
         return *m_card;
     }
 
@@ -105,7 +120,43 @@ public:
     }
 
 private:
+    // V4L2EMU_PATH_FILE: a thread for the rest of the process that unplugs `card` whenever the
+    // file at its path is removed (or renamed away). Its return needs no thread: Unplugged()
+    // looks at the file.
+    void WatchPathFile(EmuCard* card) {
+        const std::string path = Config().path;
+        const std::size_t slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        const int fd = inotify_init1(IN_CLOEXEC);
+        if (fd < 0 || inotify_add_watch(fd, folder.c_str(), IN_DELETE | IN_MOVED_FROM) < 0) {
+            std::fprintf(stderr, "v4l2emu: cannot watch %s: %s\n", folder.c_str(),
+                         std::strerror(errno));
+            if (fd >= 0)
+                NEXT(close)(fd);
+            return;
+        }
+        std::thread([fd, name, card] {
+            alignas(inotify_event) char buffer[4096];
+            for (;;) {
+                const ssize_t got = NEXT(read)(fd, buffer, sizeof buffer);
+                if (got <= 0) {
+                    if (got < 0 && errno == EINTR)
+                        continue;
+                    return;
+                }
+                for (ssize_t at = 0; at < got;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                    if (event->len > 0 && name == event->name)
+                        card->Unplug(true);
+                    at += ssize_t(sizeof(inotify_event) + event->len);
+                }
+            }
+        }).detach();
+    }
+
     Registry() {
+        pthread_atfork(nullptr, nullptr, [] { g_forkedChild = true; });
         m_ueventPath = "/sys/dev/char/" + std::to_string(v4l2emu::kMajor) + ":" +
                        std::to_string(v4l2emu::kMinor) + "/uevent";
         m_uevent = "MAJOR=" + std::to_string(v4l2emu::kMajor) +
@@ -192,7 +243,7 @@ void FillStat(struct stat* st) {
 // The path names the unplugged card (a descriptor of it still answers fstat).
 bool MissingAt(const char* path) {
     Registry& registry = Registry::Get();
-    return registry.Unplugged() && registry.IsDevicePath(path);
+    return registry.IsDevicePath(path) && registry.Unplugged();
 }
 
 bool IsDeviceAt(int dirfd, const char* path, int flags) {
@@ -376,7 +427,10 @@ FILE* fopen64(const char* path, const char* mode) {
 // ---- descriptors ----
 
 int close(int fd) {
-    Registry::Get().Remove(fd);
+    // A child forked from a threaded program (libdbus starting its helper, say) closes what it
+    // inherited before exec; the card's locks may be held by threads the child does not have.
+    if (!g_forkedChild)
+        Registry::Get().Remove(fd);
     return NEXT(close)(fd);
 }
 

@@ -14,6 +14,13 @@
 //   V4L2EMU_LOCK_MS   tuner lock delay after a frequency change, default 100. Until it has passed
 //                     VIDIOC_G_TUNER reports signal 0 and the picture is snow; after it, 0xffff on
 //                     a station and 0 elsewhere.
+//   V4L2EMU_PATH_FILE 1: the card is plugged in while a real file exists at V4L2EMU_PATH, so a
+//                     test can pull it out of a program it started and plug it back in from its
+//                     own process: removing the file unplugs the card (as v4l2emu_unplug does,
+//                     seen by a thread of the library that watches the file's folder), creating
+//                     it again plugs it back in. The card then comes back as one just plugged in
+//                     does: input 0, tuned to the first station, controls at their defaults.
+//                     The file's folder sees the comings and goings as a real /dev does.
 //
 // The card: driver "v4l2emu", card "Vondra Emulated TV Card", bus_info "platform:v4l2emu";
 // capabilities VIDEO_CAPTURE | TUNER | AUDIO | READWRITE | STREAMING | EXT_PIX_FORMAT |

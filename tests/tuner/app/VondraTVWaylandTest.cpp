@@ -1,8 +1,12 @@
 // The built VondraTV on Qt's Wayland platform under a headless Weston, with no X server at all:
 // it shows the virtual card's moving picture, painted from the frames it gets, and ends as
-// usual.
+// usual; a second start is refused, and vondra-command reaches it through its socket.
 
+#include "common/SettingsLayout.h"
+#include "common/TunerCommand.h"
+#include "platform/ui/UserChannelClient.h"
 #include "tests/support/Desktop.h"
+#include "tests/support/StoredValues.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/WestonServer.h"
@@ -16,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -131,6 +136,109 @@ TEST(VondraTVOnWayland, ShowsTheMovingPicture) {
     tuner.Signal(SIGTERM);
     EXPECT_EQ(tuner.Wait(60s), 0) << tuner.Stderr();
     EXPECT_EQ(tuner.Stderr(), "");
+}
+
+struct Result {
+    int code;
+    std::string out, err;
+};
+
+Result Command(const std::vector<std::string>& words) {
+    std::vector<std::string> argv{testsupport::BinDir() + "/vondra-command"};
+    argv.insert(argv.end(), words.begin(), words.end());
+    Subprocess p(argv);
+    const auto code = p.Wait(120s);
+    return {code.value_or(-1), p.Stdout(), p.Stderr()};
+}
+
+// The tuner of this user answers on its socket: it has made its windows and takes requests.
+bool TunerAnswers() {
+    userchannel::Client client;
+    return client.Connect(kTunerChannelName) && client.WriteLine(kTunerStopCaptureRequest) &&
+           client.ReadLine(2000) == "0";
+}
+
+// On a Wayland compositor no X display marks the running tuner: its socket does. A second
+// start shows the box (its title reaches the compositor; the second tuner's windows never do)
+// and ends with 0 once it is dismissed, the first runs on. vondra-command's words reach the
+// tuner through the socket as they do over X: a channel number goes through the panel (which
+// stores it), the panel's channel key steps it, a scan prints the band's stations, the exit key
+// ends it.
+TEST(VondraTVOnWayland, SecondStartRefusedAndCommandsReachItThroughItsSocket) {
+    testsupport::TempConfig config;
+    WestonServer weston;
+    ASSERT_EQ(weston.Error(), "") << "Weston did not start";
+    testsupport::WriteNumber(settings::kChannelKey, settings::kSource, 0);
+    testsupport::WriteNumber(settings::kChannelKey, settings::kTVChannel, 5);
+    // Channels 4 and 6 registered, for the panel's channel keys to step between.
+    std::string registered(settings::kTVLength, '0');
+    registered[4] = registered[6] = '1';
+    testsupport::WriteString(settings::kChannelKey, settings::kTV, registered);
+    setenv("QT_QPA_PLATFORM", "wayland", 1);
+    setenv("LANG", "ko_KR.UTF-8", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+
+    Subprocess tuner({testsupport::TunerPath()});
+    ASSERT_TRUE(WaitUntil([&] { return !tuner.Running() || TunerAnswers(); }, 120s));
+    ASSERT_TRUE(tuner.Running()) << tuner.Stderr();
+
+    {
+        // The protocol as the compositor sees it, on stderr.
+        setenv("WAYLAND_DEBUG", "client", 1);
+        Subprocess second({testsupport::TunerPath()});
+        unsetenv("WAYLAND_DEBUG");
+        const std::string boxTitle = "set_title(\"Vondra Tuner Execute\")";
+        const bool boxShown = WaitUntil(
+            [&] {
+                return !second.Running() || second.Stderr().find(boxTitle) != std::string::npos;
+            },
+            60s);
+        ASSERT_TRUE(boxShown && second.Running())
+            << "no box; exit " << second.Wait(0ms).value_or(-1) << "\n"
+            << second.Stderr().substr(0, 4000);
+        EXPECT_EQ(second.Stderr().find(testsupport::kVideoTitle), std::string::npos);
+        // No key reaches a headless compositor's window: the exit signal dismisses the box.
+        second.Signal(SIGTERM);
+        EXPECT_EQ(second.Wait(30s), 0);
+    }
+    EXPECT_TRUE(tuner.Running());
+    EXPECT_TRUE(TunerAnswers());
+
+    // The panel stores a channel it takes as soon as it takes it.
+    const auto stored = [](DWORD channel) {
+        return WaitUntil(
+            [&] {
+                return testsupport::ReadRaw(settings::kChannelKey, settings::kTVChannel) ==
+                       std::string(reinterpret_cast<const char*>(&channel), 4);
+            },
+            30s);
+    };
+    Result r = Command({"channel", "7"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(stored(7));
+    // The panel's channel key steps down from 7 to the registered 6.
+    r = Command({"channel", "down"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(stored(6));
+    r = Command({"channel", "7"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(stored(7));
+    r = Command({"scan", "antenna"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "4\n6\n9\n11\n13\n24\n46\n");
+    r = Command({"record", "stop"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("진행 중인 녹화가 없습니다"), std::string::npos) << r.err;
+    r = Command({"quit"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(tuner.Wait(60s), 0) << tuner.Stderr();
+    EXPECT_EQ(tuner.Stderr(), "");
+    EXPECT_TRUE(stored(7));
+
+    r = Command({"channel", "7"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "vondra-command: VondraTV가 실행 중이 아닙니다\n");
 }
 
 } // namespace

@@ -255,3 +255,31 @@ TEST_F(Card, CaptureThatCannotOpenItsFileNamesTheCause) {
 }
 
 } // namespace
+
+namespace {
+
+int OpenDescriptors() {
+    int count = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        ++count;
+    return count;
+}
+
+// Each graph that stops goes whole, its GStreamer pipeline and the descriptors of its elements
+// with it: a graph built again and again (a card picked up after each loss) holds no more.
+TEST_F(Card, GraphsBuiltAgainLeaveNothingOpenBehind) {
+    ASSERT_FALSE(NextFrame().isNull());
+    engine->Restart();
+    ASSERT_FALSE(NextFrame().isNull());
+    const int before = OpenDescriptors();
+    for (int i = 0; i < 8; ++i) {
+        engine->Restart();
+        ASSERT_TRUE(engine->Previewing());
+        ASSERT_FALSE(NextFrame().isNull());
+    }
+    EXPECT_LE(OpenDescriptors(), before + 1);
+}
+
+} // namespace

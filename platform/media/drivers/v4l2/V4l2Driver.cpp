@@ -27,10 +27,30 @@ V4l2Driver::V4l2Driver(std::optional<std::vector<std::string>> paths) : m_paths(
     // and emulates controls: the stream would no longer be the format our own descriptor sees,
     // and its raw system calls bypass the C library. The stream must be the device's own.
     unsetenv("GST_V4L2_USE_LIBV4L2");
+    // A v4l2src that stops on a driver that lets it orphan its buffers (videobuf2's
+    // V4L2_BUF_CAP_SUPPORTS_ORPHANED_BUFS) orphans them, and GStreamer 1.22 then keeps the
+    // element, its buffer pool and its descriptor of the device for the rest of the process:
+    // every graph that stops (a restart, a recording, a card pulled out and picked up again)
+    // would leave one behind. Drained instead, they go with the graph.
+    setenv("GST_V4L2_FORCE_DRAIN", "1", 1);
 }
 
 std::vector<std::string> V4l2Driver::Paths() const {
     return m_paths ? *m_paths : VideoDevicePaths();
+}
+
+std::vector<std::string> V4l2Driver::DeviceFolders() const {
+    if (!m_paths)
+        return {"/dev"};
+    std::vector<std::string> folders;
+    for (const std::string& path : *m_paths) {
+        std::string folder = std::filesystem::path(path).parent_path().string();
+        if (folder.empty())
+            folder = ".";
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(std::move(folder));
+    }
+    return folders;
 }
 
 std::vector<CaptureDevice> V4l2Driver::Devices(REFCLSID category) {

@@ -23,6 +23,8 @@ public:
     explicit V4l2Driver(std::optional<std::vector<std::string>> paths = std::nullopt);
 
     std::vector<CaptureDevice> Devices(REFCLSID category) override;
+    // The folders of the given paths, or /dev.
+    std::vector<std::string> DeviceFolders() const override;
 
     // How long AutoTune waits for the tuner to lock, and how often it looks (500 and 50 ms
     // by default); for the devices listed from now on.
