@@ -86,12 +86,15 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Vondra developers")
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The libraries the programs link are found by dpkg-shlibdeps; what they load at run time
-# (Qt's X11 platform plugin, GStreamer's elements, the fonts of the Korean texts) is listed.
+# (Qt's X11 platform plugin, GStreamer's elements: the recording formats need FFV1 and AAC from
+# gstreamer1.0-libav and x264 from gstreamer1.0-plugins-ugly; the fonts of the Korean texts)
+# is listed.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), qt6-qpa-plugins, \
 libgstreamer1.0-0 (>= 1.22), libgstreamer-plugins-base1.0-0 (>= 1.22), \
-gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-x, gstreamer1.0-alsa, \
+gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-ugly, gstreamer1.0-libav, \
+gstreamer1.0-x, gstreamer1.0-alsa, \
 libasound2, libsqlite3-0, libx11-6, libxtst6, fonts-noto-cjk")
 # Qt's Wayland platform plugin, for a desktop without any X display.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")

@@ -10,6 +10,8 @@
 //                         20101 .. 20109  the configuration sheet's buttons
 //                         20111 .. 20119  the capture settings dialog's messages and file filter
 //                         20121 .. 20129  the channel page's scan line
+//                         20131 .. 20139  the capture settings dialog's format and rate choices
+//                         20141 .. 20149  the box of recordings mended at start
 //   29001 .. 29009      message box buttons (both programs, platform/ui/MessageBox.h)
 //   29011 .. 29019      the settings store's messages (both programs, common/StoreMessages.h)
 //   30001 .. 30099      Sigwake: its message boxes and the tray tip
@@ -94,6 +96,28 @@ constexpr UINT kSheetApply = 20103;
 // the file dialog's filter.
 constexpr UINT kNotUnsigned = 20111;
 constexpr UINT kAviFilter = 20112;
+
+// ---- The capture settings dialog's choices: the file filters of the other formats, the three
+// labels, the formats' names and the two rates' names.
+constexpr UINT kMkvFilter = 20131;
+constexpr UINT kMp4Filter = 20132;
+constexpr UINT kFormatLabel = 20133;
+constexpr UINT kCaptureRateLabel = 20134;
+constexpr UINT kPreviewRateLabel = 20135;
+constexpr UINT kFormatAvi = 20136;
+constexpr UINT kFormatMkv = 20137;
+constexpr UINT kFormatMp4 = 20138;
+constexpr UINT kRateFull = 20139;
+
+// ---- The box of recordings a crash left unfinished, mended at the next start: caption, the
+// opening line, and one line per file: AVI mended in place (file, frames), Matroska mended
+// beside (file, new file), MP4 fine as it is (file), not mended (file, reason).
+constexpr UINT kMendCaption = 20141;
+constexpr UINT kMendIntro = 20142;
+constexpr UINT kMendAvi = 20143;
+constexpr UINT kMendBeside = 20144;
+constexpr UINT kMendFine = 20145;
+constexpr UINT kMendFailed = 20146;
 
 // ---- The channel page's scan line: the progress while the band has registrations that the
 // scan's finds replace (channel, place, band size, registrations), and the end of a scan that

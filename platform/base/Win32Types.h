@@ -49,6 +49,11 @@ struct POINT {
     friend bool operator==(const POINT&, const POINT&) = default;
 };
 
+struct SIZE {
+    LONG cx = 0;
+    LONG cy = 0;
+};
+
 // Window message numbers used between our windows.
 constexpr UINT WM_CREATE = 0x0001;
 constexpr UINT WM_DESTROY = 0x0002;

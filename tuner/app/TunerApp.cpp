@@ -4,6 +4,7 @@
 #include "common/TunerCommand.h"
 #include "common/WindowPlacement.h"
 #include "platform/ui/MessageBox.h"
+#include "tuner/video/RecordingMend.h"
 #include "platform/x11/WindowSearch.h"
 #include "tuner/app/ExitSignals.h"
 #include "tuner/panel/PanelWnd.h"
@@ -154,6 +155,10 @@ BOOL CTunerApp::InitInstance() {
     if (ExitSignals::Received() || !CheckStartup() || ExitSignals::Received())
         return FALSE;
     LoadLanguageModule();
+    // A recording the last run left unfinished is mended before anything records again.
+    recordingmend::MendUnfinished();
+    if (ExitSignals::Received())
+        return FALSE;
 
     const settings::WindowPlacement placement = settings::LoadPlacement(DesktopRect());
 

@@ -8,6 +8,7 @@
 //
 // Thread: user-interface thread only.
 
+#include "common/RecordingOptions.h"
 #include "platform/media/api/DeviceInterfaces.h"
 #include "platform/media/api/DeviceSet.h"
 #include "tuner/engine/EngineHost.h"
@@ -47,6 +48,8 @@ public:
     // with its terminating zero.
     static constexpr std::size_t kMaxCaptureFileChars = 259;
 
+    // The recording's format and frame rate come from the stored options (read here, each
+    // time); while it runs the store marks it unfinished, until StopCaptureGraph has ended it.
     // `path` is refused (with a message, false) when longer than 259 characters. With a time
     // limit the capture pins are told to stop after that much stream, so the file holds the
     // limit (to less than a frame) however late the timer tick that ends the capture comes.
@@ -108,6 +111,8 @@ public:
     bool PreviewGraphBuilt() const { return m_preview != nullptr; }
     bool CaptureGraphBuilt() const { return m_recording != nullptr; }
     const char* CaptureFile() const { return m_captureFile ? m_captureFile->c_str() : ""; }
+    // The options of the current or last capture.
+    const recording::Options& RecordingOptions() const { return m_recordingOptions; }
     int Dropped() const { return m_dropped; }
     int NotDropped() const { return m_notDropped; }
     // The running or last capture's time limit in milliseconds; 0 without one.
@@ -177,7 +182,10 @@ private:
     std::string GraphErrorCause();
     bool FindVideoWindow(DownstreamShape& shape);
     void AttachRenderer(DownstreamShape& shape, bool drainMessages);
-    HRESULT ForceFrameRate(AM_MEDIA_TYPE* format);
+    HRESULT ForceFrameRate(AM_MEDIA_TYPE* format, recording::Rate rate);
+    // The frame time a rate asks of the card: 10,000,000 / m_frameRate (667111) for the
+    // reduced rate; the card's own (its stream caps' shortest frame time) for the full one.
+    REFERENCE_TIME FrameTimeOf(recording::Rate rate);
     void ReadFrameCounts();
     DWORD Now() const;
     // The video capture pin's frame time (100 ns units), 0 when its format does not say.
@@ -198,9 +206,10 @@ private:
     DWORD m_captureStart = 0;
     long long m_limitFrames = 0;
     DWORD m_lastFrameAt = 0;
-    HRESULT m_captureFailure = S_OK;   // of the current or last capture
-    std::string m_captureFailureCause; // what the graph said of it
-    std::optional<RECT> m_videoRect;   // the picture's last position, once given
+    recording::Options m_recordingOptions; // of the current or last capture
+    HRESULT m_captureFailure = S_OK;       // of the current or last capture
+    std::string m_captureFailureCause;     // what the graph said of it
+    std::optional<RECT> m_videoRect;       // the picture's last position, once given
     // Across previews: a preview that stopped has been rebuilt once since the last start, and
     // the picture's place says the preview stopped.
     bool m_previewRebuilt = false;

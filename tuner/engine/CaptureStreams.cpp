@@ -31,6 +31,8 @@ constexpr UINT kGraphNotifyMessage = WM_USER + 1;
 constexpr LONG kProvisionalLeft = 10;
 constexpr LONG kProvisionalTop = 10;
 constexpr LONG kRendererStyle = WS_CHILD;
+// The full rate of a card that does not tell its own: NTSC's 29.97 frames a second.
+constexpr REFERENCE_TIME kNtscFrameTime = 333667;
 // Events read in one go; a graph never queues this many between two notifications.
 constexpr int kMaxEventsPerRead = 1000;
 
@@ -82,7 +84,7 @@ bool CCaptureGraph::BuildPreviewGraph() {
     AM_MEDIA_TYPE* format = nullptr;
     if (up.m_videoConfig && up.m_videoConfig->GetFormat(&format) == S_OK && format != nullptr) {
         if (format->formattype == FORMAT_VideoInfo) {
-            const HRESULT set = ForceFrameRate(format);
+            const HRESULT set = ForceFrameRate(format, recording::ReadStored().previewRate);
             if (set != S_OK)
                 ShowError(kPreviewFrameRate, set);
         }
@@ -120,11 +122,11 @@ void CCaptureGraph::DetachRenderer(DownstreamShape& shape) {
     shape.m_videoWindow.Reset();
 }
 
-HRESULT CCaptureGraph::ForceFrameRate(AM_MEDIA_TYPE* format) {
+HRESULT CCaptureGraph::ForceFrameRate(AM_MEDIA_TYPE* format, recording::Rate rate) {
     if (format->pbFormat == nullptr || format->cbFormat < sizeof(VIDEOINFOHEADER))
         return E_FAIL;
     auto* info = reinterpret_cast<VIDEOINFOHEADER*>(format->pbFormat);
-    info->AvgTimePerFrame = static_cast<REFERENCE_TIME>(10000000 / m_frameRate);
+    info->AvgTimePerFrame = FrameTimeOf(rate);
     return m_upstream.m_videoConfig->SetFormat(format);
 }
 
@@ -137,6 +139,23 @@ HRESULT CCaptureGraph::ControlGraph(bool run) {
             control->Stop();
     }
     return hr;
+}
+
+REFERENCE_TIME CCaptureGraph::FrameTimeOf(recording::Rate rate) {
+    const auto reduced = static_cast<REFERENCE_TIME>(10000000 / m_frameRate);
+    IAMStreamConfig* config = m_upstream.m_videoConfig.Get();
+    if (rate != recording::Rate::Full || config == nullptr)
+        return reduced;
+    int count = 0, size = 0;
+    if (config->GetNumberOfCapabilities(&count, &size) != S_OK || count < 1 ||
+        size != static_cast<int>(sizeof(VIDEO_STREAM_CONFIG_CAPS)))
+        return kNtscFrameTime;
+    VIDEO_STREAM_CONFIG_CAPS caps{};
+    AM_MEDIA_TYPE* type = nullptr;
+    const HRESULT hr = config->GetStreamCaps(0, &type, reinterpret_cast<BYTE*>(&caps));
+    if (type != nullptr)
+        DeleteMediaType(type);
+    return hr == S_OK && caps.MinFrameInterval > 0 ? caps.MinFrameInterval : kNtscFrameTime;
 }
 
 bool CCaptureGraph::StartPreview() {
@@ -241,8 +260,13 @@ bool CCaptureGraph::BuildCaptureGraph() {
     m_recording = std::make_unique<RecordingSession>();
     RecordingSession& rec = *m_recording;
     const std::u16string wide = WidePath(CaptureFile());
-    HRESULT hr = up.m_builder->SetOutputFileName(&MEDIASUBTYPE_Avi, wide.c_str(), rec.m_mux.Put(),
-                                                 rec.m_sink.Put());
+    const GUID* subtype = &MEDIASUBTYPE_Avi;
+    if (m_recordingOptions.format == recording::Format::MkvFfv1)
+        subtype = &MEDIASUBTYPE_MatroskaFfv1;
+    else if (m_recordingOptions.format == recording::Format::Mp4H264)
+        subtype = &MEDIASUBTYPE_Mp4H264;
+    HRESULT hr =
+        up.m_builder->SetOutputFileName(subtype, wide.c_str(), rec.m_mux.Put(), rec.m_sink.Put());
     if (hr != S_OK)
         return FailCapture(kNoAviWriter);
 
@@ -273,7 +297,7 @@ bool CCaptureGraph::BuildCaptureGraph() {
     if (up.m_videoConfig) {
         hr = up.m_videoConfig->GetFormat(&format);
         if (hr == S_OK && format != nullptr && format->formattype == FORMAT_VideoInfo)
-            hr = ForceFrameRate(format);
+            hr = ForceFrameRate(format, m_recordingOptions.captureRate);
         if (format != nullptr)
             DeleteMediaType(format);
     }
@@ -366,6 +390,7 @@ bool CCaptureGraph::StopCaptureGraph() {
         return ShowError(kGraphNotStopped, hr);
     ReadGraphEvents(); // a failure reported while the capture ran
     m_recording->m_state = DownstreamShape::State::Built;
+    recording::ClearUnfinished(); // the file is finished
     if (m_host)
         m_host->Invalidate();
     ReadFrameCounts();
@@ -383,6 +408,7 @@ bool CCaptureGraph::StartCapture(const char* path, bool timeLimited, int seconds
     if (m_preview)
         TearDownGraph();
     SetCaptureFile(path != nullptr ? path : "");
+    m_recordingOptions = recording::ReadStored();
     BuildCaptureGraph();
 
     m_captureFailure = S_OK;
@@ -398,6 +424,9 @@ bool CCaptureGraph::StartCapture(const char* path, bool timeLimited, int seconds
         if (m_host)
             m_host->SetTimer(kTimerId, kTimerPeriodMs);
     }
+    if (m_recording)
+        // Before the file is written: a crash from here on leaves it for the next start.
+        recording::MarkUnfinished({CaptureFile(), m_recordingOptions.format});
     if (RunCaptureGraph()) {
         if (m_timeLimitMs) {
             // The clock counts from here until the first frame shows in the counts.
@@ -413,6 +442,7 @@ bool CCaptureGraph::StartCapture(const char* path, bool timeLimited, int seconds
 
     // The capture cannot start: bring the picture back instead of leaving the window dark
     // until some later capture succeeds.
+    recording::ClearUnfinished();
     if (m_timeLimitMs) {
         if (m_host)
             m_host->KillTimer(kTimerId);

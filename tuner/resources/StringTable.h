@@ -128,6 +128,25 @@ inline constexpr StringEntry kStringTable[] = {
     {textnum::kNotUnsigned, "부호 없는 정수를 입력하십시오."},
     {textnum::kAviFilter, "AVI Files (*.avi)"},
 
+    // The capture settings dialog's format and rate choices.
+    {textnum::kMkvFilter, "Matroska Files (*.mkv)"},
+    {textnum::kMp4Filter, "MP4 Files (*.mp4)"},
+    {textnum::kFormatLabel, "파일 형식"},
+    {textnum::kCaptureRateLabel, "캡처 프레임율"},
+    {textnum::kPreviewRateLabel, "미리보기"},
+    {textnum::kFormatAvi, "AVI (MJPEG)"},
+    {textnum::kFormatMkv, "MKV (FFV1 무손실, 보관용)"},
+    {textnum::kFormatMp4, "MP4 (H.264)"},
+    {textnum::kRateFull, "전체 (카드 그대로)"},
+
+    // The box of recordings mended at start.
+    {textnum::kMendCaption, "녹화 파일 복구"},
+    {textnum::kMendIntro, "VondraTV가 지난번 캡처 도중에 끝났습니다. 끝나지 않은 캡처 파일:"},
+    {textnum::kMendAvi, "%s\n색인과 길이를 다시 만들었습니다 (%lld 프레임)."},
+    {textnum::kMendBeside, "%s\n고친 파일을 옆에 만들었습니다: %s\n(원래 파일은 그대로 있습니다)"},
+    {textnum::kMendFine, "%s\n조각 단위로 기록되어 그대로 재생됩니다."},
+    {textnum::kMendFailed, "%s\n고치지 못했습니다: %s"},
+
     // The About dialog (100): caption, the product line, the second line, OK.
     {textnum::DialogCaption(100), "VondraTuner 정보"},
     {textnum::DialogControl(100, -1, 1), "VondraTuner for Win2000 버전 1.0"},

@@ -9,7 +9,10 @@
 #include "tuner/video/UpDownCtrl.h"
 #include "tuner/video/VideoResources.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -23,7 +26,7 @@ namespace {
 
 // The dialog resource, in dialog units.
 constexpr int kWidth = 216;
-constexpr int kHeight = 138;
+constexpr int kHeight = 174; // the resource's 138 and two rows of recording choices
 constexpr std::uint64_t kMinimumFreeBytes = 1000000;
 constexpr int kSpinLower = 1;
 constexpr int kSpinUpper = 999;
@@ -43,6 +46,46 @@ constexpr Placed kSpaceGroup{113, 65, 96, 42};
 constexpr Placed kUseLimit{11, 113, 74, 10};
 constexpr Placed kFreeSpace{130, 82, 47, 15};
 constexpr Placed kMb{182, 84, 18, 16};
+// The recording choices, below everything else.
+constexpr Placed kFormatLabel{7, 140, 50, 10};
+constexpr Placed kFormat{60, 137, 149, 60};
+constexpr Placed kCaptureRateLabel{7, 157, 50, 10};
+constexpr Placed kCaptureRate{60, 154, 60, 60};
+constexpr Placed kPreviewRateLabel{124, 157, 34, 10};
+constexpr Placed kPreviewRate{160, 154, 49, 60};
+
+QString Text(UINT number) {
+    return videores::String(static_cast<int>(number));
+}
+
+QString FormatText(recording::Format format) {
+    switch (format) {
+    case recording::Format::MkvFfv1:
+        return Text(textnum::kFormatMkv);
+    case recording::Format::Mp4H264:
+        return Text(textnum::kFormatMp4);
+    case recording::Format::AviMjpeg:
+        break;
+    }
+    return Text(textnum::kFormatAvi);
+}
+
+UINT FilterOf(recording::Format format) {
+    switch (format) {
+    case recording::Format::MkvFfv1:
+        return textnum::kMkvFilter;
+    case recording::Format::Mp4H264:
+        return textnum::kMp4Filter;
+    case recording::Format::AviMjpeg:
+        break;
+    }
+    return textnum::kAviFilter;
+}
+
+void FillRates(QComboBox* box) {
+    box->addItem(QString::fromLatin1(recording::NameOf(recording::Rate::Reduced)));
+    box->addItem(Text(textnum::kRateFull));
+}
 
 // The dialog's texts by the dialog rule: a control by its id, or one without an id (-1) by its
 // place in the creation order, the order of the table above and of the code below.
@@ -119,6 +162,24 @@ CCaptureSetupDlg::CCaptureSetupDlg(QWidget* parent)
     m_cancel->setAutoDefault(false);
     Place(m_cancel, du, kCancel);
 
+    Place(new QLabel(Text(textnum::kFormatLabel), this), du, kFormatLabel);
+    m_format = new QComboBox(this);
+    for (recording::Format f : recording::kFormats)
+        m_format->addItem(FormatText(f));
+    Place(m_format, du, kFormat);
+    m_format->resize(m_format->width(), m_format->sizeHint().height());
+    Place(new QLabel(Text(textnum::kCaptureRateLabel), this), du, kCaptureRateLabel);
+    m_captureRate = new QComboBox(this);
+    FillRates(m_captureRate);
+    Place(m_captureRate, du, kCaptureRate);
+    m_captureRate->resize(m_captureRate->width(), m_captureRate->sizeHint().height());
+    Place(new QLabel(Text(textnum::kPreviewRateLabel), this), du, kPreviewRateLabel);
+    m_previewRate = new QComboBox(this);
+    FillRates(m_previewRate);
+    Place(m_previewRate, du, kPreviewRate);
+    m_previewRate->resize(m_previewRate->width(), m_previewRate->sizeHint().height());
+
+    connect(m_format, &QComboBox::activated, this, &CCaptureSetupDlg::OnFormat);
     connect(m_start, &QPushButton::clicked, this, &CCaptureSetupDlg::accept);
     connect(m_cancel, &QPushButton::clicked, this, &CCaptureSetupDlg::reject);
     connect(m_browse, &QPushButton::clicked, this, &CCaptureSetupDlg::OnBrowse);
@@ -144,6 +205,12 @@ QWidget* CCaptureSetupDlg::Control(int id) const {
         return m_useLimitBox;
     case IDC_FREESPACE:
         return m_freeSpace;
+    case IDC_FORMAT:
+        return m_format;
+    case IDC_CAPTURERATE:
+        return m_captureRate;
+    case IDC_PREVIEWRATE:
+        return m_previewRate;
     default:
         return nullptr;
     }
@@ -164,6 +231,13 @@ void CCaptureSetupDlg::OnInitDialog() {
         m_fileName = capturefile::DefaultPath();
         capturefile::Write(m_fileName);
     }
+    // The choices are the user's alone from here on: no exchange sets them back.
+    m_options = recording::ReadStored();
+    m_format->setCurrentIndex(static_cast<int>(m_options.format));
+    m_captureRate->setCurrentIndex(m_options.captureRate == recording::Rate::Full ? 1 : 0);
+    m_previewRate->setCurrentIndex(m_options.previewRate == recording::Rate::Full ? 1 : 0);
+    // A stored name of another format's extension takes the stored format's.
+    m_fileName = SwitchExtension(m_fileName, m_options.format);
     ShowFreeSpace(m_fileName);
     UpdateData(false);
 }
@@ -181,6 +255,11 @@ bool CCaptureSetupDlg::UpdateData(bool saveAndValidate) {
         m_useLimitBox->setChecked(m_useLimit != 0);
         return true;
     }
+    m_options.format = recording::kFormats[std::max(0, m_format->currentIndex())];
+    m_options.captureRate =
+        m_captureRate->currentIndex() == 1 ? recording::Rate::Full : recording::Rate::Reduced;
+    m_options.previewRate =
+        m_previewRate->currentIndex() == 1 ? recording::Rate::Full : recording::Rate::Reduced;
     m_fileName = m_fileEdit->text();
     DWORD seconds = 0;
     if (!ParseUnsigned(m_secondsEdit->text(), &seconds)) {
@@ -196,16 +275,39 @@ bool CCaptureSetupDlg::UpdateData(bool saveAndValidate) {
 }
 
 QString CCaptureSetupDlg::WithAviExtension(const QString& path) {
+    return WithExtension(path, recording::Format::AviMjpeg);
+}
+
+QString CCaptureSetupDlg::WithExtension(const QString& path, recording::Format format) {
     if (QFileInfo(path).suffix().isEmpty() && !path.endsWith(u'.'))
-        return path + QStringLiteral(".avi");
+        return path + u'.' + QString::fromLatin1(recording::ExtensionOf(format));
     return path;
+}
+
+QString CCaptureSetupDlg::SwitchExtension(const QString& path, recording::Format format) {
+    const QString suffix = QFileInfo(path).suffix();
+    for (recording::Format f : recording::kFormats)
+        if (suffix.compare(QString::fromLatin1(recording::ExtensionOf(f)), Qt::CaseInsensitive) ==
+            0)
+            return path.left(path.size() - suffix.size()) +
+                   QString::fromLatin1(recording::ExtensionOf(format));
+    return path;
+}
+
+void CCaptureSetupDlg::OnFormat(int index) {
+    if (index < 0)
+        return;
+    m_options.format = recording::kFormats[index];
+    m_fileName = SwitchExtension(m_fileName, m_options.format);
+    m_fileEdit->setText(m_fileName);
 }
 
 void CCaptureSetupDlg::OnBrowse() {
     QFileDialog dlg(this);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setNameFilter(videores::String(static_cast<int>(textnum::kAviFilter)));
+    dlg.setNameFilter(Text(FilterOf(m_options.format)));
+    dlg.setDefaultSuffix(QString::fromLatin1(recording::ExtensionOf(m_options.format)));
     dlg.setOption(QFileDialog::DontUseNativeDialog); // the overwrite prompt stays on
     dlg.selectFile(m_fileName);
     if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty()) {
@@ -218,7 +320,7 @@ void CCaptureSetupDlg::OnBrowse() {
 
 void CCaptureSetupDlg::OnFileChosen(const QString* chosen) {
     if (chosen) {
-        m_fileName = WithAviExtension(*chosen);
+        m_fileName = WithExtension(*chosen, m_options.format);
         ShowFreeSpace(m_fileName);
         // The chosen file's folder becomes the current directory; the start button follows
         // whether that worked, whatever the free space said.
@@ -246,5 +348,6 @@ void CCaptureSetupDlg::accept() {
     capturefile::Write(m_fileName);
     if (!UpdateData(true))
         return;
+    recording::WriteStored(m_options);
     QDialog::accept();
 }

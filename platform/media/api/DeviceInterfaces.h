@@ -23,8 +23,43 @@ inline constexpr IID IID_IAMTuner{
 inline constexpr IID IID_IAMTVTuner{
     0x211A8766, 0x03AC, 0x11D1, {0x8D, 0x13, 0x00, 0xAA, 0x00, 0xBD, 0x83, 0x39}};
 
+// What a video capture pin can deliver (IAMStreamConfig::GetStreamCaps), as Win32 lays it out.
+// The layer fills guid (FORMAT_VideoInfo), the sizes (the pin's picture), and the frame
+// intervals: MinFrameInterval is the card's own frame time (its video standard's, 333667 or
+// 400000), MaxFrameInterval the longest it accepts.
+struct VIDEO_STREAM_CONFIG_CAPS {
+    GUID guid;
+    ULONG VideoStandard;
+    SIZE InputSize;
+    SIZE MinCroppingSize;
+    SIZE MaxCroppingSize;
+    int CropGranularityX;
+    int CropGranularityY;
+    int CropAlignX;
+    int CropAlignY;
+    SIZE MinOutputSize;
+    SIZE MaxOutputSize;
+    int OutputGranularityX;
+    int OutputGranularityY;
+    int StretchTapsX;
+    int StretchTapsY;
+    int ShrinkTapsX;
+    int ShrinkTapsY;
+    REFERENCE_TIME MinFrameInterval; // LONGLONG in Win32
+    REFERENCE_TIME MaxFrameInterval;
+    LONG MinBitsPerSecond;
+    LONG MaxBitsPerSecond;
+};
+
 struct IAMStreamConfig : IUnknown {
     static constexpr const IID& iid = IID_IAMStreamConfig;
+
+    // One capability for a video pin that knows its card's own frame time, of the size of
+    // VIDEO_STREAM_CONFIG_CAPS; E_NOTIMPL for other pins.
+    virtual HRESULT GetNumberOfCapabilities(int* piCount, int* piSize) = 0;
+    // Capability iIndex: its media type (free it with DeleteMediaType) and the caps record,
+    // written to pSCC (sizeof(VIDEO_STREAM_CONFIG_CAPS) bytes). S_FALSE past the last one.
+    virtual HRESULT GetStreamCaps(int iIndex, AM_MEDIA_TYPE** ppmt, BYTE* pSCC) = 0;
 
     // Sets the pin's format. For FORMAT_VideoInfo the block's AvgTimePerFrame sets the frame
     // rate delivered from the next run on. VFW_E_INVALIDMEDIATYPE for a type the pin cannot

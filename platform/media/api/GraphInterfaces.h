@@ -81,7 +81,9 @@ struct ICaptureGraphBuilder : IUnknown {
     virtual HRESULT GetFiltergraph(IGraphBuilder** ppfg) = 0;
     // For *pType == MEDIASUBTYPE_Avi: creates the AVI multiplexer and its file writer for the
     // file, adds both to the graph, connects them, and returns both referenced (either out
-    // pointer may be null). The file is opened when the graph runs.
+    // pointer may be null). The file is opened when the graph runs. MEDIASUBTYPE_MatroskaFfv1
+    // and MEDIASUBTYPE_Mp4H264 make the multiplexer of those files instead (it answers
+    // IConfigAviMux all the same).
     virtual HRESULT SetOutputFileName(const GUID* pType, LPCOLESTR lpwstrFile, IBaseFilter** ppf,
                                       IFileSinkFilter** ppSink) = 0;
     // Looks for interface riid: on the filter's output pin of category *pCategory (when a

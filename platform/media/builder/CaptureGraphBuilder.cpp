@@ -110,18 +110,26 @@ HRESULT CaptureGraphBuilder::SetOutputFileName(const GUID* pType, LPCOLESTR lpws
         *ppSink = nullptr;
     if (!pType || !lpwstrFile)
         return E_POINTER;
-    if (!(*pType == MEDIASUBTYPE_Avi))
+    RecordingContainer container = RecordingContainer::Avi;
+    if (*pType == MEDIASUBTYPE_MatroskaFfv1)
+        container = RecordingContainer::MatroskaFfv1;
+    else if (*pType == MEDIASUBTYPE_Mp4H264)
+        container = RecordingContainer::Mp4H264;
+    else if (!(*pType == MEDIASUBTYPE_Avi))
         return E_INVALIDARG;
     if (!*lpwstrFile)
         return E_INVALIDARG;
     ComPtr<IGraphBuilder> graph = Graph();
     if (!graph)
         return E_UNEXPECTED;
-    auto mux = ComPtr<AviMux>::Attach(AviMux::Create());
+    auto mux = ComPtr<AviMux>::Attach(AviMux::Create(container));
     auto writer = ComPtr<FileWriter>::Attach(FileWriter::Create(lpwstrFile));
     IBaseFilter* muxFilter = static_cast<IBaseFilter*>(mux.Get());
     IBaseFilter* writerFilter = static_cast<IBaseFilter*>(writer.Get());
-    HRESULT hr = graph->AddFilter(muxFilter, u"AVI Mux");
+    const char16_t* name = container == RecordingContainer::Avi            ? u"AVI Mux"
+                           : container == RecordingContainer::MatroskaFfv1 ? u"Matroska Mux"
+                                                                           : u"MP4 Mux";
+    HRESULT hr = graph->AddFilter(muxFilter, name);
     if (FAILED(hr))
         return hr;
     hr = graph->AddFilter(writerFilter, u"File Writer");

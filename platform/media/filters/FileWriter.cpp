@@ -97,6 +97,20 @@ gboolean Event(GstBaseSink* base, GstEvent* event) {
     return GST_BASE_SINK_CLASS(vondra_file_sink_parent_class)->event(base, event);
 }
 
+gboolean Query(GstBaseSink* base, GstQuery* query) {
+    // The file is seekable in bytes: a muxer that asks (matroskamux, mp4mux) then writes its
+    // index and duration at the end, as it does for a file of its own.
+    if (GST_QUERY_TYPE(query) == GST_QUERY_SEEKING) {
+        GstFormat format = GST_FORMAT_UNDEFINED;
+        gst_query_parse_seeking(query, &format, nullptr, nullptr, nullptr);
+        if (format == GST_FORMAT_BYTES) {
+            gst_query_set_seeking(query, GST_FORMAT_BYTES, TRUE, 0, -1);
+            return TRUE;
+        }
+    }
+    return GST_BASE_SINK_CLASS(vondra_file_sink_parent_class)->query(base, query);
+}
+
 void Finalize(GObject* object) {
     auto* sink = reinterpret_cast<VondraFileSink*>(object);
     delete sink->output;
@@ -120,6 +134,7 @@ static void vondra_file_sink_class_init(VondraFileSinkClass* klass) {
     base->stop = Stop;
     base->render = Render;
     base->event = Event;
+    base->query = Query;
 }
 
 static void vondra_file_sink_init(VondraFileSink* sink) {

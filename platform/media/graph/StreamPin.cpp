@@ -242,6 +242,48 @@ HRESULT StreamPin::GetFormat(AM_MEDIA_TYPE** ppmt) {
     return S_OK;
 }
 
+HRESULT StreamPin::GetNumberOfCapabilities(int* piCount, int* piSize) {
+    if (!piCount || !piSize)
+        return E_POINTER;
+    std::lock_guard lock(TopologyMutex());
+    if (!m_host || m_host->NativeFrameTime(*this) <= 0)
+        return E_NOTIMPL;
+    *piCount = 1;
+    *piSize = static_cast<int>(sizeof(VIDEO_STREAM_CONFIG_CAPS));
+    return S_OK;
+}
+
+HRESULT StreamPin::GetStreamCaps(int iIndex, AM_MEDIA_TYPE** ppmt, BYTE* pSCC) {
+    if (!ppmt || !pSCC)
+        return E_POINTER;
+    *ppmt = nullptr;
+    REFERENCE_TIME native = 0;
+    {
+        std::lock_guard lock(TopologyMutex());
+        native = m_host ? m_host->NativeFrameTime(*this) : 0;
+    }
+    if (native <= 0)
+        return E_NOTIMPL;
+    if (iIndex != 0)
+        return S_FALSE;
+    const HRESULT hr = GetFormat(ppmt);
+    if (FAILED(hr))
+        return hr;
+    VIDEO_STREAM_CONFIG_CAPS caps{};
+    caps.guid = FORMAT_VideoInfo;
+    if ((*ppmt)->formattype == FORMAT_VideoInfo && (*ppmt)->pbFormat &&
+        (*ppmt)->cbFormat >= sizeof(VIDEOINFOHEADER)) {
+        const auto* vih = reinterpret_cast<const VIDEOINFOHEADER*>((*ppmt)->pbFormat);
+        const LONG height =
+            vih->bmiHeader.biHeight < 0 ? -vih->bmiHeader.biHeight : vih->bmiHeader.biHeight;
+        caps.InputSize = caps.MinOutputSize = caps.MaxOutputSize = {vih->bmiHeader.biWidth, height};
+    }
+    caps.MinFrameInterval = native;
+    caps.MaxFrameInterval = UNITS;
+    std::memcpy(pSCC, &caps, sizeof caps);
+    return S_OK;
+}
+
 HRESULT StreamPin::GetNumDropped(LONG* plDropped) {
     if (!plDropped)
         return E_POINTER;

@@ -26,6 +26,8 @@ public:
     // FreeMediaType. For pins with a stream configuration this is GetFormat's answer.
     virtual HRESULT PinFormat(const StreamPin& pin, AM_MEDIA_TYPE* mt) = 0;
     virtual HRESULT SetPinFormat(StreamPin&, const AM_MEDIA_TYPE&) { return E_NOTIMPL; }
+    // The card's own frame time (100 ns units) of a video capture pin; 0 when it has none.
+    virtual REFERENCE_TIME NativeFrameTime(const StreamPin&) { return 0; }
     // An output pin of another filter wants to connect to this input pin with `mt`.
     virtual HRESULT AcceptInput(StreamPin&, const AM_MEDIA_TYPE&) { return S_OK; }
     // Called with the topology lock held after the pin was connected or disconnected.
@@ -102,6 +104,8 @@ public:
     // IAMStreamConfig
     HRESULT SetFormat(AM_MEDIA_TYPE* pmt) override;
     HRESULT GetFormat(AM_MEDIA_TYPE** ppmt) override;
+    HRESULT GetNumberOfCapabilities(int* piCount, int* piSize) override;
+    HRESULT GetStreamCaps(int iIndex, AM_MEDIA_TYPE** ppmt, BYTE* pSCC) override;
     // IAMDroppedFrames
     HRESULT GetNumDropped(LONG* plDropped) override;
     HRESULT GetNumNotDropped(LONG* plNotDropped) override;

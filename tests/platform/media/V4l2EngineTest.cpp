@@ -17,6 +17,7 @@
 #include "tuner/engine/CaptureEngine.h"
 #include "tuner/engine/EngineTexts.h"
 #include "tuner/video/EngineWindow.h"
+#include "common/RecordingOptions.h"
 #include "common/TunerCommand.h"
 #include "tests/support/media/EngineOnCard.h"
 
@@ -360,6 +361,45 @@ TEST_F(V4l2Engine, RecordingWhilePreviewingWritesMjpegAndPcm) {
     EXPECT_NEAR(band[band.size() / 2], 0, 2) << "black";
     EXPECT_NEAR(brightest, 255, 2) << "white";
     EXPECT_NEAR(at(v4l2emu::kBarWidth / 2, v4l2emu::kBarsHeight / 2), 191, 3) << "75 % white";
+}
+
+// The other formats from the emulated card, at its full rate and at 14.99: the codec, the
+// rate, the card's interleaved fields flagged bottom first (NTSC), the video's duration within
+// a frame of the limit, and every frame decodes.
+TEST_F(V4l2Engine, EachFormatRecordsAsChosen) {
+    struct Case {
+        recording::Format format;
+        recording::Rate rate;
+        const char* codec;
+    };
+    for (const Case& c : {Case{recording::Format::MkvFfv1, recording::Rate::Full, "ffv1"},
+                          Case{recording::Format::Mp4H264, recording::Rate::Full, "h264"},
+                          Case{recording::Format::Mp4H264, recording::Rate::Reduced, "h264"}}) {
+        SCOPED_TRACE(std::string(recording::NameOf(c.format)) + " at " + recording::NameOf(c.rate));
+        recording::WriteStored({c.format, c.rate, recording::Rate::Reduced});
+        const std::string path =
+            config.VideosDir() + "/formats." + recording::ExtensionOf(c.format);
+        ASSERT_TRUE(engine->StartCapture(path.c_str(), true, 2)) << boxes.front();
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (!engine->LimitReached() && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ASSERT_TRUE(engine->LimitReached());
+        ASSERT_TRUE(engine->StopCapture());
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        const testsupport::MediaProbe probe(path, true);
+        const double rate = probe.Number("video", "r_frame_rate");
+        ASSERT_GT(rate, 0) << probe.Text();
+        EXPECT_EQ(probe.Value("video", "codec_name"), c.codec);
+        EXPECT_NEAR(rate, c.rate == recording::Rate::Full ? 29.97 : 14.99, 0.01) << probe.Text();
+        EXPECT_EQ(probe.Value("video", "field_order"), "bb");
+        // An MP4's AAC runs on by its encoder's padding: the video's frames tell its length.
+        EXPECT_NEAR(probe.Number("video", "nb_read_frames") / rate, 2.0, 1 / rate) << probe.Text();
+        if (c.format == recording::Format::MkvFfv1) {
+            EXPECT_NEAR(probe.Number("format", "duration"), 2.0, 1 / rate) << probe.Text();
+        }
+        EXPECT_EQ(testsupport::CommandOutput("ffmpeg -v error -i '" + path + "' -f null - 2>&1"),
+                  "");
+    }
 }
 
 // A second recording after the first builds its tee afresh, and the preview comes back after

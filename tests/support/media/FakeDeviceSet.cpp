@@ -196,7 +196,8 @@ public:
             return status;
         if (!type || !file)
             return E_POINTER;
-        if (!(*type == MEDIASUBTYPE_Avi))
+        if (!(*type == MEDIASUBTYPE_Avi) && !(*type == MEDIASUBTYPE_MatroskaFfv1) &&
+            !(*type == MEDIASUBTYPE_Mp4H264))
             return E_INVALIDARG;
         if (!m_graph)
             return E_UNEXPECTED;

@@ -133,6 +133,9 @@ public:
     // IAMStreamConfig
     HRESULT SetFormat(AM_MEDIA_TYPE* pmt) override;
     HRESULT GetFormat(AM_MEDIA_TYPE** ppmt) override;
+    // No capabilities (E_NOTIMPL), unrecorded: a card that does not tell its own frame time.
+    HRESULT GetNumberOfCapabilities(int*, int*) override { return E_NOTIMPL; }
+    HRESULT GetStreamCaps(int, AM_MEDIA_TYPE**, BYTE*) override { return E_NOTIMPL; }
     // IAMDroppedFrames
     HRESULT GetNumDropped(LONG* plDropped) override;
     HRESULT GetNumNotDropped(LONG* plNotDropped) override;

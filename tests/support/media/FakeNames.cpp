@@ -43,6 +43,8 @@ const std::pair<const GUID*, const char*> kNames[] = {
     {&CLSID_VideoInputDeviceCategory, "VideoInputDevice"},
     {&CLSID_AudioInputDeviceCategory, "AudioInputDevice"},
     {&MEDIASUBTYPE_Avi, "Avi"},
+    {&MEDIASUBTYPE_MatroskaFfv1, "MatroskaFfv1"},
+    {&MEDIASUBTYPE_Mp4H264, "Mp4H264"},
     {&CLSID_FilterGraph, "FilterGraph"},
     {&CLSID_SystemDeviceEnum, "SystemDeviceEnum"},
     {&MEDIATYPE_Video, "Video"},

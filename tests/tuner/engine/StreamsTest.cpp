@@ -3,6 +3,9 @@
 
 #include "tests/tuner/engine/EngineFixture.h"
 
+#include "common/RecordingOptions.h"
+#include "tests/support/TempConfig.h"
+
 #include <QLabel>
 #include <QWidget>
 
@@ -80,6 +83,67 @@ TEST_F(Streams, PreviewIsAttachedToTheWindowAtTheForcedFrameRate) {
     EXPECT_TRUE(Has("renderer.SetWindowPosition(10, 10, 0, 0)"));
     EXPECT_TRUE(Has("renderer.put_Visible(-1)"));
 }
+
+// The stored choices reach the card and the builder: the preview's rate when the preview is
+// built, the capture's rate and format when a capture starts (read then, each time). A card
+// that does not tell its own rate gets NTSC's at the full rate. While the capture runs the
+// store marks it unfinished; its end clears the mark.
+struct StoredChoice {
+    const char* name;
+    bool stored;
+    recording::Options options;
+    const char* previewRate;
+    const char* captureRate;
+    const char* subtype;
+};
+
+std::ostream& operator<<(std::ostream& os, const StoredChoice& c) {
+    return os << c.name;
+}
+
+class StoredChoices : public Streams, public ::testing::WithParamInterface<StoredChoice> {
+protected:
+    testsupport::TempConfig config;
+};
+
+TEST_P(StoredChoices, ReachTheCardAndTheBuilder) {
+    const StoredChoice& c = GetParam();
+    if (c.stored)
+        recording::WriteStored(c.options);
+    TestEngine& e = Started();
+    const std::string rate = "vcap.capture.SetFormat(AvgTimePerFrame=";
+    EXPECT_EQ(fake.Calls("vcap.capture.SetFormat"),
+              std::vector<std::string>{rate + c.previewRate + ")"});
+    fake.ClearCalls();
+    ASSERT_TRUE(e.StartCapture("/tmp/vondra-engine-test.mkv", false, 0));
+    EXPECT_TRUE(Has(std::string("builder.SetOutputFileName(") + c.subtype +
+                    ", \"/tmp/vondra-engine-test.mkv\")"));
+    EXPECT_TRUE(Has(rate + c.captureRate + ")"));
+    const auto mark = recording::ReadUnfinished();
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->file, "/tmp/vondra-engine-test.mkv");
+    EXPECT_EQ(mark->format, c.options.format);
+    EXPECT_TRUE(e.StopCapture());
+    EXPECT_FALSE(recording::ReadUnfinished());
+    EXPECT_TRUE(boxes.empty()) << Texts().front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, StoredChoices,
+    ::testing::Values(
+        StoredChoice{"nothing stored", false, {}, "667111", "667111", "Avi"},
+        StoredChoice{"MKV at full, preview reduced",
+                     true,
+                     {recording::Format::MkvFfv1, recording::Rate::Full, recording::Rate::Reduced},
+                     "667111",
+                     "333667",
+                     "MatroskaFfv1"},
+        StoredChoice{"MP4 reduced, preview full",
+                     true,
+                     {recording::Format::Mp4H264, recording::Rate::Reduced, recording::Rate::Full},
+                     "333667",
+                     "667111",
+                     "Mp4H264"}));
 
 TEST_F(Streams, DeviceWithoutPreviewPinPreviewsFromCapturePinSilently) {
     FakeFilter& vcap = fake.AddVideoDevice("vcap");

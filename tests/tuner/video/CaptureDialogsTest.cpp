@@ -11,11 +11,14 @@
 #include "tuner/video/UpDownCtrl.h"
 #include "tuner/video/VideoResources.h"
 
+#include "common/RecordingOptions.h"
 #include "platform/store/Registry.h"
+#include "platform/ui/DialogUnits.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/support/TempConfig.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QKeyEvent>
 #include <QApplication>
@@ -313,6 +316,86 @@ TEST_F(CaptureDialogs, StartStoresTheNameFirstAndStaysOpenOnBadSeconds) {
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(dlg.m_limitSeconds, 30u);
     EXPECT_EQ(dlg.m_useLimit, 1);
+    QDir::setCurrent(QDir::rootPath());
+}
+
+// The recording choices grow the dialog by two rows: every control of the resource keeps its
+// place, the three drop-downs lie below the buttons.
+TEST_F(CaptureDialogs, RecordingChoicesGrowTheDialogWithoutMovingItsControls) {
+    CCaptureSetupDlg dlg(nullptr);
+    const DialogUnits du(dlg.font());
+    EXPECT_EQ(dlg.height(), du.Y(174));
+    EXPECT_EQ(dlg.width(), du.X(216));
+    EXPECT_EQ(dlg.StartButton()->geometry(), du.Rect(94, 110, 65, 21));
+    EXPECT_EQ(dlg.Control(2)->geometry(), du.Rect(159, 110, 50, 21));
+    EXPECT_EQ(dlg.Control(CCaptureSetupDlg::IDC_USELIMIT)->geometry(), du.Rect(11, 113, 74, 10));
+    EXPECT_EQ(dlg.Control(CCaptureSetupDlg::IDC_FILENAME)->geometry(), du.Rect(17, 21, 184, 16));
+    for (int id : {CCaptureSetupDlg::IDC_FORMAT, CCaptureSetupDlg::IDC_CAPTURERATE,
+                   CCaptureSetupDlg::IDC_PREVIEWRATE}) {
+        const QRect r = dlg.Control(id)->geometry();
+        EXPECT_GE(r.top(), du.Rect(94, 110, 65, 21).bottom()) << id;
+        EXPECT_LE(r.bottom(), dlg.height()) << id;
+    }
+}
+
+// The drop-downs open with the stored choices; another format gives the file name its
+// extension when it has one of the formats'; start stores all three, cancel none.
+TEST_F(CaptureDialogs, RecordingChoicesAreStoredByStartAndTheFileFollowsTheFormat) {
+    recording::WriteStored(
+        {recording::Format::MkvFfv1, recording::Rate::Full, recording::Rate::Reduced});
+    capturefile::Write(QString::fromStdString(m_config.Root()) + QStringLiteral("/tape.avi"));
+    CCaptureSetupDlg dlg(nullptr);
+    dlg.OnInitDialog();
+    auto* format = static_cast<QComboBox*>(dlg.Control(CCaptureSetupDlg::IDC_FORMAT));
+    auto* capture = static_cast<QComboBox*>(dlg.Control(CCaptureSetupDlg::IDC_CAPTURERATE));
+    auto* preview = static_cast<QComboBox*>(dlg.Control(CCaptureSetupDlg::IDC_PREVIEWRATE));
+    EXPECT_EQ(format->currentIndex(), 1);
+    EXPECT_EQ(capture->currentIndex(), 1);
+    EXPECT_EQ(preview->currentIndex(), 0);
+    EXPECT_EQ(dlg.m_fileName, QString::fromStdString(m_config.Root()) + "/tape.mkv");
+
+    const struct {
+        int format;
+        const char* file;
+    } steps[] = {{2, "/tape.mp4"}, {1, "/tape.mkv"}, {0, "/tape.avi"}, {2, "/tape.mp4"}};
+    for (const auto& step : steps) {
+        format->setCurrentIndex(step.format);
+        emit format->activated(step.format);
+        EXPECT_EQ(dlg.m_fileName, QString::fromStdString(m_config.Root()) + step.file);
+        EXPECT_EQ(Text(dlg.Control(CCaptureSetupDlg::IDC_FILENAME)), dlg.m_fileName);
+    }
+    // A name chosen without extension takes the format's.
+    const QString chosen = QString::fromStdString(m_config.Root()) + QStringLiteral("/clip");
+    dlg.OnFileChosen(&chosen);
+    EXPECT_EQ(dlg.m_fileName, chosen + QStringLiteral(".mp4"));
+    EXPECT_EQ(
+        CCaptureSetupDlg::SwitchExtension(QStringLiteral("/v/a.mpg"), recording::Format::MkvFfv1),
+        QStringLiteral("/v/a.mpg"));
+
+    capture->setCurrentIndex(0);
+    preview->setCurrentIndex(1);
+    // The rates stay as chosen through the exchanges of other controls.
+    dlg.OnFileChosen(nullptr);
+    EXPECT_EQ(preview->currentIndex(), 1);
+    dlg.show();
+    static_cast<QPushButton*>(dlg.Control(2))->click();
+    EXPECT_EQ(recording::ReadStored().format, recording::Format::MkvFfv1) << "cancel stores";
+
+    CCaptureSetupDlg again(nullptr);
+    again.OnInitDialog();
+    auto* format2 = static_cast<QComboBox*>(again.Control(CCaptureSetupDlg::IDC_FORMAT));
+    format2->setCurrentIndex(2);
+    emit format2->activated(2);
+    static_cast<QComboBox*>(again.Control(CCaptureSetupDlg::IDC_CAPTURERATE))->setCurrentIndex(0);
+    static_cast<QComboBox*>(again.Control(CCaptureSetupDlg::IDC_PREVIEWRATE))->setCurrentIndex(1);
+    again.show();
+    again.StartButton()->click();
+    EXPECT_EQ(again.result(), QDialog::Accepted);
+    const recording::Options expected{recording::Format::Mp4H264, recording::Rate::Reduced,
+                                      recording::Rate::Full};
+    EXPECT_EQ(recording::ReadStored(), expected);
+    EXPECT_EQ(Stored(), again.m_fileName);
+    EXPECT_TRUE(again.m_fileName.endsWith(QStringLiteral(".mp4")));
     QDir::setCurrent(QDir::rootPath());
 }
 

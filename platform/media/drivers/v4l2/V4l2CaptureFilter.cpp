@@ -31,6 +31,22 @@ const char* RawFormatOf(std::uint32_t pixelFormat) {
     }
 }
 
+// The field order of interleaved frames as V4L2 defines it: V4L2_FIELD_INTERLACED is bottom
+// field first under 525-line standards and top field first under all others; the _TB and _BT
+// layouts say it themselves. Null for frames that are not interleaved fields.
+const char* FieldOrderOf(const V4l2Card::Format& f) {
+    switch (f.field) {
+    case V4L2_FIELD_INTERLACED:
+        return f.lines525 ? "bottom-field-first" : "top-field-first";
+    case V4L2_FIELD_INTERLACED_TB:
+        return "top-field-first";
+    case V4L2_FIELD_INTERLACED_BT:
+        return "bottom-field-first";
+    default:
+        return nullptr;
+    }
+}
+
 // Whether two frame times are the same rate (within rounding of the 100 ns units).
 bool SameRate(REFERENCE_TIME a, REFERENCE_TIME b) {
     const REFERENCE_TIME d = a > b ? a - b : b - a;
@@ -99,6 +115,10 @@ HRESULT V4l2CaptureFilter::OutputFormat(AM_MEDIA_TYPE* mt) {
     return S_OK;
 }
 
+REFERENCE_TIME V4l2CaptureFilter::NativeFrameTime(const StreamPin& pin) {
+    return &pin == m_capture ? m_card->CaptureFormat().period.FrameTime() : 0;
+}
+
 HRESULT V4l2CaptureFilter::TakeCaptureFormat(LONG width, LONG height, REFERENCE_TIME frameTime) {
     // The picture size is the device's; only the frame time is ours to choose.
     const V4l2Card::Format f = m_card->CaptureFormat();
@@ -153,7 +173,26 @@ HRESULT V4l2CaptureFilter::AddElements(GstBin* bin) {
     } else {
         linked = linked && gst_element_link(caps, queue);
     }
-    if (!linked || !gst_element_link(queue, valve))
+    if (!linked)
+        return VFW_E_CANNOT_CONNECT;
+    GstElement* beforeValve = queue;
+    if (const char* order = FieldOrderOf(f)) {
+        // v4l2src leaves the order of V4L2_FIELD_INTERLACED to the caps' default (top first);
+        // the recording's flags and the preview's deinterlacer need the standard's.
+        GstElement* fields = gst_element_factory_make("capssetter", nullptr);
+        if (!fields)
+            return VFW_E_CANNOT_RENDER;
+        GstCaps* c =
+            gst_caps_new_simple("video/x-raw", "interlace-mode", G_TYPE_STRING, "interleaved",
+                                "field-order", G_TYPE_STRING, order, nullptr);
+        g_object_set(fields, "caps", c, nullptr);
+        gst_caps_unref(c);
+        gst_bin_add(bin, fields);
+        if (!gst_element_link(queue, fields))
+            return VFW_E_CANNOT_CONNECT;
+        beforeValve = fields;
+    }
+    if (!gst_element_link(beforeValve, valve))
         return VFW_E_CANNOT_CONNECT;
     m_capture->ResetCounters();
     DeliverFramesThrough(*m_capture, queue, valve, asked);

@@ -36,6 +36,7 @@ public:
     // The playback of the card's own sound; null when the card has no ALSA device.
     V4l2SoundPlayback* Sound() const { return m_sound.get(); }
 
+    REFERENCE_TIME NativeFrameTime(const StreamPin& pin) override;
     HRESULT AddElements(GstBin* bin) override;
     HRESULT Prepare() override;
 

@@ -199,6 +199,9 @@ bool V4l2Card::Query() {
         m_format.pixelFormat = fmt.fmt.pix.pixelformat;
         m_format.field = fmt.fmt.pix.field;
     }
+    v4l2_std_id standard = 0;
+    if (Ioctl(VIDIOC_G_STD, &standard) == 0 && standard != 0)
+        m_format.lines525 = (standard & V4L2_STD_525_60) != 0;
     v4l2_streamparm parm{};
     parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     if (Ioctl(VIDIOC_G_PARM, &parm) == 0) {

@@ -58,6 +58,7 @@ public:
         std::uint32_t height = 480;
         std::uint32_t pixelFormat = 0; // V4L2_PIX_FMT_*
         std::uint32_t field = 0;       // V4L2_FIELD_*
+        bool lines525 = true;          // a 525-line standard (NTSC, PAL-M), or unknown
         Period period{1001, 30000};    // the device's own frame period
     };
 

@@ -15,7 +15,8 @@ public:
 
 protected:
     std::vector<GstElement*> MakeSourceElements() override;
-    void SourceAdded(GstElement* source) override { m_card->AttachAudio(source); }
+    // Attached to the card; with the sync pattern on, its sound becomes the pattern's beeps.
+    void SourceAdded(GstElement* source) override;
     void SourceRemoved(GstElement* source) override;
 
 private:

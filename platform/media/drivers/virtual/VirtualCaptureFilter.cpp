@@ -60,6 +60,32 @@ GstPadProbeReturn DrawFrameCounter(GstPad*, GstPadProbeInfo* info, gpointer data
     return GST_PAD_PROBE_OK;
 }
 
+// The sync pattern's state: the picture's layout and the next second to flash at.
+struct SyncFlash {
+    GstVideoInfo info;
+    GstClockTime nextSecond = 0;
+};
+
+// Streaming thread: the sync pattern's picture, white on the first frame at or after each
+// second, black otherwise.
+GstPadProbeReturn DrawSyncFlash(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    auto* sync = static_cast<SyncFlash*>(data);
+    GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    const GstClockTime pts = GST_BUFFER_PTS(buffer);
+    const bool flash = GST_CLOCK_TIME_IS_VALID(pts) && pts >= sync->nextSecond;
+    if (flash)
+        sync->nextSecond = (pts / GST_SECOND + 1) * GST_SECOND;
+    GstVideoFrame frame;
+    if (!gst_video_frame_map(&frame, &sync->info, buffer, GST_MAP_WRITE))
+        return GST_PAD_PROBE_OK;
+    const int width = GST_VIDEO_INFO_WIDTH(&sync->info);
+    const int height = GST_VIDEO_INFO_HEIGHT(&sync->info);
+    FillBlock(&frame, {0, 0, width & ~1, height & ~1}, flash);
+    gst_video_frame_unmap(&frame);
+    return GST_PAD_PROBE_OK;
+}
+
 } // namespace
 
 FrameCounterBlock CounterBlock(int width, int height, int copy, int bit) {
@@ -118,6 +144,10 @@ HRESULT VirtualCaptureFilter::OutputFormat(AM_MEDIA_TYPE* mt) {
     return MakeVideoType(f.width, f.height, f.frameTime, mt);
 }
 
+REFERENCE_TIME VirtualCaptureFilter::NativeFrameTime(const StreamPin& pin) {
+    return &pin == m_capture ? kDefaultFrameTime : 0;
+}
+
 HRESULT VirtualCaptureFilter::TakeCaptureFormat(LONG width, LONG height, REFERENCE_TIME frameTime) {
     if (width < 16 || width > 1920 || height < 16 || height > 1080 || width % 2 || height % 2)
         return VFW_E_INVALIDMEDIATYPE;
@@ -135,7 +165,19 @@ GstElement* VirtualCaptureFilter::AddBranch(GstBin* bin, GstElement* tee, Stream
     const guint frames = pin == m_capture ? 64u : 8u;
     SetUpPinOutput(*pin, b.queue, b.valve, frames);
     gst_bin_add_many(bin, b.queue, b.valve, nullptr);
-    gst_element_link_many(tee, b.queue, b.valve, nullptr);
+    if (pin == m_capture) {
+        // The card stands in for an NTSC card: its recorded frames are two interleaved fields,
+        // the bottom one first, as V4L2_FIELD_INTERLACED delivers them under NTSC.
+        GstElement* fields = gst_element_factory_make("capssetter", nullptr);
+        GstCaps* interlaced = gst_caps_from_string("video/x-raw,interlace-mode=interleaved,"
+                                                   "field-order=bottom-field-first");
+        g_object_set(fields, "caps", interlaced, nullptr);
+        gst_caps_unref(interlaced);
+        gst_bin_add(bin, fields);
+        gst_element_link_many(tee, b.queue, fields, b.valve, nullptr);
+    } else {
+        gst_element_link_many(tee, b.queue, b.valve, nullptr);
+    }
     if (pin == m_capture) {
         DeliverFramesThrough(*pin, b.queue, b.valve, m_card->Video().frameTime);
     }
@@ -178,6 +220,12 @@ HRESULT VirtualCaptureFilter::AddElements(GstBin* bin) {
     GstPad* balanced = gst_element_get_static_pad(balance, "src");
     gst_pad_add_probe(balanced, GST_PAD_PROBE_TYPE_BUFFER, DrawFrameCounter, counter,
                       [](gpointer data) { delete static_cast<FrameCounter*>(data); });
+    if (SyncPatternOn()) {
+        auto* sync = new SyncFlash;
+        sync->info = counter->info;
+        gst_pad_add_probe(balanced, GST_PAD_PROBE_TYPE_BUFFER, DrawSyncFlash, sync,
+                          [](gpointer data) { delete static_cast<SyncFlash*>(data); });
+    }
     gst_object_unref(balanced);
     m_capture->ResetCounters();
     if (capture)

@@ -33,6 +33,7 @@ public:
     // A new filter with its crossbar and tuner attached, referenced.
     static IBaseFilter* Create(std::shared_ptr<VirtualCard> card);
 
+    REFERENCE_TIME NativeFrameTime(const StreamPin& pin) override;
     HRESULT AddElements(GstBin* bin) override;
 
 protected:

@@ -5,6 +5,8 @@
 #include "platform/media/drivers/virtual/VirtualCardTables.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 
 VirtualCard::VirtualCard()
     : m_routes{kTunerVideoInput, kTunerAudioInput},
@@ -193,4 +195,9 @@ std::vector<CaptureDevice> VirtualCardDriver::Devices(REFCLSID category) {
                      return *filter ? S_OK : E_OUTOFMEMORY;
                  }}};
     return {};
+}
+
+bool SyncPatternOn() {
+    const char* v = std::getenv("VONDRA_SYNC_PATTERN");
+    return v && *v && std::string_view(v) != "0";
 }

@@ -12,6 +12,7 @@
 
 #include <gst/gst.h>
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -81,6 +82,21 @@ private:
     std::vector<VideoElements> m_videoElements;
     std::vector<GstElement*> m_audioElements;
 };
+
+// The sync pattern, for measuring whether picture and sound stay together in a recording: with
+// VONDRA_SYNC_PATTERN set (to anything but "0"), the card's picture is black but for one white
+// frame each second (the first frame that starts at or after the second), and its sound is
+// silence but for a 1 kHz beep of 50 ms that starts with that frame's time. Both follow the
+// streams' own timestamps, frame and sample counts from the start of the graph.
+bool SyncPatternOn();
+inline constexpr std::int64_t kSyncBeepNs = 50'000'000;
+inline constexpr int kSyncBeepHz = 1000;
+// The time (ns) of the flash of second `k` for frames of `frameNs` each: the first frame's
+// that starts at or after the second.
+inline std::int64_t SyncFlashNs(std::int64_t k, std::int64_t frameNs) {
+    const std::int64_t second = k * 1'000'000'000;
+    return (second + frameNs - 1) / frameNs * frameNs;
+}
 
 // The driver that lists the virtual card: one video capture device and one audio capture
 // device, both on the same card.
