@@ -699,9 +699,9 @@ TEST_F(VondraTVTest, EndingWhileRecordingFinalisesTheFile) {
         ASSERT_NE(setup, 0u) << tuner->Stderr();
         if (c.limited) {
             // The dialog's own layout: the check box at (11, 113) + (74, 10), the seconds at
-            // (26, 81) + (51, 15) of 216 x 138 dialog units.
-            ClickAt(setup, 20.0 / 216, 118.0 / 138);
-            ClickAt(setup, 50.0 / 216, 88.0 / 138);
+            // (26, 81) + (51, 15) of 216 x 174 dialog units.
+            ClickAt(setup, 20.0 / 216, 118.0 / 174);
+            ClickAt(setup, 50.0 / 216, 88.0 / 174);
             PressKeys(setup, "ctrl+a");
             for (const char* digit : {"6", "0", "0"})
                 PressKeys(setup, digit);
