@@ -16,6 +16,8 @@ inline constexpr IID IID_IAMDroppedFrames{
     0xC6E13344, 0x30AC, 0x11D0, {0xA1, 0x8C, 0x00, 0xA0, 0xC9, 0x11, 0x89, 0x56}};
 inline constexpr IID IID_IAMVideoProcAmp{
     0xC6E13360, 0x30AC, 0x11D0, {0xA1, 0x8C, 0x00, 0xA0, 0xC9, 0x11, 0x89, 0x56}};
+inline constexpr IID IID_IAMAnalogVideoDecoder{
+    0xC6E13350, 0x30AC, 0x11D0, {0xA1, 0x8C, 0x00, 0xA0, 0xC9, 0x11, 0x89, 0x56}};
 inline constexpr IID IID_IAMCrossbar{
     0xC6E13380, 0x30AC, 0x11D0, {0xA1, 0x8C, 0x00, 0xA0, 0xC9, 0x11, 0x89, 0x56}};
 inline constexpr IID IID_IAMTuner{
@@ -213,4 +215,28 @@ struct IAMTVTuner : IAMTuner {
 
 protected:
     ~IAMTVTuner() = default;
+};
+
+// The card's video decoder: the TV standard of the selected input. Win32 numbers standards with
+// its own AnalogVideo_ bits; here a standard is a TvStandard (V4L2's bits, which all fit a LONG),
+// since Win32's set has no Korean or Japanese NTSC. The tuner input takes the standard of the
+// tuner's country (IAMTuner::put_CountryCode); put_TVFormat governs composite and S-video.
+struct IAMAnalogVideoDecoder : IUnknown {
+    static constexpr const IID& iid = IID_IAMAnalogVideoDecoder;
+
+    // Every standard the decoder can take, as one set of bits.
+    virtual HRESULT get_AvailableTVFormats(LONG* lAnalogVideoStandard) = 0;
+    // The standard for composite and S-video: one standard's bits pins it; 0 asks the card
+    // on every switch to such an input (VIDIOC_QUERYSTD) and falls back to the country's
+    // default when the card cannot tell. E_INVALIDARG for a set the card cannot take.
+    virtual HRESULT put_TVFormat(LONG lAnalogVideoStandard) = 0;
+    // The standard the card is in now.
+    virtual HRESULT get_TVFormat(LONG* plAnalogVideoStandard) = 0;
+    // 1 when the decoder is locked to a signal's lines, else 0.
+    virtual HRESULT get_HorizontalLocked(LONG* plLocked) = 0;
+    // 525 or 625 for the current standard.
+    virtual HRESULT get_NumberOfLines(LONG* plNumberOfLines) = 0;
+
+protected:
+    ~IAMAnalogVideoDecoder() = default;
 };
