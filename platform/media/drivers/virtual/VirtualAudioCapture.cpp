@@ -10,7 +10,8 @@ namespace {
 struct SyncBeep {
     int rate;
     int channels;
-    std::int64_t frameNs; // the picture's frame time
+    std::int64_t frameNs;              // the picture's frame time
+    std::shared_ptr<VirtualCard> card; // where the picture's frames fall
 };
 
 // Streaming thread: the sync pattern's sound, a beep from each flash's time on, else silence.
@@ -24,16 +25,18 @@ GstPadProbeReturn WriteSyncBeep(GstPad*, GstPadProbeInfo* info, gpointer data) {
         return GST_PAD_PROBE_OK;
     auto* samples = reinterpret_cast<std::int16_t*>(map.data);
     const std::size_t frames = map.size / (2 * static_cast<std::size_t>(beep->channels));
+    // Silence until the picture's first frame tells where the frames fall.
+    const std::int64_t phase = beep->card->Sync().Ns();
     for (std::size_t i = 0; i < frames; ++i) {
         const auto t = static_cast<std::int64_t>(pts) +
                        static_cast<std::int64_t>(i) * 1'000'000'000 / beep->rate;
         std::int64_t k = t / 1'000'000'000;
-        std::int64_t flash = SyncFlashNs(k, beep->frameNs);
+        std::int64_t flash = SyncFlashNs(k, beep->frameNs, phase);
         if (flash > t && k > 0)
-            flash = SyncFlashNs(--k, beep->frameNs);
+            flash = SyncFlashNs(--k, beep->frameNs, phase);
         const std::int64_t since = t - flash;
         std::int16_t value = 0;
-        if (since >= 0 && since < kSyncBeepNs)
+        if (phase >= 0 && since >= 0 && since < kSyncBeepNs)
             value = static_cast<std::int16_t>(
                 16000 * std::sin(2 * M_PI * kSyncBeepHz * double(since) / 1e9));
         for (int c = 0; c < beep->channels; ++c)
@@ -73,7 +76,7 @@ void VirtualAudioCapture::SourceAdded(GstElement* source) {
     // it decides them).
     GstPad* raw = gst_element_get_static_pad(source, "src");
     gst_pad_add_probe(raw, GST_PAD_PROBE_TYPE_BUFFER, WriteSyncBeep,
-                      new SyncBeep{Rate(), Channels(), m_card->Video().frameTime * 100},
+                      new SyncBeep{Rate(), Channels(), m_card->Video().frameTime * 100, m_card},
                       [](gpointer data) { delete static_cast<SyncBeep*>(data); });
     gst_object_unref(raw);
 }

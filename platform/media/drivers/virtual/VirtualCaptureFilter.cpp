@@ -60,10 +60,13 @@ GstPadProbeReturn DrawFrameCounter(GstPad*, GstPadProbeInfo* info, gpointer data
     return GST_PAD_PROBE_OK;
 }
 
-// The sync pattern's state: the picture's layout and the next second to flash at.
+// The sync pattern's state: the picture's layout, the next second to flash at, and where the
+// card's sound learns the frames' phase.
 struct SyncFlash {
     GstVideoInfo info;
     GstClockTime nextSecond = 0;
+    std::shared_ptr<VirtualCard> card;
+    std::int64_t frameNs = 0;
 };
 
 // Streaming thread: the sync pattern's picture, white on the first frame at or after each
@@ -73,6 +76,8 @@ GstPadProbeReturn DrawSyncFlash(GstPad*, GstPadProbeInfo* info, gpointer data) {
     GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
     GST_PAD_PROBE_INFO_DATA(info) = buffer;
     const GstClockTime pts = GST_BUFFER_PTS(buffer);
+    if (GST_CLOCK_TIME_IS_VALID(pts))
+        sync->card->Sync().Seen(sync->frameNs, static_cast<std::int64_t>(pts));
     const bool flash = GST_CLOCK_TIME_IS_VALID(pts) && pts >= sync->nextSecond;
     if (flash)
         sync->nextSecond = (pts / GST_SECOND + 1) * GST_SECOND;
@@ -223,6 +228,9 @@ HRESULT VirtualCaptureFilter::AddElements(GstBin* bin) {
     if (SyncPatternOn()) {
         auto* sync = new SyncFlash;
         sync->info = counter->info;
+        sync->card = m_card;
+        sync->frameNs = m_card->Video().frameTime * 100;
+        m_card->Sync().Restart();
         gst_pad_add_probe(balanced, GST_PAD_PROBE_TYPE_BUFFER, DrawSyncFlash, sync,
                           [](gpointer data) { delete static_cast<SyncFlash*>(data); });
     }

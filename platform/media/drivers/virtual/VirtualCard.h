@@ -12,11 +12,27 @@
 
 #include <gst/gst.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+// Where the sync pattern's frames fall, shared by the picture and the sound of one card: the
+// first frame's time modulo the frame time, -1 until a frame has been seen. Streaming threads.
+class SyncPhase {
+public:
+    void Seen(std::int64_t frameNs, std::int64_t ptsNs) {
+        std::int64_t unknown = -1;
+        m_phaseNs.compare_exchange_strong(unknown, ptsNs % frameNs);
+    }
+    void Restart() { m_phaseNs = -1; }
+    std::int64_t Ns() const { return m_phaseNs; }
+
+private:
+    std::atomic<std::int64_t> m_phaseNs{-1};
+};
 
 class VirtualCard {
 public:
@@ -45,6 +61,8 @@ public:
         REFERENCE_TIME frameTime; // 100 ns units per frame
     };
     VideoFormat Video() const;
+    // The sync pattern's frame phase (VONDRA_SYNC_PATTERN).
+    SyncPhase& Sync() { return m_sync; }
     void SetVideo(const VideoFormat& format);
 
     // Live elements of a running graph; the card keeps them showing its state.
@@ -78,6 +96,7 @@ private:
     TunerInputType m_inputType = TunerInputAntenna;
     LONG m_channel;
     LONG m_procAmp[4];
+    SyncPhase m_sync;
     VideoFormat m_video;
     std::vector<VideoElements> m_videoElements;
     std::vector<GstElement*> m_audioElements;
@@ -91,11 +110,15 @@ private:
 bool SyncPatternOn();
 inline constexpr std::int64_t kSyncBeepNs = 50'000'000;
 inline constexpr int kSyncBeepHz = 1000;
-// The time (ns) of the flash of second `k` for frames of `frameNs` each: the first frame's
-// that starts at or after the second.
-inline std::int64_t SyncFlashNs(std::int64_t k, std::int64_t frameNs) {
+// The time (ns) of the flash of second `k` for frames of `frameNs` each that start at
+// `phaseNs` plus a multiple of `frameNs`: the first frame's that starts at or after the second.
+// The live source's frames start where the graph's clock stood when it started, not at 0, so
+// the beep takes the phase the picture's first frame reports (SyncPhase).
+inline std::int64_t SyncFlashNs(std::int64_t k, std::int64_t frameNs, std::int64_t phaseNs) {
     const std::int64_t second = k * 1'000'000'000;
-    return (second + frameNs - 1) / frameNs * frameNs;
+    if (second <= phaseNs)
+        return phaseNs;
+    return (second - phaseNs + frameNs - 1) / frameNs * frameNs + phaseNs;
 }
 
 // The driver that lists the virtual card: one video capture device and one audio capture
