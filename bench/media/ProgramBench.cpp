@@ -14,6 +14,10 @@
 // The channel keys stop on 4, 5, 6, 7, 11, 12, 13 and 14, so every press changes between a
 // station's picture (smpte, ball, pinwheel, colors: smooth in the band the detector reads) and
 // snow, which the screen shows unmistakably.
+// Then the peer on the emulated V4L2 card (libv4l2emu.so preloaded into each program, channel 8
+// a station): VondraTV against xawtv showing it, side by side in one run: start to the first
+// picture, CPU and memory while previewing; and the tuner's antenna scan (vondra-command scan)
+// against scantv's, in seconds a channel.
 // Usage: program_bench [cpu seconds] [channel changes] [further starts]
 
 #include "common/SettingsLayout.h"
@@ -33,12 +37,15 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -65,9 +72,15 @@ long ProcKb(pid_t pid, const char* file, const char* name) {
     return -1;
 }
 
-pid_t Spawn(const std::vector<std::string>& args) {
+// Starts `args`; `quiet` sends its output to /dev/null.
+pid_t Spawn(const std::vector<std::string>& args, bool quiet = false) {
     const pid_t pid = fork();
     if (pid == 0) {
+        if (quiet) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
         std::vector<char*> argv;
         for (const auto& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
@@ -191,6 +204,11 @@ void Store(const char* key, const char* name, DWORD type, const void* data, DWOR
     RegCreateKeyExA(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr);
     RegSetValueExA(k, name, 0, type, static_cast<const BYTE*>(data), size);
     RegCloseKey(k);
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
 void Print(const char* what, std::vector<double> v) {
@@ -331,6 +349,157 @@ void Report(const char* what, const Changes& c, int count) {
                 List(c.unsettled).c_str(), c.stationMax, kStationBelow, c.snowMin, kSnowAbove);
 }
 
+// The emulated card for the programs started next: the emulator preloaded, the card's node a
+// file of its own (so nothing else on the machine is touched), its shared state beside it.
+class EmulatedCard {
+public:
+    explicit EmulatedCard(const std::string& folder)
+        : m_node(folder + "/video-emu0"), m_state(folder + "/emu-state") {
+        std::ofstream(m_node).put('\n');
+    }
+    const std::string& Node() const { return m_node; }
+    // Sets the environment a child started now inherits; Leave() takes it away again.
+    void Enter() const {
+        setenv("LD_PRELOAD", VONDRA_V4L2EMU, 1);
+        setenv("V4L2EMU_PATH", m_node.c_str(), 1);
+        setenv("V4L2EMU_PATH_FILE", "1", 1);
+        setenv("V4L2EMU_STATE", m_state.c_str(), 1);
+    }
+    static void Leave() {
+        for (const char* name :
+             {"LD_PRELOAD", "V4L2EMU_PATH", "V4L2EMU_PATH_FILE", "V4L2EMU_STATE"})
+            unsetenv(name);
+    }
+
+private:
+    std::string m_node, m_state;
+};
+
+struct Preview {
+    Started started;
+    double cpu = 0;
+    long rss = 0, pss = 0;
+};
+
+// CPU and memory of a started program while it previews, after a warm-up.
+void MeasurePreview(Preview& p, int cpuSeconds) {
+    sleep(2);
+    const double before = CpuSeconds(p.started.pid);
+    sleep(static_cast<unsigned>(cpuSeconds));
+    p.cpu = (CpuSeconds(p.started.pid) - before) / cpuSeconds;
+    p.rss = ProcKb(p.started.pid, "status", "VmRSS:");
+    p.pss = ProcKb(p.started.pid, "smaps_rollup", "Pss:");
+}
+
+// Runs a program to its end, its output dropped; its wall time in seconds, or -1 when it failed.
+double TimeRun(const std::vector<std::string>& args) {
+    const auto start = Clock::now();
+    const pid_t pid = Spawn(args, true);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
+// Channels of the US broadcast table scantv goes through (2..83), and of the tuner's antenna
+// band (2..69).
+constexpr int kScantvChannels = 82;
+constexpr int kAntennaChannels = 68;
+
+void PeerRun(Display* d, const std::string& bin, int cpuSeconds, int starts) {
+    char folder[] = "/tmp/program-bench-XXXXXX";
+    if (!mkdtemp(folder)) {
+        std::perror("program_bench: mkdtemp");
+        return;
+    }
+    const EmulatedCard card(folder);
+    const std::string node = card.Node();
+    Store("Software\\Vondra\\Devices", "V4L2Paths", REG_SZ, node.c_str(),
+          static_cast<DWORD>(node.size() + 1));
+    const DWORD eight = 8, zero = 0;
+    Store(kChannelKey, kTVChannel, REG_DWORD, &eight, sizeof eight);
+    Store(kChannelKey, kSource, REG_DWORD, &zero, sizeof zero);
+    // xawtv's own settings: the same station on the tuner input, in a home of its own.
+    const std::string home = std::string(folder) + "/home";
+    mkdir(home.c_str(), 0700);
+    std::ofstream(home + "/.xawtv") << "[global]\nfreqtab = us-bcast\n\n[defaults]\n"
+                                       "input = Television\nnorm = NTSC\n\n[Station 8]\n"
+                                       "channel = 8\n";
+    const std::string realHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const std::vector<std::string> xawtv = {"xawtv", "-nodga", "-c", node};
+
+    auto startTV = [&] {
+        card.Enter();
+        Started s = StartTV(d, bin);
+        EmulatedCard::Leave();
+        return s;
+    };
+    auto startPeer = [&] {
+        card.Enter();
+        setenv("HOME", home.c_str(), 1);
+        Started s = StartAndWatch(
+            d, xawtv, [&](Window w) { return ClassIs(d, w, "Xawtv"); }, [](Window w) { return w; });
+        setenv("HOME", realHome.c_str(), 1);
+        EmulatedCard::Leave();
+        return s;
+    };
+
+    Preview tv{startTV()}, peer{};
+    MeasurePreview(tv, cpuSeconds);
+    XWindowAttributes pa{};
+    XGetWindowAttributes(d, tv.started.picture, &pa);
+    // The tuner's antenna scan, as `vondra-command scan antenna` asks the running program.
+    const double tvScan = TimeRun({bin + "vondra-command", "scan", "antenna"});
+    Stop(d, tv.started);
+
+    peer.started = startPeer();
+    XWindowAttributes xa{};
+    XGetWindowAttributes(d, peer.started.window, &xa);
+    MeasurePreview(peer, cpuSeconds);
+    Stop(d, peer.started);
+
+    card.Enter();
+    const std::string scantvOut = std::string(folder) + "/scantv.conf";
+    const double peerScan = TimeRun({"scantv", "-c", node, "-C", "/dev/null", "-n", "NTSC", "-f",
+                                     "us-bcast", "-i", "Television", "-o", scantvOut});
+    EmulatedCard::Leave();
+
+    std::vector<double> tvStarts, peerStarts;
+    for (int i = 0; i < starts; ++i) {
+        const Started t = startTV();
+        tvStarts.push_back(t.ms);
+        Stop(d, t);
+        const Started x = startPeer();
+        peerStarts.push_back(x.ms);
+        Stop(d, x);
+    }
+    std::filesystem::remove_all(folder);
+
+    std::printf(
+        "\nemulated V4L2 card, channel 8 (29.97 frames/s, 640 x 480): VondraTV's picture %d x "
+        "%d (deinterlaced), xawtv's window %d x %d\n",
+        pa.width, pa.height, xa.width, xa.height);
+    std::printf("first start to first picture: VondraTV %.0f ms, xawtv %.0f ms\n", tv.started.ms,
+                peer.started.ms);
+    Print("later starts to first picture, VondraTV", tvStarts);
+    Print("later starts to first picture, xawtv", peerStarts);
+    std::printf("later starts, ratio of the medians %.2f x\n",
+                Median(tvStarts) / Median(peerStarts));
+    std::printf("preview CPU: VondraTV %.3f s/s, xawtv %.3f s/s (%.2f x)\n", tv.cpu, peer.cpu,
+                tv.cpu / peer.cpu);
+    std::printf("memory: VondraTV VmRSS %ld kB Pss %ld kB, xawtv VmRSS %ld kB Pss %ld kB\n", tv.rss,
+                tv.pss, peer.rss, peer.pss);
+    if (tvScan < 0 || peerScan < 0)
+        std::printf("scan: failed (VondraTV %s, scantv %s)\n", tvScan < 0 ? "failed" : "ran",
+                    peerScan < 0 ? "failed" : "ran");
+    else
+        std::printf(
+            "scan: VondraTV %.2f s for %d channels (%.3f s a channel), scantv %.2f s for %d "
+            "(%.3f s a channel), %.2f x\n",
+            tvScan, kAntennaChannels, tvScan / kAntennaChannels, peerScan, kScantvChannels,
+            peerScan / kScantvChannels, (tvScan / kAntennaChannels) / (peerScan / kScantvChannels));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -440,19 +609,14 @@ int main(int argc, char** argv) {
         bareStarts.push_back(b.ms);
         Stop(d, b);
     }
-    XCloseDisplay(d);
 
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
     std::printf("picture %d x %d, frame period 66.7 ms\n", pa.width, pa.height);
     std::printf("first start to first frame: VondraTV %.0f ms, gst-launch-1.0 %.0f ms\n", tv.ms,
                 bare.ms);
     Print("later starts to first frame, VondraTV", tvStarts);
     Print("later starts to first frame, gst-launch-1.0", bareStarts);
     std::printf("later starts, ratio of the medians %.2f x\n",
-                median(tvStarts) / median(bareStarts));
+                Median(tvStarts) / Median(bareStarts));
     std::printf("preview CPU: VondraTV %.3f s/s, gst-launch-1.0 %.3f s/s (%.2f x)\n", tvCpu,
                 bareCpu, tvCpu / bareCpu);
     std::printf(
@@ -460,5 +624,9 @@ int main(int argc, char** argv) {
         tvPss, bareRss, barePss);
     Report("channel up key to first new frame", byKey, presses);
     Report("channel command to first new frame", byCommand, presses);
+    std::fflush(stdout);
+
+    PeerRun(d, bin, cpuSeconds, starts);
+    XCloseDisplay(d);
     return 0;
 }

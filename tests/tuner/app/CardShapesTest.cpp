@@ -204,9 +204,14 @@ TEST_F(CardShapes, UsbGrabberStartsOnTheStoredInputOrItsFirst) {
         if (c.stored == 2) {
             // The panel's input key (the keypad's divide) goes composite, S-video, composite:
             // TV and CATV, which the card lacks, are passed over without a box.
-            const Window panel =
-                FindWindow(m_display, DefaultRootWindow(m_display), testsupport::kPanelTitle);
-            ASSERT_NE(panel, 0u);
+            // The panel comes up after the video window.
+            Window panel = 0;
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    return (panel = FindWindow(m_display, DefaultRootWindow(m_display),
+                                               testsupport::kPanelTitle)) != 0;
+                },
+                30s));
             for (const int expected : {1, 0, 1}) {
                 Subprocess key({"/usr/bin/xdotool", "windowactivate", "--sync",
                                 std::to_string(panel), "key", "KP_Divide"});

@@ -95,8 +95,8 @@ public:
     HRESULT Signal(bool* present);
     // Polls the tuner until it reports a signal or the lock time has passed.
     HRESULT WaitForSignal(bool* present);
-    std::chrono::milliseconds lockTimeout{500};
-    std::chrono::milliseconds lockPoll{50};
+    std::chrono::milliseconds lockTimeout{300};
+    std::chrono::milliseconds lockPoll{20};
 
     // Picture controls by VideoProcAmp property (brightness, contrast, hue, saturation).
     Control ProcAmp(LONG property) const;

@@ -26,10 +26,12 @@ public:
     // The folders of the given paths, or /dev.
     std::vector<std::string> DeviceFolders() const override;
 
-    // How long AutoTune waits for the tuner to lock, and how often it looks (500 and 50 ms
-    // by default); for the devices listed from now on.
-    std::chrono::milliseconds lockTimeout{500};
-    std::chrono::milliseconds lockPoll{50};
+    // How long AutoTune waits for the tuner to lock, and how often it looks (300 and 20 ms by
+    // default: analogue tuners and their decoders report a lock within about 100 to 200 ms of
+    // a tune, and every empty channel of a scan costs the whole wait); for the devices listed
+    // from now on.
+    std::chrono::milliseconds lockTimeout{300};
+    std::chrono::milliseconds lockPoll{20};
     // The sysfs tree the sound pairing reads.
     std::string sysRoot = "/sys";
 
