@@ -38,6 +38,15 @@ void SendTunerCommand(Display* display, HWND window, WPARAM code, long argument)
 unsigned long FindWindowBelow(Display* display, unsigned long window,
                               const std::function<bool(unsigned long)>& match);
 
+// The window's title as a window manager reads it: _NET_WM_NAME (UTF-8), else WM_NAME. Qt
+// writes WM_NAME in the locale's encoding (compound text for Korean under ko_KR.UTF-8), so
+// WM_NAME's bytes alone do not compare with a UTF-8 title.
+std::string WindowTitle(Display* display, unsigned long window);
+
+// The first viewable window titled `title` among the children of `window` and theirs (two
+// levels: top-level windows and the frames a window manager puts around them); 0 for none.
+unsigned long FindTitledWindow(Display* display, unsigned long window, const std::string& title);
+
 // What a picture window shows, judged by its roughness: the mean difference of horizontally
 // adjacent pixels in the top-left band of the picture (which fills the window). Snow is noise
 // (rough), every station's picture mostly smooth; a reading between the two thresholds (a

@@ -35,27 +35,8 @@ constexpr const char* kErrorTitle = "오류";
 
 // The viewable window titled `title`, at the top level or one below (the window manager's
 // frames).
-Window FindWindow(Display* d, Window w, const std::string& title, int depth = 0) {
-    Window root = 0, parent = 0, *children = nullptr, found = 0;
-    unsigned n = 0;
-    if (!XQueryTree(d, w, &root, &parent, &children, &n))
-        return 0;
-    for (unsigned i = 0; i < n && !found; ++i) {
-        XWindowAttributes a{};
-        if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable)
-            continue;
-        char* name = nullptr;
-        if (XFetchName(d, children[i], &name) && name) {
-            if (title == name)
-                found = children[i];
-            XFree(name);
-        }
-        if (!found && depth == 0)
-            found = FindWindow(d, children[i], title, 1);
-    }
-    if (children)
-        XFree(children);
-    return found;
+Window FindWindow(Display* d, Window w, const std::string& title) {
+    return testsupport::FindTitledWindow(d, w, title);
 }
 
 struct Picture {
