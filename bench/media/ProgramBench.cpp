@@ -18,7 +18,8 @@
 // a station): VondraTV against xawtv showing it, side by side in one run: start to the first
 // picture, CPU and memory while previewing; and the tuner's antenna scan (vondra-command scan)
 // against scantv's, in seconds a channel.
-// Usage: program_bench [cpu seconds] [channel changes] [further starts]
+// Usage: program_bench [peer] [cpu seconds] [channel changes] [further starts]
+// ("peer": only the emulated card's part)
 
 #include "common/SettingsLayout.h"
 #include "common/TunerCommand.h"
@@ -503,13 +504,19 @@ void PeerRun(Display* d, const std::string& bin, int cpuSeconds, int starts) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int cpuSeconds = argc > 1 ? std::atoi(argv[1]) : 20;
-    const int presses = argc > 2 ? std::atoi(argv[2]) : 100;
-    const int starts = argc > 3 ? std::atoi(argv[3]) : 10;
     const std::string bin = [&] {
         std::string self(argv[0]);
         return self.substr(0, self.rfind('/') + 1);
     }();
+    // "peer" first: only the emulated card's part.
+    const bool peerOnly = argc > 1 && std::strcmp(argv[1], "peer") == 0;
+    if (peerOnly) {
+        --argc;
+        ++argv;
+    }
+    const int cpuSeconds = argc > 1 ? std::atoi(argv[1]) : 20;
+    const int presses = argc > 2 ? std::atoi(argv[2]) : 100;
+    const int starts = argc > 3 ? std::atoi(argv[3]) : 10;
     testsupport::XvfbServer xvfb(1024, 768, 24);
     if (!xvfb.Started() || xvfb.StartWindowManager() <= 0) {
         std::fprintf(stderr, "program_bench: Xvfb or openbox did not start\n");
@@ -532,100 +539,101 @@ int main(int argc, char** argv) {
     // A window read while it is not (yet) viewable fails the read, not the benchmark.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
 
-    // The first start, from a settings folder holding only the channel list.
-    const Started tv = StartTV(d, bin);
-    XWindowAttributes pa{};
-    XGetWindowAttributes(d, tv.picture, &pa);
+    if (!peerOnly) {
+        // The first start, from a settings folder holding only the channel list.
+        const Started tv = StartTV(d, bin);
+        XWindowAttributes pa{};
+        XGetWindowAttributes(d, tv.picture, &pa);
 
-    // CPU and memory while previewing.
-    sleep(2);
-    double before = CpuSeconds(tv.pid);
-    sleep(static_cast<unsigned>(cpuSeconds));
-    const double tvCpu = (CpuSeconds(tv.pid) - before) / cpuSeconds;
-    const long tvRss = ProcKb(tv.pid, "status", "VmRSS:");
-    const long tvPss = ProcKb(tv.pid, "smaps_rollup", "Pss:");
+        // CPU and memory while previewing.
+        sleep(2);
+        double before = CpuSeconds(tv.pid);
+        sleep(static_cast<unsigned>(cpuSeconds));
+        const double tvCpu = (CpuSeconds(tv.pid) - before) / cpuSeconds;
+        const long tvRss = ProcKb(tv.pid, "status", "VmRSS:");
+        const long tvPss = ProcKb(tv.pid, "smaps_rollup", "Pss:");
 
-    // Channel changes as the user makes them: Up on the focused video window, which the panel
-    // shows pressed for a moment before it tunes.
-    XSetInputFocus(d, tv.window, RevertToParent, CurrentTime);
-    XSync(d, False);
-    const KeyCode up = XKeysymToKeycode(d, XK_Up);
-    const Changes byKey = MeasureChanges(
-        d, tv.picture, presses,
-        [&](Shows) {
-            XTestFakeKeyEvent(d, up, True, CurrentTime);
-            XSync(d, False);
-        },
-        [&] {
-            XTestFakeKeyEvent(d, up, False, CurrentTime);
-            XFlush(d);
-        });
-    // The same changes as the tuner's command message to the video window, which the panel
-    // sends once the key is drawn up: channel 4 is a station, 5 snow.
-    const Atom command = XInternAtom(d, "WM_TUNER_COMMAND", False);
-    const Changes byCommand = MeasureChanges(d, tv.picture, presses,
-                                             [&](Shows now) {
-                                                 XEvent ev{};
-                                                 ev.xclient.type = ClientMessage;
-                                                 ev.xclient.window = tv.window;
-                                                 ev.xclient.message_type = command;
-                                                 ev.xclient.format = 32;
-                                                 ev.xclient.data.l[0] = TC_SET_CHANNEL;
-                                                 ev.xclient.data.l[1] =
-                                                     now == Shows::Station ? 5 : 4;
-                                                 XSendEvent(d, tv.window, False, NoEventMask, &ev);
-                                                 XSync(d, False);
-                                             },
-                                             {});
-    Stop(d, tv);
+        // Channel changes as the user makes them: Up on the focused video window, which the panel
+        // shows pressed for a moment before it tunes.
+        XSetInputFocus(d, tv.window, RevertToParent, CurrentTime);
+        XSync(d, False);
+        const KeyCode up = XKeysymToKeycode(d, XK_Up);
+        const Changes byKey = MeasureChanges(
+            d, tv.picture, presses,
+            [&](Shows) {
+                XTestFakeKeyEvent(d, up, True, CurrentTime);
+                XSync(d, False);
+            },
+            [&] {
+                XTestFakeKeyEvent(d, up, False, CurrentTime);
+                XFlush(d);
+            });
+        // The same changes as the tuner's command message to the video window, which the panel
+        // sends once the key is drawn up: channel 4 is a station, 5 snow.
+        const Atom command = XInternAtom(d, "WM_TUNER_COMMAND", False);
+        const Changes byCommand =
+            MeasureChanges(d, tv.picture, presses,
+                           [&](Shows now) {
+                               XEvent ev{};
+                               ev.xclient.type = ClientMessage;
+                               ev.xclient.window = tv.window;
+                               ev.xclient.message_type = command;
+                               ev.xclient.format = 32;
+                               ev.xclient.data.l[0] = TC_SET_CHANNEL;
+                               ev.xclient.data.l[1] = now == Shows::Station ? 5 : 4;
+                               XSendEvent(d, tv.window, False, NoEventMask, &ev);
+                               XSync(d, False);
+                           },
+                           {});
+        Stop(d, tv);
 
-    // The bare pipeline: the card's source into ximagesink at the picture's size.
-    const std::string size =
-        ",width=" + std::to_string(pa.width) + ",height=" + std::to_string(pa.height);
-    const std::string pipeline =
-        "videotestsrc is-live=true pattern=smpte horizontal-speed=2 ! "
-        "video/x-raw,format=I420,width=640,height=480,framerate=10000000/667111 ! "
-        "timeoverlay text=\"CH 4\" font-desc=\"Sans Bold 36\" shaded-background=true "
-        "valignment=top halignment=right ! videobalance ! queue leaky=downstream "
-        "max-size-buffers=2 ! videoconvertscale ! video/x-raw,pixel-aspect-ratio=1/1" +
-        size + " ! ximagesink sync=false handle-events=false pixel-aspect-ratio=1/1";
-    const Started bare = StartBare(d, pipeline);
-    sleep(2);
-    before = CpuSeconds(bare.pid);
-    sleep(static_cast<unsigned>(cpuSeconds));
-    const double bareCpu = (CpuSeconds(bare.pid) - before) / cpuSeconds;
-    const long bareRss = ProcKb(bare.pid, "status", "VmRSS:");
-    const long barePss = ProcKb(bare.pid, "smaps_rollup", "Pss:");
-    Stop(d, bare);
+        // The bare pipeline: the card's source into ximagesink at the picture's size.
+        const std::string size =
+            ",width=" + std::to_string(pa.width) + ",height=" + std::to_string(pa.height);
+        const std::string pipeline =
+            "videotestsrc is-live=true pattern=smpte horizontal-speed=2 ! "
+            "video/x-raw,format=I420,width=640,height=480,framerate=10000000/667111 ! "
+            "timeoverlay text=\"CH 4\" font-desc=\"Sans Bold 36\" shaded-background=true "
+            "valignment=top halignment=right ! videobalance ! queue leaky=downstream "
+            "max-size-buffers=2 ! videoconvertscale ! video/x-raw,pixel-aspect-ratio=1/1" +
+            size + " ! ximagesink sync=false handle-events=false pixel-aspect-ratio=1/1";
+        const Started bare = StartBare(d, pipeline);
+        sleep(2);
+        before = CpuSeconds(bare.pid);
+        sleep(static_cast<unsigned>(cpuSeconds));
+        const double bareCpu = (CpuSeconds(bare.pid) - before) / cpuSeconds;
+        const long bareRss = ProcKb(bare.pid, "status", "VmRSS:");
+        const long barePss = ProcKb(bare.pid, "smaps_rollup", "Pss:");
+        Stop(d, bare);
 
-    // Further starts in turns, each program's files in the page cache and VondraTV's settings
-    // written by its earlier runs.
-    std::vector<double> tvStarts, bareStarts;
-    for (int i = 0; i < starts; ++i) {
-        const Started t = StartTV(d, bin);
-        tvStarts.push_back(t.ms);
-        Stop(d, t);
-        const Started b = StartBare(d, pipeline);
-        bareStarts.push_back(b.ms);
-        Stop(d, b);
+        // Further starts in turns, each program's files in the page cache and VondraTV's settings
+        // written by its earlier runs.
+        std::vector<double> tvStarts, bareStarts;
+        for (int i = 0; i < starts; ++i) {
+            const Started t = StartTV(d, bin);
+            tvStarts.push_back(t.ms);
+            Stop(d, t);
+            const Started b = StartBare(d, pipeline);
+            bareStarts.push_back(b.ms);
+            Stop(d, b);
+        }
+
+        std::printf("picture %d x %d, frame period 66.7 ms\n", pa.width, pa.height);
+        std::printf("first start to first frame: VondraTV %.0f ms, gst-launch-1.0 %.0f ms\n", tv.ms,
+                    bare.ms);
+        Print("later starts to first frame, VondraTV", tvStarts);
+        Print("later starts to first frame, gst-launch-1.0", bareStarts);
+        std::printf("later starts, ratio of the medians %.2f x\n",
+                    Median(tvStarts) / Median(bareStarts));
+        std::printf("preview CPU: VondraTV %.3f s/s, gst-launch-1.0 %.3f s/s (%.2f x)\n", tvCpu,
+                    bareCpu, tvCpu / bareCpu);
+        std::printf(
+            "memory: VondraTV VmRSS %ld kB Pss %ld kB, gst-launch-1.0 VmRSS %ld kB Pss %ld kB\n",
+            tvRss, tvPss, bareRss, barePss);
+        Report("channel up key to first new frame", byKey, presses);
+        Report("channel command to first new frame", byCommand, presses);
+        std::fflush(stdout);
     }
-
-    std::printf("picture %d x %d, frame period 66.7 ms\n", pa.width, pa.height);
-    std::printf("first start to first frame: VondraTV %.0f ms, gst-launch-1.0 %.0f ms\n", tv.ms,
-                bare.ms);
-    Print("later starts to first frame, VondraTV", tvStarts);
-    Print("later starts to first frame, gst-launch-1.0", bareStarts);
-    std::printf("later starts, ratio of the medians %.2f x\n",
-                Median(tvStarts) / Median(bareStarts));
-    std::printf("preview CPU: VondraTV %.3f s/s, gst-launch-1.0 %.3f s/s (%.2f x)\n", tvCpu,
-                bareCpu, tvCpu / bareCpu);
-    std::printf(
-        "memory: VondraTV VmRSS %ld kB Pss %ld kB, gst-launch-1.0 VmRSS %ld kB Pss %ld kB\n", tvRss,
-        tvPss, bareRss, barePss);
-    Report("channel up key to first new frame", byKey, presses);
-    Report("channel command to first new frame", byCommand, presses);
-    std::fflush(stdout);
-
     PeerRun(d, bin, cpuSeconds, starts);
     XCloseDisplay(d);
     return 0;
