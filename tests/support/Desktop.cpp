@@ -16,6 +16,14 @@ std::string TunerPath() {
     return BinDir() + "/VondraTV";
 }
 
+CommandResult RunVondraCommand(const std::vector<std::string>& words) {
+    std::vector<std::string> argv{BinDir() + "/vondra-command"};
+    argv.insert(argv.end(), words.begin(), words.end());
+    Subprocess p(argv);
+    const auto code = p.Wait(120s);
+    return {code.value_or(-1), p.Stdout(), p.Stderr()};
+}
+
 void UseKoreanDesktop() {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("LANG", "ko_KR.UTF-8", 1);

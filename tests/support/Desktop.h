@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 typedef struct _XDisplay Display;
 
@@ -18,6 +19,14 @@ inline constexpr const char* kPanelTitle = "판넬 윈도";
 
 // The built VondraTV (<build>/bin/VondraTV).
 std::string TunerPath();
+
+// The built vondra-command run with `words` to its end: its exit code (-1 when it did not end
+// within two minutes) and what it wrote.
+struct CommandResult {
+    int code;
+    std::string out, err;
+};
+CommandResult RunVondraCommand(const std::vector<std::string>& words);
 
 // Programs started from now on show their windows through X (xcb) and speak Korean:
 // LANG=ko_KR.UTF-8, with no LC_ALL or LC_MESSAGES to override it.
