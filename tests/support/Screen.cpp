@@ -1,5 +1,6 @@
 #include "tests/support/Screen.h"
 
+#include "platform/x11/WindowSearch.h"
 #include "tests/support/Wait.h"
 
 #include <X11/Xlib.h>
@@ -85,12 +86,8 @@ unsigned long Screen::Walk(unsigned long window, int depth, const std::string& t
         XWindowAttributes a{};
         if (found || !XGetWindowAttributes(m_display, child, &a) || a.map_state != IsViewable)
             return;
-        char* name = nullptr;
-        if (XFetchName(m_display, child, &name) && name) {
-            if (title == name)
-                found = child;
-            XFree(name);
-        }
+        if (WindowTitle(m_display, child) == title)
+            found = child;
         if (!found && depth == 0)
             found = Walk(child, 1, title);
     });

@@ -28,8 +28,8 @@ public:
     Screen& operator=(const Screen&) = delete;
     Display* D() const { return m_display; }
 
-    // The viewable window titled `title`, at the top level or one below (openbox's frames);
-    // 0 when there is none.
+    // The viewable window titled `title` (in UTF-8, as FindWindowA compares it), at the top
+    // level or one below (openbox's frames); 0 when there is none.
     unsigned long Find(const std::string& title);
     // The same, waited for up to `timeout`.
     unsigned long WaitFor(const std::string& title, std::chrono::milliseconds timeout);
