@@ -1,13 +1,13 @@
 #include "platform/ui/UserChannelClient.h"
 
+#include "platform/base/UnixSocket.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace userchannel {
@@ -51,22 +51,9 @@ bool Client::Connect(const std::string& name) {
     if (folder.empty())
         return false;
     const std::string path = folder + '/' + name;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = unixsocket::Connect(path);
     if (fd < 0)
         return false;
-    int rc;
-    do {
-        rc = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-        close(fd);
-        return false;
-    }
     m_fd = fd;
     return true;
 }

@@ -1,13 +1,10 @@
 #include "platform/x11/SessionDisplay.h"
 
+#include "platform/base/UnixSocket.h"
 #include "platform/x11/WindowSearch.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace sessiondisplay {
 
@@ -30,17 +27,7 @@ bool WaylandAvailable() {
             return false;
         path = runtime + "/" + path;
     }
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return ok;
+    return unixsocket::Accepts(path);
 }
 
 bool WaylandSession() {

@@ -116,3 +116,7 @@ std::string WindowTitle(HWND window) {
     XSetErrorHandler(previous);
     return name;
 }
+
+std::string WindowTitle(Display* display, HWND window) {
+    return Utf8Name(display, static_cast<Window>(window));
+}

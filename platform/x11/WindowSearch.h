@@ -8,6 +8,8 @@
 
 #include <string>
 
+typedef struct _XDisplay Display;
+
 // The first top-level window whose title (_NET_WM_NAME in UTF-8, else WM_NAME) equals `title`
 // exactly; 0 when there is none. `className` is accepted for the Win32 call's shape and
 // must be null.
@@ -21,3 +23,5 @@ bool DisplayAvailable();
 
 // The title of a window as FindWindowA compares it ("" when it has none).
 std::string WindowTitle(HWND window);
+// The same over a connection the caller holds (and whose errors it handles).
+std::string WindowTitle(Display* display, HWND window);

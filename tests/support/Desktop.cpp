@@ -16,6 +16,14 @@ std::string TunerPath() {
     return BinDir() + "/VondraTV";
 }
 
+CommandResult RunVondraCommand(const std::vector<std::string>& words) {
+    std::vector<std::string> argv{BinDir() + "/vondra-command"};
+    argv.insert(argv.end(), words.begin(), words.end());
+    Subprocess p(argv);
+    const auto code = p.Wait(120s);
+    return {code.value_or(-1), p.Stdout(), p.Stderr()};
+}
+
 void UseKoreanDesktop() {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("LANG", "ko_KR.UTF-8", 1);
@@ -64,61 +72,6 @@ unsigned long FindWindowBelow(Display* display, unsigned long window,
             found = FindWindowBelow(display, children[i], match);
         XFree(children);
     }
-    return found;
-}
-
-std::string WindowTitle(Display* display, unsigned long window) {
-    const Atom netWmName = XInternAtom(display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(display, window, netWmName, 0, 1024, False, utf8, &type, &format, &count,
-                           &after, &data) == Success &&
-        data && type == utf8 && format == 8) {
-        title.assign(reinterpret_cast<const char*>(data), count);
-        XFree(data);
-        return title;
-    }
-    if (data)
-        XFree(data);
-    char* name = nullptr;
-    if (XFetchName(display, window, &name) && name) {
-        title = name;
-        XFree(name);
-    }
-    return title;
-}
-
-unsigned long FindTitledWindow(Display* display, unsigned long window, const std::string& title) {
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned n = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &n))
-        return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < n && !found; ++i) {
-        XWindowAttributes a{};
-        if (!XGetWindowAttributes(display, children[i], &a) || a.map_state != IsViewable)
-            continue;
-        if (WindowTitle(display, children[i]) == title)
-            found = children[i];
-        else {
-            Window r = 0, p = 0, *grandchildren = nullptr;
-            unsigned m = 0;
-            if (XQueryTree(display, children[i], &r, &p, &grandchildren, &m)) {
-                for (unsigned j = 0; j < m && !found; ++j)
-                    if (XGetWindowAttributes(display, grandchildren[j], &a) &&
-                        a.map_state == IsViewable &&
-                        WindowTitle(display, grandchildren[j]) == title)
-                        found = grandchildren[j];
-                XFree(grandchildren);
-            }
-        }
-    }
-    if (children)
-        XFree(children);
     return found;
 }
 

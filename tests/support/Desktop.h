@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 typedef struct _XDisplay Display;
 
@@ -18,6 +19,14 @@ inline constexpr const char* kPanelTitle = "판넬 윈도";
 
 // The built VondraTV (<build>/bin/VondraTV).
 std::string TunerPath();
+
+// The built vondra-command run with `words` to its end: its exit code (-1 when it did not end
+// within two minutes) and what it wrote.
+struct CommandResult {
+    int code;
+    std::string out, err;
+};
+CommandResult RunVondraCommand(const std::vector<std::string>& words);
 
 // Programs started from now on show their windows through X (xcb) and speak Korean:
 // LANG=ko_KR.UTF-8, with no LC_ALL or LC_MESSAGES to override it.
@@ -37,15 +46,6 @@ void SendTunerCommand(Display* display, HWND window, WPARAM code, long argument)
 // `match` accepts; 0 when none does.
 unsigned long FindWindowBelow(Display* display, unsigned long window,
                               const std::function<bool(unsigned long)>& match);
-
-// The window's title as a window manager reads it: _NET_WM_NAME (UTF-8), else WM_NAME. Qt
-// writes WM_NAME in the locale's encoding (compound text for Korean under ko_KR.UTF-8), so
-// WM_NAME's bytes alone do not compare with a UTF-8 title.
-std::string WindowTitle(Display* display, unsigned long window);
-
-// The first viewable window titled `title` among the children of `window` and theirs (two
-// levels: top-level windows and the frames a window manager puts around them); 0 for none.
-unsigned long FindTitledWindow(Display* display, unsigned long window, const std::string& title);
 
 // What a picture window shows, judged by its roughness: the mean difference of horizontally
 // adjacent pixels in the top-left band of the picture (which fills the window). Snow is noise

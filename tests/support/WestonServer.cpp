@@ -1,5 +1,7 @@
 #include "tests/support/WestonServer.h"
 
+#include "platform/base/UnixSocket.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -8,8 +10,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace testsupport {
@@ -20,20 +20,6 @@ using namespace std::chrono_literals;
 
 constexpr const char* kSocketName = "wayland-vondra";
 constexpr const char* kVariables[3] = {"WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DISPLAY"};
-
-bool Accepts(const std::string& path) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    const bool ok = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    return ok;
-}
 
 // The single file in `dir`, or empty.
 std::string OnlyFile(const std::string& dir) {
@@ -75,7 +61,8 @@ WestonServer::WestonServer(int width, int height) {
                                 "/weston.ini --log=" + m_dir + "/weston.log";
     m_weston = std::make_unique<Subprocess>(std::vector<std::string>{"/bin/sh", "-c", command});
     const std::string socket = m_dir + "/" + kSocketName;
-    const bool up = WaitUntil([&] { return Accepts(socket) || !m_weston->Running(); }, 60s);
+    const bool up =
+        WaitUntil([&] { return unixsocket::Accepts(socket) || !m_weston->Running(); }, 60s);
     if (!up || !m_weston->Running()) {
         std::ifstream log(m_dir + "/weston.log");
         const std::string text((std::istreambuf_iterator<char>(log)), {});

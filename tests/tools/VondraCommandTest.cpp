@@ -34,18 +34,8 @@ using testsupport::WaitUntil;
 using testsupport::kPanelTitle;
 using testsupport::kVideoTitle;
 
-struct Result {
-    int code;
-    std::string out, err;
-};
-
-Result Command(const std::vector<std::string>& words) {
-    std::vector<std::string> argv{testsupport::BinDir() + "/vondra-command"};
-    argv.insert(argv.end(), words.begin(), words.end());
-    Subprocess p(argv);
-    const auto code = p.Wait(120s);
-    return {code.value_or(-1), p.Stdout(), p.Stderr()};
-}
+using Result = testsupport::CommandResult;
+const auto Command = testsupport::RunVondraCommand;
 
 void SetLanguage(const char* lang) {
     setenv("LANG", lang, 1);

@@ -23,10 +23,13 @@ struct Fd {
     }
 };
 
-bool ReadAt(int fd, std::uint64_t pos, void* data, std::size_t size) {
-    auto* bytes = static_cast<char*>(data);
+// Moves all `size` bytes at `pos` through `call` (pread or pwrite), again where a signal
+// interrupts it or it moves only part; false on an error (errno says which) or at the end of the
+// file.
+template <typename Byte, typename Call>
+bool WholeAt(Byte* bytes, std::uint64_t pos, std::size_t size, Call call) {
     while (size > 0) {
-        const ssize_t n = ::pread(fd, bytes, size, static_cast<off_t>(pos));
+        const ssize_t n = call(bytes, size, static_cast<off_t>(pos));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -38,19 +41,16 @@ bool ReadAt(int fd, std::uint64_t pos, void* data, std::size_t size) {
     return true;
 }
 
+bool ReadAt(int fd, std::uint64_t pos, void* data, std::size_t size) {
+    return WholeAt(static_cast<char*>(data), pos, size, [fd](char* bytes, std::size_t n, off_t at) {
+        return ::pread(fd, bytes, n, at);
+    });
+}
+
 bool WriteAt(int fd, std::uint64_t pos, const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, bytes, size, static_cast<off_t>(pos));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-        pos += static_cast<std::uint64_t>(n);
-    }
-    return true;
+    return WholeAt(
+        static_cast<const char*>(data), pos, size,
+        [fd](const char* bytes, std::size_t n, off_t at) { return ::pwrite(fd, bytes, n, at); });
 }
 
 std::uint32_t Le32(const std::uint8_t* p) {

@@ -209,6 +209,26 @@ TEST(VirtualCard, ProcAmpRangesChangeThePicture) {
     EXPECT_EQ(g.control->Stop(), S_OK);
 }
 
+// The capture pin offers one capability whose shortest frame time is the card's own (29.97
+// frames a second), whatever frame time the pin is set to: the engine records at full rate by it.
+TEST(VirtualCard, CapturePinOffersTheCardsOwnFrameTime) {
+    CardGraph g;
+    ASSERT_EQ(g.SetFrameTime(667111), S_OK);
+    ComPtr<IAMStreamConfig> config;
+    ASSERT_EQ(g.builder->FindInterface(&PIN_CATEGORY_CAPTURE, g.video.Get(), IID_IAMStreamConfig,
+                                       config.PutVoid()),
+              S_OK);
+    int count = 0, size = 0;
+    ASSERT_EQ(config->GetNumberOfCapabilities(&count, &size), S_OK);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(size, static_cast<int>(sizeof(VIDEO_STREAM_CONFIG_CAPS)));
+    VIDEO_STREAM_CONFIG_CAPS caps{};
+    AM_MEDIA_TYPE* mt = nullptr;
+    ASSERT_EQ(config->GetStreamCaps(0, &mt, reinterpret_cast<BYTE*>(&caps)), S_OK);
+    DeleteMediaType(mt);
+    EXPECT_EQ(caps.MinFrameInterval, kDefaultFrameTime);
+}
+
 TEST(VirtualCard, RecordsMjpegAtTheConfiguredRateWithPcmSound) {
     testsupport::TempConfig config;
     const std::string path = config.Root() + "/record.avi";

@@ -8,9 +8,10 @@
 #include "common/TunerCommand.h"
 #include "platform/store/Registry.h"
 #include "tests/support/Desktop.h"
+#include "tests/support/DesktopTest.h"
+#include "tests/support/Screen.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
-#include "tests/support/XvfbServer.h"
 #include "tuner/video/BezelTiles.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +34,8 @@
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::PictureMoves;
+using testsupport::Screen;
 using testsupport::Subprocess;
 using testsupport::WaitUntil;
 using Clock = std::chrono::steady_clock;
@@ -42,128 +45,15 @@ constexpr int kCompositeAt = 16; // from this cycle on the user watches the comp
 constexpr long kChannel = 8;     // a station of the emulated card (181.25 MHz)
 constexpr long kBrightness = 190;
 
-// The test's own display connection, with reads of windows that vanish made harmless.
-class Screen {
-public:
-    Screen() : m_display(XOpenDisplay(nullptr)) {
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    }
-    ~Screen() {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    Screen(const Screen&) = delete;
-    Screen& operator=(const Screen&) = delete;
-    Display* D() const { return m_display; }
-
-    // The viewable window titled `title`, at the top level or one below (openbox's frames).
-    Window Find(const std::string& title) {
-        Window found = 0;
-        WaitUntil(
-            [&] {
-                found = Walk(DefaultRootWindow(m_display), 0, title);
-                return found != 0;
-            },
-            30s);
-        return found;
-    }
-
-    // Whether a viewable child covers all of `window`: the label saying why the picture stopped
-    // (the picture's own window leaves the bezel free).
-    bool Covered(Window window) {
-        XWindowAttributes outer{};
-        if (!XGetWindowAttributes(m_display, window, &outer))
-            return false;
-        bool covered = false;
-        ForChildren(window, [&](Window child) {
-            XWindowAttributes a{};
-            if (XGetWindowAttributes(m_display, child, &a) && a.map_state == IsViewable &&
-                a.width == outer.width && a.height == outer.height)
-                covered = true;
-        });
-        return covered;
-    }
-
-    // Every fourth pixel of every fourth row of the picture's still part: the bars and the
-    // station's digits above the moving box (the picture's top 80 %).
-    std::vector<unsigned long> Still(Window window) {
-        XWindowAttributes a{};
-        Window child = 0;
-        int x = 0, y = 0;
-        if (!XGetWindowAttributes(m_display, window, &a) || a.map_state != IsViewable ||
-            !XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y,
-                                   &child))
-            return {};
-        const int left = x + bezel::kMarginLeft, top = y + bezel::kMarginTop;
-        const int width = a.width - bezel::kMarginLeft - bezel::kMarginRight;
-        const int height = (a.height - bezel::kMarginTop - bezel::kMarginBottom) * 8 / 10;
-        if (width <= 0 || height <= 0)
-            return {};
-        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), left, top, width, height,
-                                  AllPlanes, ZPixmap);
-        if (!image)
-            return {};
-        std::vector<unsigned long> pixels;
-        for (int row = 0; row < height; row += 4)
-            for (int col = 0; col < width; col += 4)
-                pixels.push_back(XGetPixel(image, col, row));
-        XDestroyImage(image);
-        return pixels;
-    }
-
-    // The whole window as the screen shows it, every fourth pixel.
-    std::vector<unsigned long> Grab(Window window) {
-        XWindowAttributes a{};
-        Window child = 0;
-        int x = 0, y = 0;
-        if (!XGetWindowAttributes(m_display, window, &a) || a.map_state != IsViewable ||
-            !XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y,
-                                   &child))
-            return {};
-        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), x, y, a.width, a.height,
-                                  AllPlanes, ZPixmap);
-        if (!image)
-            return {};
-        std::vector<unsigned long> pixels;
-        for (int row = 0; row < a.height; row += 4)
-            for (int col = 0; col < a.width; col += 4)
-                pixels.push_back(XGetPixel(image, col, row));
-        XDestroyImage(image);
-        return pixels;
-    }
-
-private:
-    template <typename F> void ForChildren(Window w, F&& f) {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned n = 0;
-        if (!XQueryTree(m_display, w, &root, &parent, &children, &n))
-            return;
-        for (unsigned i = 0; i < n; ++i)
-            f(children[i]);
-        if (children)
-            XFree(children);
-    }
-
-    Window Walk(Window w, int depth, const std::string& title) {
-        Window found = 0;
-        ForChildren(w, [&](Window child) {
-            XWindowAttributes a{};
-            if (found || !XGetWindowAttributes(m_display, child, &a) || a.map_state != IsViewable)
-                return;
-            char* name = nullptr;
-            if (XFetchName(m_display, child, &name) && name) {
-                if (title == name)
-                    found = child;
-                XFree(name);
-            }
-            if (!found && depth == 0)
-                found = Walk(child, 1, title);
-        });
-        return found;
-    }
-
-    Display* m_display;
-};
+// Every fourth pixel of every fourth row of the picture's still part: the bars and the
+// station's digits above the moving box (the picture's top 80 %).
+std::vector<unsigned long> Still(Screen& screen, Window window) {
+    return screen.Grab(window, [](int width, int height) {
+        return testsupport::Rect{bezel::kMarginLeft, bezel::kMarginTop,
+                                 width - bezel::kMarginLeft - bezel::kMarginRight,
+                                 (height - bezel::kMarginTop - bezel::kMarginBottom) * 8 / 10};
+    });
+}
 
 // The share of samples of `a` and `b` that differ by more than `step` in some colour.
 double Differing(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b,
@@ -212,16 +102,13 @@ void StoreNumber(const char* keyName, const char* value, DWORD number) {
     RegCloseKey(key);
 }
 
-class CardReturn : public ::testing::Test {
+class CardReturn : public testsupport::DesktopTest {
 protected:
     void SetUp() override {
-        testsupport::UseKoreanDesktop();
-        m_server = std::make_unique<testsupport::XvfbServer>(1024, 768, 24);
-        ASSERT_TRUE(m_server->Started());
-        ASSERT_GT(m_server->StartWindowManager(), 0);
-        for (int i = 0; i < 2; ++i)
-            m_load.push_back(std::make_unique<Subprocess>(
-                std::vector<std::string>{"/bin/sh", "-c", "while :; do :; done"}));
+        DesktopTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        LoadBothCores();
         // The card's node in a folder of its own, which VondraTV scans instead of /dev.
         const std::string dev = m_config.Root() + "/dev";
         std::filesystem::create_directories(dev);
@@ -236,12 +123,6 @@ protected:
         StoreNumber(settings::kChannelKey, settings::kSource, 0);
         StoreNumber(settings::kChannelKey, settings::kTVChannel, kChannel);
     }
-    void TearDown() override {
-        m_load.clear();
-        m_server.reset();
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-
     void Plug() { std::ofstream(m_node).put('\n'); }
     void Unplug() { ASSERT_EQ(::unlink(m_node.c_str()), 0); }
 
@@ -257,37 +138,15 @@ protected:
         return tuner;
     }
 
-    // Whether the picture in `window` moves: two grabs at least a second apart differ, twice
-    // in a row.
-    ::testing::AssertionResult Moves(Screen& screen, Window window) {
-        std::vector<unsigned long> before = screen.Grab(window);
-        for (int pair = 0; pair < 2; ++pair) {
-            const auto earliest = Clock::now() + 1s;
-            std::vector<unsigned long> after;
-            if (!WaitUntil(
-                    [&] {
-                        if (Clock::now() < earliest)
-                            return false;
-                        after = screen.Grab(window);
-                        return !after.empty() && after != before;
-                    },
-                    20s))
-                return ::testing::AssertionFailure()
-                       << "the picture did not change for 20 s (pair " << pair << ")";
-            before = std::move(after);
-        }
-        return ::testing::AssertionSuccess();
-    }
-
     // The still part once it has settled (the tuner locked, the values taken): two grabs a
     // second apart that agree.
     std::vector<unsigned long> Settled(Screen& screen, Window window) {
-        std::vector<unsigned long> before = screen.Still(window), now;
+        std::vector<unsigned long> before = Still(screen, window), now;
         WaitUntil(
             [&] {
                 const auto earliest = Clock::now() + 1s;
                 WaitUntil([&] { return Clock::now() >= earliest; }, 2s);
-                now = screen.Still(window);
+                now = Still(screen, window);
                 const bool same = !now.empty() && Differing(before, now) < 0.001;
                 before = now;
                 return same;
@@ -297,17 +156,15 @@ protected:
     }
 
     testsupport::TempConfig m_config;
-    std::unique_ptr<testsupport::XvfbServer> m_server;
-    std::vector<std::unique_ptr<Subprocess>> m_load;
     std::string m_node;
 };
 
 TEST_F(CardReturn, APulledCardIsPickedUpAgainWithItsInputChannelAndPicture) {
     Screen screen;
     auto tuner = StartTuner();
-    const Window video = screen.Find(testsupport::kVideoTitle);
+    const Window video = screen.WaitFor(testsupport::kVideoTitle, 30s);
     ASSERT_NE(video, 0u) << tuner->Stderr();
-    ASSERT_TRUE(Moves(screen, video)) << tuner->Stderr();
+    ASSERT_TRUE(PictureMoves(screen, video)) << tuner->Stderr();
     // What the user has changed since the start: only the card knows it.
     testsupport::SendTunerCommand(screen.D(), video, TC_SET_BRIGHTNESS, kBrightness);
     std::vector<unsigned long> reference = Settled(screen, video);
@@ -343,14 +200,14 @@ TEST_F(CardReturn, APulledCardIsPickedUpAgainWithItsInputChannelAndPicture) {
             [&] {
                 if (screen.Covered(video))
                     return false;
-                const std::vector<unsigned long> now = screen.Still(video);
+                const std::vector<unsigned long> now = Still(screen, video);
                 differing = Differing(reference, now);
                 return differing < 0.002;
             },
             30s))
             << "not the picture the user had: " << differing * 100 << " % differs; "
             << tuner->Stderr();
-        ASSERT_TRUE(Moves(screen, video)) << tuner->Stderr();
+        ASSERT_TRUE(PictureMoves(screen, video)) << tuner->Stderr();
         EXPECT_EQ(Occurrences(tuner->Stderr(), "is back"), cycle + 1);
 
         const Usage usage = UsageOf(tuner->Pid());

@@ -8,8 +8,9 @@
 #include "platform/media/drivers/DriverTable.h"
 #include "platform/store/Registry.h"
 #include "tests/support/Desktop.h"
+#include "tests/support/DesktopTest.h"
+#include "tests/support/Screen.h"
 #include "tests/support/Subprocess.h"
-#include "tests/support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +33,6 @@ using testsupport::Subprocess;
 using testsupport::WaitUntil;
 
 constexpr const char* kErrorTitle = "오류";
-
-// The viewable window titled `title`, at the top level or one below (the window manager's
-// frames).
-Window FindWindow(Display* d, Window w, const std::string& title) {
-    return testsupport::FindTitledWindow(d, w, title);
-}
 
 struct Picture {
     double colourful = 0; // share of pixels with a strongly coloured hue
@@ -82,22 +77,18 @@ Picture Look(Display* d, Window window, const std::string& shot) {
     return picture;
 }
 
-class CardShapes : public ::testing::Test {
+class CardShapes : public testsupport::DesktopTest {
 protected:
     void SetUp() override {
-        testsupport::UseKoreanDesktop();
-        m_server = std::make_unique<testsupport::XvfbServer>(1024, 768, 24);
-        ASSERT_TRUE(m_server->Started());
-        ASSERT_GT(m_server->StartWindowManager(), 0);
-        m_display = XOpenDisplay(nullptr);
-        ASSERT_NE(m_display, nullptr);
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+        DesktopTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        m_screen = std::make_unique<testsupport::Screen>();
+        ASSERT_NE(m_screen->D(), nullptr);
     }
     void TearDown() override {
-        if (m_display)
-            XCloseDisplay(m_display);
-        m_server.reset();
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        m_screen.reset();
+        DesktopTest::TearDown();
     }
 
     // The emulated card as the machine's only card: its path stored, the virtual card hidden.
@@ -135,8 +126,7 @@ protected:
         return input;
     }
 
-    std::unique_ptr<testsupport::XvfbServer> m_server;
-    Display* m_display = nullptr;
+    std::unique_ptr<testsupport::Screen> m_screen;
 };
 
 // A USB grabber (Composite, S-Video; no tuner): a stored Composite starts on composite and shows
@@ -161,38 +151,29 @@ TEST_F(CardShapes, UsbGrabberStartsOnTheStoredInputOrItsFirst) {
         Subprocess tuner({testsupport::TunerPath()});
         unsetenv("LD_PRELOAD");
         Window video = 0;
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                return (video = FindWindow(m_display, DefaultRootWindow(m_display),
-                                           testsupport::kVideoTitle)) != 0;
-            },
-            30s))
+        ASSERT_TRUE(
+            WaitUntil([&] { return (video = m_screen->Find(testsupport::kVideoTitle)) != 0; }, 30s))
             << tuner.Stderr();
         EXPECT_TRUE(WaitUntil([&] { return CardInput() == c.input; }, 30s)) << CardInput();
         Picture seen;
         const bool shown = WaitUntil(
             [&] {
-                seen = Look(m_display, video, "");
+                seen = Look(m_screen->D(), video, "");
                 // No signal: black, with no bars (the panel may lie over part of it).
                 return c.bars ? seen.colourful > 0.15 : seen.colourful < 0.02 && seen.mean < 60;
             },
             30s);
         EXPECT_TRUE(shown) << "coloured " << seen.colourful << ", mean " << seen.mean;
         if (shots)
-            Look(m_display, video,
+            Look(m_screen->D(), video,
                  std::string(shots) + "/usbtv-stored-" + std::to_string(c.stored) + ".ppm");
-        EXPECT_EQ(FindWindow(m_display, DefaultRootWindow(m_display), kErrorTitle), 0u);
+        EXPECT_EQ(m_screen->Find(kErrorTitle), 0u);
         if (c.stored == 2) {
             // The panel's input key (the keypad's divide) goes composite, S-video, composite:
             // TV and CATV, which the card lacks, are passed over without a box.
             // The panel comes up after the video window.
-            Window panel = 0;
-            ASSERT_TRUE(WaitUntil(
-                [&] {
-                    return (panel = FindWindow(m_display, DefaultRootWindow(m_display),
-                                               testsupport::kPanelTitle)) != 0;
-                },
-                30s));
+            const Window panel = m_screen->WaitFor(testsupport::kPanelTitle, 30s);
+            ASSERT_NE(panel, 0u);
             for (const int expected : {1, 0, 1}) {
                 Subprocess key({"/usr/bin/xdotool", "windowactivate", "--sync",
                                 std::to_string(panel), "key", "KP_Divide"});
@@ -200,7 +181,7 @@ TEST_F(CardShapes, UsbGrabberStartsOnTheStoredInputOrItsFirst) {
                 EXPECT_TRUE(WaitUntil([&] { return CardInput() == expected; }, 30s))
                     << "after a key, input " << CardInput() << " instead of " << expected;
             }
-            EXPECT_EQ(FindWindow(m_display, DefaultRootWindow(m_display), kErrorTitle), 0u);
+            EXPECT_EQ(m_screen->Find(kErrorTitle), 0u);
         }
         tuner.Signal(SIGTERM);
         EXPECT_TRUE(tuner.Wait(30s).has_value());

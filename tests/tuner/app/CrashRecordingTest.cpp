@@ -9,6 +9,7 @@
 #include "platform/store/Registry.h"
 #include "platform/x11/WindowSearch.h"
 #include "tests/support/Desktop.h"
+#include "tests/support/MediaProbe.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/XvfbServer.h"
@@ -18,11 +19,9 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
-#include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -50,19 +49,6 @@ HWND WaitForTitle(const char* title) {
         },
         60s);
     return found;
-}
-
-std::map<std::string, std::string> Probe(const std::string& file) {
-    Subprocess probe({"/usr/bin/ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
-                      "-show_entries", "stream=nb_read_frames,r_frame_rate:format=duration", "-of",
-                      "default=noprint_wrappers=1", file});
-    probe.Wait(120s);
-    std::map<std::string, std::string> out;
-    std::istringstream lines(probe.Stdout());
-    for (std::string line; std::getline(lines, line);)
-        if (const auto eq = line.find('='); eq != std::string::npos)
-            out[line.substr(0, eq)] = line.substr(eq + 1);
-    return out;
 }
 
 TEST(CrashRecording, KilledWhileRecordingIsMendedAtTheNextStartAndPlays) {
@@ -126,14 +112,13 @@ TEST(CrashRecording, KilledWhileRecordingIsMendedAtTheNextStartAndPlays) {
             ASSERT_TRUE(std::filesystem::exists(file)) << "the original is kept";
             ASSERT_TRUE(std::filesystem::exists(mended)) << log;
 
-            auto p = Probe(mended);
-            double num = 0, den = 1;
-            std::sscanf(p["r_frame_rate"].c_str(), "%lf/%lf", &num, &den);
-            const int frames = std::atoi(p["nb_read_frames"].c_str());
-            const double duration = std::atof(p["duration"].c_str());
-            EXPECT_GT(num, 0) << p["r_frame_rate"];
-            EXPECT_NEAR(duration, frames * den / num, 1.0)
-                << frames << " frames, duration " << p["duration"];
+            const testsupport::MediaProbe p(mended, true);
+            const double rate = p.Number("video", "r_frame_rate");
+            const long frames = std::lround(p.Number("video", "nb_read_frames"));
+            const double duration = p.Number("format", "duration");
+            EXPECT_GT(rate, 0) << p.Value("video", "r_frame_rate");
+            EXPECT_NEAR(duration, frames / rate, 1.0)
+                << frames << " frames, duration " << p.Value("format", "duration");
             // A seek into the middle lands on a frame that decodes.
             Subprocess seek({"/usr/bin/ffmpeg", "-v", "error", "-ss", std::to_string(duration / 2),
                              "-i", mended, "-frames:v", "1", "-f", "null", "-"});

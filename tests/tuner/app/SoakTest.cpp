@@ -9,10 +9,11 @@
 #include "common/TunerCommand.h"
 #include "platform/store/Registry.h"
 #include "tests/support/Desktop.h"
+#include "tests/support/DesktopTest.h"
 #include "tests/support/MediaProbe.h"
+#include "tests/support/Screen.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
-#include "tests/support/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +35,10 @@
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::PictureMoves;
+using testsupport::Screen;
 using testsupport::Subprocess;
 using testsupport::WaitUntil;
-using Clock = std::chrono::steady_clock;
 
 using testsupport::kVideoTitle;
 
@@ -48,85 +50,6 @@ int Count(const char* variable, int fallback) {
     const char* text = std::getenv(variable);
     return text && std::atoi(text) > 0 ? std::atoi(text) : fallback;
 }
-
-// The test's own display connection, with reads of windows that vanish made harmless.
-class Screen {
-public:
-    Screen() : m_display(XOpenDisplay(nullptr)) {
-        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    }
-    ~Screen() {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    Screen(const Screen&) = delete;
-    Screen& operator=(const Screen&) = delete;
-    Display* D() const { return m_display; }
-
-    // The viewable window titled `title`, at the top level or one below (openbox's frames).
-    Window Find(const std::string& title) {
-        Window found = 0;
-        Walk(DefaultRootWindow(m_display), 0, title, &found);
-        return found;
-    }
-    Window WaitFor(const std::string& title, std::chrono::milliseconds timeout) {
-        Window found = 0;
-        WaitUntil([&] { return (found = Find(title)) != 0; }, timeout);
-        return found;
-    }
-
-    // The pixels the screen shows over `window` (the picture and whatever covers it).
-    std::vector<unsigned long> Grab(Window window) {
-        XWindowAttributes a{};
-        Window child = 0;
-        int x = 0, y = 0;
-        if (!XGetWindowAttributes(m_display, window, &a) || a.map_state != IsViewable ||
-            !XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y,
-                                   &child))
-            return {};
-        XImage* image = XGetImage(m_display, DefaultRootWindow(m_display), x, y, a.width, a.height,
-                                  AllPlanes, ZPixmap);
-        if (!image)
-            return {};
-        std::vector<unsigned long> pixels;
-        pixels.reserve(std::size_t(a.width) * a.height / 16);
-        for (int row = 0; row < a.height; row += 4)
-            for (int col = 0; col < a.width; col += 4)
-                pixels.push_back(XGetPixel(image, col, row));
-        XDestroyImage(image);
-        return pixels;
-    }
-
-    // The video window's tuner command, as the panel and other programs send it.
-    void SendTunerCommand(Window window, WPARAM code, long argument) {
-        testsupport::SendTunerCommand(m_display, window, code, argument);
-    }
-
-private:
-    void Walk(Window w, int depth, const std::string& title, Window* found) {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned n = 0;
-        if (!XQueryTree(m_display, w, &root, &parent, &children, &n))
-            return;
-        for (unsigned i = 0; i < n && !*found; ++i) {
-            XWindowAttributes a{};
-            if (!XGetWindowAttributes(m_display, children[i], &a) || a.map_state != IsViewable)
-                continue;
-            char* name = nullptr;
-            if (XFetchName(m_display, children[i], &name) && name) {
-                if (title == name)
-                    *found = children[i];
-                XFree(name);
-            }
-            if (!*found && depth == 0)
-                Walk(children[i], 1, title, found);
-        }
-        if (children)
-            XFree(children);
-    }
-
-    Display* m_display;
-};
 
 // Presses `keys` (xdotool's names) into the focused window.
 void Keys(const std::string& keys) {
@@ -152,22 +75,14 @@ const char* NameOf(Card card) {
     return card == Card::Virtual ? "virtual card" : "emulated V4L2 card";
 }
 
-class Soak : public ::testing::Test {
+class Soak : public testsupport::DesktopTest {
 protected:
     void SetUp() override {
-        testsupport::UseKoreanDesktop();
-        m_server = std::make_unique<testsupport::XvfbServer>(1024, 768, 24);
-        ASSERT_TRUE(m_server->Started());
-        ASSERT_GT(m_server->StartWindowManager(), 0);
+        DesktopTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // Both cores busy for the whole test.
-        for (int i = 0; i < 2; ++i)
-            m_load.push_back(std::make_unique<Subprocess>(
-                std::vector<std::string>{"/bin/sh", "-c", "while :; do :; done"}));
-    }
-    void TearDown() override {
-        m_load.clear();
-        m_server.reset();
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        LoadBothCores();
     }
 
     // VondraTV on `card`: the emulated one is the first card of the list when the emulator is
@@ -198,29 +113,6 @@ protected:
         RegCloseKey(key);
     }
 
-    // Whether the picture in `window` moves: two grabs at least a second apart differ, twice
-    // in a row (a picture that stopped after its first frame fails the second pair).
-    ::testing::AssertionResult Moves(Screen& screen, Window window) {
-        std::vector<unsigned long> before = screen.Grab(window);
-        for (int pair = 0; pair < 2; ++pair) {
-            const auto earliest = Clock::now() + 1s;
-            std::vector<unsigned long> after;
-            const bool changed = WaitUntil(
-                [&] {
-                    if (Clock::now() < earliest)
-                        return false;
-                    after = screen.Grab(window);
-                    return !after.empty() && after != before;
-                },
-                20s);
-            if (!changed)
-                return ::testing::AssertionFailure()
-                       << "the picture did not change for 20 s (pair " << pair << ")";
-            before = std::move(after);
-        }
-        return ::testing::AssertionSuccess();
-    }
-
     void Starts(Card card, int count) {
         StoreSource(card);
         Screen screen;
@@ -249,7 +141,7 @@ protected:
                                      "MAXIMIZED_VERT,MAXIMIZED_HORZ", std::to_string(video)});
                 maximise.Wait(10s);
             }
-            const auto moving = Moves(screen, video);
+            const auto moving = PictureMoves(screen, video);
             if (!moving)
                 ++frozen;
             EXPECT_TRUE(moving) << tuner->Stderr();
@@ -265,7 +157,7 @@ protected:
         auto tuner = Start(card);
         const Window video = screen.WaitFor(kVideoTitle, 30s);
         ASSERT_NE(video, 0u) << tuner->Stderr();
-        ASSERT_TRUE(Moves(screen, video));
+        ASSERT_TRUE(PictureMoves(screen, video));
         int whole = 0;
         for (int i = 0; i < count; ++i) {
             SCOPED_TRACE(testing::Message() << NameOf(card) << ", recording " << i);
@@ -279,7 +171,7 @@ protected:
 
             // The panel's capture key: the dialog, the time limit ticked (its one second
             // raised to two with the arrow key), started.
-            screen.SendTunerCommand(video, TC_CAPTURE, 0);
+            testsupport::SendTunerCommand(screen.D(), video, TC_CAPTURE, 0);
             const Window setup = screen.WaitFor(kSetupTitle, 30s);
             ASSERT_NE(setup, 0u) << tuner->Stderr();
             Focus(setup);
@@ -314,8 +206,6 @@ protected:
     }
 
     testsupport::TempConfig m_config;
-    std::unique_ptr<testsupport::XvfbServer> m_server;
-    std::vector<std::unique_ptr<Subprocess>> m_load;
 };
 
 TEST_F(Soak, StartsShowAMovingPictureOnTheVirtualCard) {

@@ -138,18 +138,8 @@ TEST(VondraTVOnWayland, ShowsTheMovingPicture) {
     EXPECT_EQ(tuner.Stderr(), "");
 }
 
-struct Result {
-    int code;
-    std::string out, err;
-};
-
-Result Command(const std::vector<std::string>& words) {
-    std::vector<std::string> argv{testsupport::BinDir() + "/vondra-command"};
-    argv.insert(argv.end(), words.begin(), words.end());
-    Subprocess p(argv);
-    const auto code = p.Wait(120s);
-    return {code.value_or(-1), p.Stdout(), p.Stderr()};
-}
+using Result = testsupport::CommandResult;
+const auto Command = testsupport::RunVondraCommand;
 
 // The tuner of this user answers on its socket: it has made its windows and takes requests.
 bool TunerAnswers() {

@@ -26,12 +26,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <map>
-#include <sstream>
 #include <sys/resource.h>
 
 using namespace std::chrono_literals;
@@ -242,35 +240,6 @@ TEST_F(CardWindow, RecordingWhoseWritesFailStopsWithOneBoxSayingWhereTheFileIs) 
     }
 }
 
-// What ffprobe says of a recording's video stream and of the file, as "key=value" lines.
-std::map<std::string, std::string> ProbeStream(const std::string& file) {
-    testsupport::Subprocess probe({"/usr/bin/ffprobe", "-v", "error", "-count_frames",
-                                   "-select_streams", "v:0", "-show_entries",
-                                   "stream=codec_name,r_frame_rate,field_order,nb_read_frames,"
-                                   "duration:format=format_name,duration",
-                                   "-of", "default=noprint_wrappers=1", file});
-    probe.Wait(60s);
-    std::map<std::string, std::string> out;
-    std::istringstream lines(probe.Stdout());
-    // The stream's lines come first: its duration is the video's.
-    for (std::string line; std::getline(lines, line);)
-        if (const auto eq = line.find('='); eq != std::string::npos) {
-            std::string key = line.substr(0, eq);
-            if (key == "duration" && !out.count("vduration"))
-                key = "vduration";
-            out[key] = line.substr(eq + 1);
-        }
-    out["stderr"] = probe.Stderr();
-    return out;
-}
-
-// A rate as ffprobe writes it ("30000/1001").
-double Rate(const std::string& fraction) {
-    double num = 0, den = 1;
-    std::sscanf(fraction.c_str(), "%lf/%lf", &num, &den);
-    return den ? num / den : 0;
-}
-
 // What decoding every frame of `file` prints (nothing when all decode).
 std::string DecodeErrors(const std::string& file) {
     testsupport::Subprocess decode(
@@ -289,18 +258,18 @@ TEST_F(CardWindow, EachFormatAndRateRecordsWhatWasChosen) {
         recording::Rate rate;
         const char* codec;
         const char* container;
-        const char* frameRate;
+        double frameRate;
         const char* fieldOrder; // null: not looked at
     };
     const Case cases[] = {
-        {recording::Format::AviMjpeg, recording::Rate::Reduced, "mjpeg", "avi", "10000000/667111",
+        {recording::Format::AviMjpeg, recording::Rate::Reduced, "mjpeg", "avi", 10000000.0 / 667111,
          nullptr},
-        {recording::Format::MkvFfv1, recording::Rate::Full, "ffv1", "matroska,webm", "30000/1001",
+        {recording::Format::MkvFfv1, recording::Rate::Full, "ffv1", "matroska,webm", 30000.0 / 1001,
          "bb"},
-        {recording::Format::MkvFfv1, recording::Rate::Reduced, "ffv1", "matroska,webm", "1499/100",
-         "bb"},
+        {recording::Format::MkvFfv1, recording::Rate::Reduced, "ffv1", "matroska,webm",
+         1499.0 / 100, "bb"},
         {recording::Format::Mp4H264, recording::Rate::Full, "h264", "mov,mp4,m4a,3gp,3g2,mj2",
-         "30000/1001", "bb"},
+         30000.0 / 1001, "bb"},
     };
     constexpr int kSeconds = 3;
     for (const Case& c : cases) {
@@ -318,20 +287,21 @@ TEST_F(CardWindow, EachFormatAndRateRecordsWhatWasChosen) {
         ASSERT_EQ(boxes.size(), 1u); // the report
         EXPECT_FALSE(recording::ReadUnfinished()) << "the ended recording is still marked";
 
-        auto p = ProbeStream(file);
-        EXPECT_EQ(p["codec_name"], c.codec) << p["stderr"];
-        EXPECT_EQ(p["format_name"], c.container);
-        EXPECT_NEAR(Rate(p["r_frame_rate"]), Rate(c.frameRate), 0.01) << p["r_frame_rate"];
+        const testsupport::MediaProbe p(file, true);
+        EXPECT_EQ(p.Value("video", "codec_name"), c.codec) << p.Text();
+        EXPECT_EQ(p.Value("format", "format_name"), c.container);
+        EXPECT_NEAR(p.Number("video", "r_frame_rate"), c.frameRate, 0.01)
+            << p.Value("video", "r_frame_rate");
         if (c.fieldOrder) {
-            EXPECT_EQ(p["field_order"], c.fieldOrder);
+            EXPECT_EQ(p.Value("video", "field_order"), c.fieldOrder);
         }
         const double frame = c.rate == recording::Rate::Full ? 1001.0 / 30000 : 1 / 14.99;
         // The video's own duration where the file gives one (an MP4's AAC runs on by its
         // encoder's padding), else the file's.
-        const std::string& said =
-            p["vduration"] != "N/A" && !p["vduration"].empty() ? p["vduration"] : p["duration"];
-        EXPECT_NEAR(std::atof(said.c_str()), kSeconds, frame) << said;
-        const int frames = std::atoi(p["nb_read_frames"].c_str());
+        const std::string video = p.Value("video", "duration");
+        const char* part = video != "N/A" && !video.empty() ? "video" : "format";
+        EXPECT_NEAR(p.Number(part, "duration"), kSeconds, frame) << p.Value(part, "duration");
+        const long frames = std::lround(p.Number("video", "nb_read_frames"));
         EXPECT_NEAR(frames * frame, kSeconds, frame) << frames << " frames";
         EXPECT_EQ(DecodeErrors(file), "");
     }

@@ -111,3 +111,7 @@ HRESULT CardCaptureFilter::AcceptInput(StreamPin& pin, const AM_MEDIA_TYPE& mt) 
     return &pin == m_videoIn && mt.majortype == MEDIATYPE_AnalogVideo ? S_OK
                                                                       : VFW_E_INVALIDMEDIATYPE;
 }
+
+REFERENCE_TIME CardCaptureFilter::NativeFrameTime(const StreamPin& pin) {
+    return &pin == m_capture ? CardFrameTime() : 0;
+}

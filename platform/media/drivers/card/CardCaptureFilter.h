@@ -20,6 +20,8 @@ public:
     HRESULT PinFormat(const StreamPin& pin, AM_MEDIA_TYPE* mt) override;
     HRESULT SetPinFormat(StreamPin& pin, const AM_MEDIA_TYPE& mt) override;
     HRESULT AcceptInput(StreamPin& pin, const AM_MEDIA_TYPE& mt) override;
+    // The card's own frame time (CardFrameTime) on the capture pin; 0 on the others.
+    REFERENCE_TIME NativeFrameTime(const StreamPin& pin) override;
     void PinStreamControl(StreamPin& pin, bool open) override;
     GstPad* PadOf(StreamPin* pin) override;
     void RemoveElements() override;
@@ -38,6 +40,8 @@ protected:
     virtual HRESULT OutputFormat(AM_MEDIA_TYPE* mt) = 0;
     // A capture format that passed the checks above: `height` is positive.
     virtual HRESULT TakeCaptureFormat(LONG width, LONG height, REFERENCE_TIME frameTime) = 0;
+    // The card's own frame time (100 ns units).
+    virtual REFERENCE_TIME CardFrameTime() = 0;
 
     struct ProcAmpRange {
         LONG min, max, step, def;

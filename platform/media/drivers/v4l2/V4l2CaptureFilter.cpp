@@ -115,8 +115,8 @@ HRESULT V4l2CaptureFilter::OutputFormat(AM_MEDIA_TYPE* mt) {
     return S_OK;
 }
 
-REFERENCE_TIME V4l2CaptureFilter::NativeFrameTime(const StreamPin& pin) {
-    return &pin == m_capture ? m_card->CaptureFormat().period.FrameTime() : 0;
+REFERENCE_TIME V4l2CaptureFilter::CardFrameTime() {
+    return m_card->CaptureFormat().period.FrameTime();
 }
 
 HRESULT V4l2CaptureFilter::TakeCaptureFormat(LONG width, LONG height, REFERENCE_TIME frameTime) {

@@ -36,13 +36,13 @@ public:
     // The playback of the card's own sound; null when the card has no ALSA device.
     V4l2SoundPlayback* Sound() const { return m_sound.get(); }
 
-    REFERENCE_TIME NativeFrameTime(const StreamPin& pin) override;
     HRESULT AddElements(GstBin* bin) override;
     HRESULT Prepare() override;
 
 protected:
     HRESULT OutputFormat(AM_MEDIA_TYPE* mt) override;
     HRESULT TakeCaptureFormat(LONG width, LONG height, REFERENCE_TIME frameTime) override;
+    REFERENCE_TIME CardFrameTime() override;
     bool ProcAmpRangeOf(LONG property, ProcAmpRange* range) override;
     HRESULT ProcAmpValue(LONG property, LONG* value) override;
     HRESULT SetProcAmpValue(LONG property, LONG value) override;

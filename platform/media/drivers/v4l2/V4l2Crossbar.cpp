@@ -6,12 +6,10 @@ std::u16string Wide(const std::string& text) {
     return std::u16string(text.begin(), text.end());
 }
 
-constexpr LONG kFirstAudioType = 0x1000;
-
 } // namespace
 
 V4l2Crossbar::V4l2Crossbar(std::shared_ptr<V4l2Card> card)
-    : BaseFilter(u"V4L2 Crossbar"), m_card(std::move(card)) {
+    : CardCrossbar(u"V4L2 Crossbar"), m_card(std::move(card)) {
     // The video pins in the card's input order: the engine finds each by its connector type.
     const auto& inputs = m_card->Inputs();
     for (std::size_t i = 0; i < inputs.size(); ++i)
@@ -20,9 +18,7 @@ V4l2Crossbar::V4l2Crossbar(std::shared_ptr<V4l2Card> card)
         AddPin(Wide(inputs[i].name) + u" In", PINDIR_INPUT, nullptr);
     for (const auto& a : m_card->Audios())
         AddPin(u"Audio " + Wide(a.name) + u" In", PINDIR_INPUT, nullptr);
-    AddPin(u"Video Decoder Out", PINDIR_OUTPUT, nullptr);
-    if (!m_card->Audios().empty())
-        AddPin(u"Audio Decoder Out", PINDIR_OUTPUT, nullptr);
+    AddOutputs(!m_card->Audios().empty());
 }
 
 LONG V4l2Crossbar::TunerVideoInput() const {
@@ -67,36 +63,15 @@ LONG V4l2Crossbar::RelatedOfInput(LONG index) const {
     return -1;
 }
 
-HRESULT V4l2Crossbar::get_PinCounts(LONG* OutputPinCount, LONG* InputPinCount) {
-    if (!OutputPinCount || !InputPinCount)
-        return E_POINTER;
-    *OutputPinCount = OutputCount();
-    *InputPinCount = InputCount();
-    return S_OK;
-}
-
-HRESULT V4l2Crossbar::CanRoute(LONG out, LONG in) {
-    if (out < 0 || out >= OutputCount() || in < 0 || in >= InputCount())
-        return E_INVALIDARG;
-    const bool audioIn = InputType(in) >= kFirstAudioType;
-    return audioIn == (out == 1) ? S_OK : S_FALSE;
-}
-
-HRESULT V4l2Crossbar::Route(LONG out, LONG in) {
-    if (in == -1 && out >= 0 && out < OutputCount())
-        return S_OK; // the device always decodes one of its inputs
-    if (CanRoute(out, in) != S_OK)
-        return E_INVALIDARG;
+HRESULT V4l2Crossbar::RouteCard(LONG out, LONG in) {
+    if (in == -1)
+        return S_OK;
     if (out == 0)
         return m_card->SelectInput(VideoInput(in).index);
     return m_card->SelectAudio(m_card->Audios()[in - VideoInputCount()].index);
 }
 
-HRESULT V4l2Crossbar::get_IsRoutedTo(LONG out, LONG* in) {
-    if (!in)
-        return E_POINTER;
-    if (out < 0 || out >= OutputCount())
-        return E_INVALIDARG;
+HRESULT V4l2Crossbar::CardRoutedTo(LONG out, LONG* in) {
     *in = -1;
     std::uint32_t current = 0;
     if (out == 0) {
@@ -115,31 +90,5 @@ HRESULT V4l2Crossbar::get_IsRoutedTo(LONG out, LONG* in) {
         return hr;
     if (hr == S_OK)
         *in = AudioPinOf(current);
-    return S_OK;
-}
-
-HRESULT V4l2Crossbar::get_CrossbarPinInfo(BOOL IsInputPin, LONG PinIndex, LONG* PinIndexRelated,
-                                          LONG* PhysicalType) {
-    if (!PinIndexRelated || !PhysicalType)
-        return E_POINTER;
-    if (PinIndex < 0 || PinIndex >= (IsInputPin ? InputCount() : OutputCount()))
-        return E_INVALIDARG;
-    if (IsInputPin) {
-        *PinIndexRelated = RelatedOfInput(PinIndex);
-        *PhysicalType = InputType(PinIndex);
-    } else {
-        *PinIndexRelated = OutputCount() == 2 ? 1 - PinIndex : -1;
-        *PhysicalType = PinIndex == 0 ? PhysConn_Video_VideoDecoder : PhysConn_Audio_AudioDecoder;
-    }
-    return S_OK;
-}
-
-HRESULT V4l2Crossbar::PinFormat(const StreamPin& pin, AM_MEDIA_TYPE* mt) {
-    *mt = AM_MEDIA_TYPE();
-    bool audio = OutputCount() == 2 && &pin == OutputPin(1);
-    for (LONG i = VideoInputCount(); i < InputCount(); ++i)
-        audio = audio || &pin == InputPin(i);
-    mt->majortype = audio ? MEDIATYPE_AnalogAudio : MEDIATYPE_AnalogVideo;
-    mt->formattype = FORMAT_None;
     return S_OK;
 }

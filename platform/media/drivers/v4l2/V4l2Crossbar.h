@@ -10,41 +10,32 @@
 // inputs, the audio decoder. Routing video switches VIDIOC_S_INPUT, routing sound
 // VIDIOC_S_AUDIO.
 
-#include "platform/media/graph/StreamFilter.h"
+#include "platform/media/drivers/card/CardCrossbar.h"
 #include "platform/media/drivers/v4l2/V4l2Card.h"
 
-class V4l2Crossbar : public BaseFilter<IAMCrossbar> {
+class V4l2Crossbar : public CardCrossbar {
 public:
     explicit V4l2Crossbar(std::shared_ptr<V4l2Card> card);
 
     LONG VideoInputCount() const { return static_cast<LONG>(m_card->Inputs().size()); }
-    LONG InputCount() const {
+    LONG InputCount() const override {
         return VideoInputCount() + static_cast<LONG>(m_card->Audios().size());
     }
-    LONG OutputCount() const { return m_card->Audios().empty() ? 1 : 2; }
-    StreamPin* InputPin(LONG index) const { return m_pins[index].Get(); }
-    StreamPin* OutputPin(LONG index) const { return m_pins[InputCount() + index].Get(); }
+    LONG OutputCount() const override { return m_card->Audios().empty() ? 1 : 2; }
     // The input pin of the first tuner input and of its sound; -1 when there is none.
     LONG TunerVideoInput() const;
     LONG TunerAudioInput() const;
 
-    HRESULT get_PinCounts(LONG* OutputPinCount, LONG* InputPinCount) override;
-    HRESULT CanRoute(LONG OutputPinIndex, LONG InputPinIndex) override;
-    HRESULT Route(LONG OutputPinIndex, LONG InputPinIndex) override;
-    HRESULT get_IsRoutedTo(LONG OutputPinIndex, LONG* InputPinIndex) override;
-    HRESULT get_CrossbarPinInfo(BOOL IsInputPin, LONG PinIndex, LONG* PinIndexRelated,
-                                LONG* PhysicalType) override;
-
-    HRESULT PinFormat(const StreamPin& pin, AM_MEDIA_TYPE* mt) override;
-    HRESULT AddElements(GstBin*) override { return S_OK; }
-    GstPad* PadOf(StreamPin*) override { return nullptr; }
-    void RemoveElements() override {}
+protected:
+    LONG InputType(LONG index) const override;
+    LONG RelatedOfInput(LONG index) const override;
+    // The device always decodes one of its inputs: routing none leaves it as it is.
+    HRESULT RouteCard(LONG out, LONG in) override;
+    HRESULT CardRoutedTo(LONG out, LONG* in) override;
 
 private:
     // The device's input behind video pin `index`.
     const V4l2Card::Input& VideoInput(LONG index) const { return m_card->Inputs()[m_order[index]]; }
-    LONG InputType(LONG index) const;
-    LONG RelatedOfInput(LONG index) const;
     // The sound pin of audio input `audio`, -1 when the device has no such input.
     LONG AudioPinOf(std::uint32_t audio) const;
 

@@ -149,8 +149,8 @@ HRESULT VirtualCaptureFilter::OutputFormat(AM_MEDIA_TYPE* mt) {
     return MakeVideoType(f.width, f.height, f.frameTime, mt);
 }
 
-REFERENCE_TIME VirtualCaptureFilter::NativeFrameTime(const StreamPin& pin) {
-    return &pin == m_capture ? kDefaultFrameTime : 0;
+REFERENCE_TIME VirtualCaptureFilter::CardFrameTime() {
+    return kDefaultFrameTime;
 }
 
 HRESULT VirtualCaptureFilter::TakeCaptureFormat(LONG width, LONG height, REFERENCE_TIME frameTime) {

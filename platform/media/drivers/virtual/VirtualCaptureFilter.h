@@ -33,12 +33,12 @@ public:
     // A new filter with its crossbar and tuner attached, referenced.
     static IBaseFilter* Create(std::shared_ptr<VirtualCard> card);
 
-    REFERENCE_TIME NativeFrameTime(const StreamPin& pin) override;
     HRESULT AddElements(GstBin* bin) override;
 
 protected:
     HRESULT OutputFormat(AM_MEDIA_TYPE* mt) override;
     HRESULT TakeCaptureFormat(LONG width, LONG height, REFERENCE_TIME frameTime) override;
+    REFERENCE_TIME CardFrameTime() override;
     bool ProcAmpRangeOf(LONG property, ProcAmpRange* range) override;
     HRESULT ProcAmpValue(LONG property, LONG* value) override;
     HRESULT SetProcAmpValue(LONG property, LONG value) override;
