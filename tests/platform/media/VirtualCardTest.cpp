@@ -417,7 +417,9 @@ TEST(VirtualCard, EveryRegionPutsTheStationsOnItsPlansAndTunesItsCarriers) {
             EXPECT_EQ(low, plan.first);
             EXPECT_EQ(high, plan.last);
             const std::vector<LONG> stations = g.driver->Card()->StationChannels(band);
-            EXPECT_EQ(stations.size(), std::size(kAntennaStations)); // every station has a place
+            const std::span<const VirtualStation> listed =
+                band == TunerInputCable ? std::span(kCableStations) : std::span(kAntennaStations);
+            EXPECT_EQ(stations.size(), listed.size()); // every station has a place
             std::vector<LONG> found;
             for (LONG ch = low; ch <= high; ++ch) {
                 LONG signal = -1;
@@ -440,8 +442,7 @@ TEST(VirtualCard, EveryRegionPutsTheStationsOnItsPlansAndTunesItsCarriers) {
             EXPECT_EQ(found, sorted);
             if (&region == &TvRegions()[0]) { // Korea keeps its stations where they were
                 std::vector<LONG> korean;
-                for (const auto& s : band == TunerInputCable ? std::span(kCableStations)
-                                                             : std::span(kAntennaStations))
+                for (const VirtualStation& s : listed)
                     korean.push_back(s.channel);
                 EXPECT_EQ(stations, korean);
             }
