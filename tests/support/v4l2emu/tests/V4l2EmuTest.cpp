@@ -153,12 +153,8 @@ std::vector<uint8_t> CaptureWithGst(const std::string& ioMode, int frames,
     return data;
 }
 
-TEST(V4l2Emu, ComplianceFindsNoFailureIncludingStreaming) {
-    Finished run;
-    {
-        EmuEnvironment env({});
-        run = RunToEnd({"/usr/bin/v4l2-compliance", "-d", v4l2emu::kDefaultPath, "-s", "10"});
-    }
+// The tool's summary: every test passed, no warning.
+void ExpectNoComplianceFailure(const Finished& run) {
     // "Total for v4l2emu device PATH: TOTAL, Succeeded: OK, Failed: FAILED, Warnings: WARNINGS"
     const size_t at = run.out.find("Total for v4l2emu device ");
     ASSERT_NE(at, std::string::npos) << run.out << run.err;
@@ -173,6 +169,20 @@ TEST(V4l2Emu, ComplianceFindsNoFailureIncludingStreaming) {
     EXPECT_EQ(succeeded, total) << run.out;
     EXPECT_EQ(warnings, 0u) << run.out;
     EXPECT_EQ(run.exit, 0) << run.out;
+}
+
+TEST(V4l2Emu, ComplianceFindsNoFailureIncludingStreaming) {
+    // The default card; a grabber whose standards the tool sets in turn, 625-line ones among
+    // them (720x576); a grabber without standards.
+    for (const char* family : {"saa7134", "stk1160", "hdmi"}) {
+        SCOPED_TRACE(family);
+        Finished run;
+        {
+            EmuEnvironment env({{"V4L2EMU_FAMILY", family}, {"V4L2EMU_SOURCE_STD", "PAL_BG"}});
+            run = RunToEnd({"/usr/bin/v4l2-compliance", "-d", v4l2emu::kDefaultPath, "-s", "10"});
+        }
+        ExpectNoComplianceFailure(run);
+    }
 }
 
 // Both of v4l2src's I/O modes reach EOS with whole frames: bars in order at default controls, the
@@ -268,11 +278,21 @@ std::vector<std::string> LinesAfter(const std::string& text, const std::string& 
 }
 
 // VIDIOC_ENUMSTD as the kernel has it: the card's standards by the kernel's names, in the
-// kernel's order ("NTSC" for the set of all three first, where the card has all three).
+// kernel's order (a set such as "NTSC" or "PAL" first where the card has all of it, then its
+// members not yet listed: "PAL-BG" takes PAL-B, -B1 and -G with it).
 TEST(V4l2Clients, StandardsCarryTheKernelsNamesInItsOrder) {
     const std::pair<const char*, std::vector<std::string>> cases[] = {
-        {"saa7134", {"NTSC", "NTSC-M", "NTSC-M-JP", "NTSC-M-KR"}},
-        {"cx88", {"NTSC-M", "NTSC-M-JP"}},
+        {"saa7134",
+         {"NTSC",  "NTSC-M",  "NTSC-M-JP", "NTSC-M-KR", "NTSC-443", "PAL",     "PAL-BG",
+          "PAL-H", "PAL-I",   "PAL-DK",    "PAL-M",     "PAL-N",    "PAL-Nc",  "PAL-60",
+          "SECAM", "SECAM-B", "SECAM-G",   "SECAM-H",   "SECAM-DK", "SECAM-L", "SECAM-Lc"}},
+        {"cx88",
+         {"NTSC-M", "NTSC-M-JP", "NTSC-443", "PAL-BG", "PAL-I", "PAL-DK", "PAL-M", "PAL-N",
+          "PAL-Nc", "PAL-60", "SECAM-B", "SECAM-G", "SECAM-H", "SECAM-DK", "SECAM-L"}},
+        {"usbtv", {"NTSC",    "NTSC-M",  "NTSC-M-JP", "NTSC-M-KR", "NTSC-443", "PAL",     "PAL-BG",
+                   "PAL-H",   "PAL-I",   "PAL-DK",    "PAL-M",     "PAL-Nc",   "PAL-60",  "SECAM",
+                   "SECAM-B", "SECAM-G", "SECAM-H",   "SECAM-DK",  "SECAM-L",  "SECAM-Lc"}},
+        {"hdmi", {}},
     };
     for (const auto& [family, names] : cases) {
         Finished run;
