@@ -1,6 +1,7 @@
 #include "tuner/engine/CaptureEngine.h"
 
 #include "common/SettingsLayout.h"
+#include "common/TvOptions.h"
 #include "common/TunerCommand.h"
 #include "platform/store/Registry.h"
 #include "tuner/engine/CrossbarRouter.h"
@@ -240,6 +241,20 @@ bool CCaptureEngine::SetSource(int source) {
     }
     m_source = source;
     return router->SelectRoute(route) == S_OK;
+}
+
+bool CCaptureEngine::ApplyRegion() {
+    if (m_upstream.Builder() == nullptr || m_upstream.VideoCapture() == nullptr)
+        return false;
+    if (LinesOf(tvoptions::ReadRegion().tunerStandard) != RegionLines()) {
+        Restart();
+        RestoreState();
+        return true;
+    }
+    PutRegion();
+    if (m_tuned)
+        Tune(m_channel);
+    return true;
 }
 
 HRESULT CCaptureEngine::FindTuner(IAMTVTuner** tuner) {

@@ -60,6 +60,12 @@ public:
     // Channel of the current band (0..255); true when a tuner was found and told. The band is
     // cable for input 1 and antenna for every other input (the windows only tune on 0 and 1).
     bool Tune(int channel);
+    // Takes the stored region and input standard (common/TvOptions.h), as the channel page's OK
+    // asks: the country code and the decoder's standard are put again on the card in use and
+    // the channel tuned again on the new plan. A region of another line count (525, 625) gives
+    // another picture size, so the graph is built again instead, keeping input, channel and
+    // picture values. False without a graph.
+    bool ApplyRegion();
     // Status 0 and a referenced tuner in *tuner when the card has one.
     HRESULT FindTuner(IAMTVTuner** tuner);
 

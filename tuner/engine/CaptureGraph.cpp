@@ -1,5 +1,6 @@
 #include "tuner/engine/CaptureGraph.h"
 
+#include "common/TvOptions.h"
 #include "tuner/engine/CrossbarRouter.h"
 #include "tuner/engine/EngineLog.h"
 #include "tuner/engine/EngineTexts.h"
@@ -127,6 +128,8 @@ bool CCaptureGraph::BuildGraph() {
     if (hr != S_OK)
         return Fail(kVideoNotAdded, hr);
     up.m_state = UpstreamGraph::State::Built;
+    // The region first: a card's picture size and rate follow its standard.
+    PutRegion();
 
     hr = up.m_builder->FindInterface(&PIN_CATEGORY_CAPTURE, up.m_videoCap.Get(),
                                      IID_IAMStreamConfig, up.m_videoConfig.PutVoid());
@@ -149,6 +152,35 @@ bool CCaptureGraph::BuildGraph() {
     if (!audioRelevant)
         return true;
     return BuildAudio();
+}
+
+void CCaptureGraph::PutRegion() {
+    UpstreamGraph& up = m_upstream;
+    if (!up.m_builder || !up.m_videoCap)
+        return;
+    const TvRegion& region = tvoptions::ReadRegion();
+    m_regionLines = LinesOf(region.tunerStandard);
+    // A card without a tuner or without standards (a digital grabber) has nothing to take.
+    ComPtr<IAMTVTuner> tuner;
+    if (up.m_builder->FindInterface(&PIN_CATEGORY_CAPTURE, up.m_videoCap.Get(), IID_IAMTVTuner,
+                                    tuner.PutVoid()) == S_OK &&
+        tuner) {
+        const HRESULT hr = tuner->put_CountryCode(region.countryCode);
+        if (FAILED(hr))
+            qCWarning(lcEngine, "the tuner refuses region %s (country code %ld): 0x%08lx",
+                      region.code, static_cast<long>(region.countryCode),
+                      static_cast<unsigned long>(hr));
+    }
+    ComPtr<IAMAnalogVideoDecoder> decoder;
+    if (up.m_builder->FindInterface(&PIN_CATEGORY_CAPTURE, up.m_videoCap.Get(),
+                                    IID_IAMAnalogVideoDecoder, decoder.PutVoid()) == S_OK &&
+        decoder) {
+        const LONG standard = tvoptions::ReadInputStandard(region);
+        const HRESULT hr = decoder->put_TVFormat(standard);
+        if (FAILED(hr))
+            qCWarning(lcEngine, "the video decoder refuses standard 0x%lx: 0x%08lx",
+                      static_cast<unsigned long>(standard), static_cast<unsigned long>(hr));
+    }
 }
 
 void CCaptureGraph::FindCrossbar() {

@@ -140,6 +140,12 @@ protected:
 
     // A preview that stops may be rebuilt once again.
     void ResetPreviewRebuild() { m_previewRebuilt = false; }
+    // The stored region and input standard (common/TvOptions.h) onto the card: the region's
+    // country code on the tuner, the input standard on the capture filter's video decoder,
+    // where the card has them. BuildGraph does this before anything is tuned or routed.
+    void PutRegion();
+    // The line count (525, 625) of the region the graph was built with; 0 before a build.
+    int RegionLines() const { return m_regionLines; }
     // Told after the preview has stopped for good (its picture's place says why) or could not
     // run (its box has said why), with the status that stopped it; nothing by default.
     virtual void PreviewLost(HRESULT status) { (void)status; }
@@ -153,6 +159,7 @@ protected:
     MessageSender ReportSender() const { return m_host ? m_host->Sender() : MessageSender(); }
 
     UpstreamGraph m_upstream;
+    int m_regionLines = 0;
     HWND m_hVideoWnd = 0;
     int m_videoDevice = 0;
     int m_audioDevice = 0;

@@ -71,9 +71,13 @@ struct TvRegion {
     const TvPlan& cable;
 };
 
+// The regions' names in the string table: region i of TvRegions() is kIdsRegionFirst + i.
+inline constexpr unsigned kIdsRegionFirst = 160;
+inline constexpr unsigned kRegionCount = 27;
+
 // Every region, in the drop-down's order; the first is the default (KR).
 std::span<const TvRegion> TvRegions();
-// The region stored as code; the default for an unknown or empty code.
+// The region stored as code (any case; "GB" is "UK"); the default for an unknown or empty code.
 const TvRegion& RegionByCode(std::string_view code);
 // The region of a tuner country code; nullptr for none.
 const TvRegion* RegionByCountry(long countryCode);
@@ -82,3 +86,7 @@ const TvRegion* RegionByCountry(long countryCode);
 const TvChannel* ChannelOf(const TvPlan& plan, int number);
 // Picture carrier of a channel number in Hz; 0 when the plan has none.
 long PictureHzOf(const TvPlan& plan, int number);
+
+// The sound carrier's distance above the picture carrier under a tuner standard, in Hz:
+// 4.5 MHz for M and N, 5.5 for B/G, 5.9996 for I, 6.5 for D/K and L.
+long SoundOffsetHzOf(TvStandard standard);

@@ -8,6 +8,7 @@
 #include "platform/media/filters/VideoRenderer.h"
 #include "platform/media/filters/HeadlessSurface.h"
 #include "platform/media/drivers/virtual/VirtualCard.h"
+#include "platform/media/drivers/card/ChannelPlan.h"
 #include "platform/media/drivers/virtual/VirtualCardTables.h"
 
 #include <gtest/gtest.h>

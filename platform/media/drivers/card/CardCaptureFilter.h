@@ -6,16 +6,24 @@
 // checks of a capture format asked for (uncompressed video, a frame time of 1 to 60 frames per
 // second, the filter stopped) and of the picture adjustments (manual only, within the range). The
 // driver gives the capture format and takes the one asked for, gives each adjustment's range and
-// value and sets it, and streams.
+// value and sets it, and streams. A driver whose card decodes TV standards answers for the
+// video decoder (HasDecoder and the IAMAnalogVideoDecoder calls); the others do not offer it.
 
 #include "platform/media/graph/StreamFilter.h"
 
-class CardCaptureFilter : public BaseFilter<IAMVideoProcAmp> {
+class CardCaptureFilter : public BaseFilter<IAMVideoProcAmp, IAMAnalogVideoDecoder> {
 public:
     HRESULT GetRange(LONG Property, LONG* pMin, LONG* pMax, LONG* pSteppingDelta, LONG* pDefault,
                      LONG* pCapsFlags) override;
     HRESULT Set(LONG Property, LONG lValue, LONG Flags) override;
     HRESULT Get(LONG Property, LONG* lValue, LONG* Flags) override;
+
+    // The video decoder; not offered (E_NOINTERFACE) unless the driver has one.
+    HRESULT get_AvailableTVFormats(LONG*) override { return E_NOTIMPL; }
+    HRESULT put_TVFormat(LONG) override { return E_NOTIMPL; }
+    HRESULT get_TVFormat(LONG*) override { return E_NOTIMPL; }
+    HRESULT get_HorizontalLocked(LONG*) override { return E_NOTIMPL; }
+    HRESULT get_NumberOfLines(LONG*) override { return E_NOTIMPL; }
 
     HRESULT PinFormat(const StreamPin& pin, AM_MEDIA_TYPE* mt) override;
     HRESULT SetPinFormat(StreamPin& pin, const AM_MEDIA_TYPE& mt) override;
@@ -28,6 +36,12 @@ protected:
     // The pins, the capture pin with `captureFeatures` (StreamPin::Feature), and a preview pin
     // (stream control) when `preview`.
     CardCaptureFilter(std::u16string name, unsigned captureFeatures, bool preview = false);
+
+    bool Exposes(REFIID riid) const override {
+        return riid == IID_IAMAnalogVideoDecoder ? HasDecoder() : true;
+    }
+    // Whether the card decodes TV standards (and the driver implements the decoder's calls).
+    virtual bool HasDecoder() const { return false; }
 
     // RemoveElements: before it takes the topology lock, and under it for the source of the
     // running graph (when there is one).

@@ -1,12 +1,7 @@
 #include "platform/media/drivers/card/CardTuner.h"
 
-#include "platform/media/drivers/card/ChannelPlan.h"
-
-namespace {
-constexpr LONG kCountryUsa = 1; // the plans are NTSC-M's
-}
-
-CardTuner::CardTuner(std::u16string name) : BaseFilter(std::move(name)) {
+CardTuner::CardTuner(std::u16string name)
+    : BaseFilter(std::move(name)), m_region(&RegionByCode("")) {
     AddPin(u"Analog Video", PINDIR_OUTPUT, nullptr);
     AddPin(u"Analog Audio", PINDIR_OUTPUT, nullptr);
 }
@@ -27,20 +22,30 @@ HRESULT CardTuner::get_Channel(LONG* plChannel, LONG* plVideoSubChannel, LONG* p
 HRESULT CardTuner::ChannelMinMax(LONG* lChannelMin, LONG* lChannelMax) {
     if (!lChannelMin || !lChannelMax)
         return E_POINTER;
-    const bool cable = Band() == TunerInputCable;
-    *lChannelMin = cable ? kCableMin : kAntennaMin;
-    *lChannelMax = cable ? kCableMax : kAntennaMax;
+    const TvPlan& plan = PlanOf(Band());
+    *lChannelMin = plan.first;
+    *lChannelMax = plan.last;
     return S_OK;
 }
 
 HRESULT CardTuner::put_CountryCode(LONG lCountryCode) {
-    return lCountryCode == kCountryUsa ? S_OK : E_INVALIDARG;
+    const TvRegion* region = RegionByCountry(lCountryCode);
+    if (!region)
+        return E_INVALIDARG;
+    const HRESULT hr = SetRegion(*region);
+    if (SUCCEEDED(hr))
+        m_region.store(region);
+    return hr;
+}
+
+HRESULT CardTuner::SetRegion(const TvRegion& region) {
+    return &region == &RegionByCode("") ? S_OK : E_NOTIMPL;
 }
 
 HRESULT CardTuner::get_CountryCode(LONG* plCountryCode) {
     if (!plCountryCode)
         return E_POINTER;
-    *plCountryCode = kCountryUsa;
+    *plCountryCode = Region().countryCode;
     return S_OK;
 }
 
@@ -109,7 +114,7 @@ HRESULT CardTuner::get_VideoFrequency(LONG* lFreq) {
 HRESULT CardTuner::get_AudioFrequency(LONG* lFreq) {
     const HRESULT hr = get_VideoFrequency(lFreq);
     if (hr == S_OK)
-        *lFreq += kSoundCarrierOffsetHz;
+        *lFreq += SoundOffsetHzOf(Region().tunerStandard);
     return hr;
 }
 

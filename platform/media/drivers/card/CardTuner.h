@@ -1,10 +1,16 @@
 #pragma once
 
-// A card's analogue TV tuner: channel numbers of the NTSC-M broadcast (2..69) and cable
-// (1..125) plans on one input connection, the country code of the USA only. Its picture and
-// sound outputs feed the crossbar's tuner inputs. The driver tunes the card.
+// A card's analogue TV tuner: the channel numbers of its region's antenna and cable plans on
+// one input connection. The region comes with the country code (put_CountryCode, Win32's
+// CTRY_ values); before any, it is Korea's. Its picture and sound outputs feed the crossbar's
+// tuner inputs. The driver tunes the card.
+//
+// Threads: any; the region may change while a scan tunes.
 
 #include "platform/media/graph/StreamFilter.h"
+#include "platform/media/tv/TvRegions.h"
+
+#include <atomic>
 
 class CardTuner : public BaseFilter<IAMTVTuner> {
 public:
@@ -33,8 +39,20 @@ public:
     GstPad* PadOf(StreamPin*) override { return nullptr; }
     void RemoveElements() override {}
 
+    // The region in use and its plan of a band.
+    const TvRegion& Region() const { return *m_region.load(); }
+    const TvPlan& PlanOf(TunerInputType band) const {
+        return band == TunerInputCable ? Region().cable : Region().antenna;
+    }
+
 protected:
     explicit CardTuner(std::u16string name);
+
+    // The card takes a region: its plans for the tuned channels and its tuner standard. Called
+    // by put_CountryCode before the tuner answers with the region; a failure keeps the old one.
+    // A driver that has not learned regions keeps Korea's plans and standard and refuses every
+    // other region (E_NOTIMPL).
+    virtual HRESULT SetRegion(const TvRegion& region);
 
     // The card under the tuner.
     virtual HRESULT TuneTo(LONG channel) = 0;
@@ -46,4 +64,7 @@ protected:
     virtual HRESULT AwaitSignal(bool* present) = 0;
     // The picture carrier tuned, in Hz; 0 for none.
     virtual LONG PictureHz() const = 0;
+
+private:
+    std::atomic<const TvRegion*> m_region;
 };

@@ -145,7 +145,50 @@ HRESULT VirtualCaptureFilter::OutputFormat(AM_MEDIA_TYPE* mt) {
 }
 
 REFERENCE_TIME VirtualCaptureFilter::NativeFrameTime(const StreamPin& pin) {
-    return &pin == m_capture ? kDefaultFrameTime : 0;
+    return &pin == m_capture ? m_card->NativeFrameTime() : 0;
+}
+
+namespace {
+// The card decodes every standard of the regions.
+constexpr TvStandard kVirtualStandards = tvstd::NTSC | tvstd::PAL | tvstd::PAL_M | tvstd::PAL_N |
+                                         tvstd::PAL_Nc | tvstd::SECAM_DK | tvstd::SECAM_L;
+} // namespace
+
+HRESULT VirtualCaptureFilter::get_AvailableTVFormats(LONG* lAnalogVideoStandard) {
+    if (!lAnalogVideoStandard)
+        return E_POINTER;
+    *lAnalogVideoStandard = static_cast<LONG>(kVirtualStandards);
+    return S_OK;
+}
+
+HRESULT VirtualCaptureFilter::put_TVFormat(LONG lAnalogVideoStandard) {
+    const auto standard = static_cast<TvStandard>(static_cast<unsigned long>(lAnalogVideoStandard));
+    if (lAnalogVideoStandard < 0 || (standard & ~kVirtualStandards) != 0 ||
+        (standard != 0 && LinesOf(standard) == 0))
+        return E_INVALIDARG;
+    m_card->PinStandard(standard);
+    return S_OK;
+}
+
+HRESULT VirtualCaptureFilter::get_TVFormat(LONG* plAnalogVideoStandard) {
+    if (!plAnalogVideoStandard)
+        return E_POINTER;
+    *plAnalogVideoStandard = static_cast<LONG>(m_card->Standard());
+    return S_OK;
+}
+
+HRESULT VirtualCaptureFilter::get_HorizontalLocked(LONG* plLocked) {
+    if (!plLocked)
+        return E_POINTER;
+    *plLocked = m_card->Locked() ? 1 : 0;
+    return S_OK;
+}
+
+HRESULT VirtualCaptureFilter::get_NumberOfLines(LONG* plNumberOfLines) {
+    if (!plNumberOfLines)
+        return E_POINTER;
+    *plNumberOfLines = LinesOf(m_card->Standard());
+    return S_OK;
 }
 
 HRESULT VirtualCaptureFilter::TakeCaptureFormat(LONG width, LONG height, REFERENCE_TIME frameTime) {
@@ -166,11 +209,13 @@ GstElement* VirtualCaptureFilter::AddBranch(GstBin* bin, GstElement* tee, Stream
     SetUpPinOutput(*pin, b.queue, b.valve, frames);
     gst_bin_add_many(bin, b.queue, b.valve, nullptr);
     if (pin == m_capture) {
-        // The card stands in for an NTSC card: its recorded frames are two interleaved fields,
-        // the bottom one first, as V4L2_FIELD_INTERLACED delivers them under NTSC.
+        // Its recorded frames are two interleaved fields as V4L2_FIELD_INTERLACED delivers
+        // them: the bottom one first under a 525-line standard, the top one under 625 lines.
         GstElement* fields = gst_element_factory_make("capssetter", nullptr);
-        GstCaps* interlaced = gst_caps_from_string("video/x-raw,interlace-mode=interleaved,"
-                                                   "field-order=bottom-field-first");
+        GstCaps* interlaced = gst_caps_from_string(
+            LinesOf(m_card->Region().tunerStandard) == 625
+                ? "video/x-raw,interlace-mode=interleaved,field-order=top-field-first"
+                : "video/x-raw,interlace-mode=interleaved,field-order=bottom-field-first");
         g_object_set(fields, "caps", interlaced, nullptr);
         gst_caps_unref(interlaced);
         gst_bin_add(bin, fields);

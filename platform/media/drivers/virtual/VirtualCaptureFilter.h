@@ -2,7 +2,8 @@
 
 // The virtual card's video capture filter. Pins: "Analog Video In" (fed by the card's
 // crossbar, which is fed by its tuner), "Capture" (stream configuration, frame counters,
-// stream control) and "Preview" (stream control). Offers the picture adjustments.
+// stream control) and "Preview" (stream control). Offers the picture adjustments and the video
+// decoder (the card's standards, VirtualCard.h).
 //
 // Streaming: videotestsrc -> caps -> timeoverlay -> videobalance -> tee, and per connected
 // output pin queue -> valve; the valve is the pin's stream control. The card keeps the
@@ -36,7 +37,14 @@ public:
     REFERENCE_TIME NativeFrameTime(const StreamPin& pin) override;
     HRESULT AddElements(GstBin* bin) override;
 
+    HRESULT get_AvailableTVFormats(LONG* lAnalogVideoStandard) override;
+    HRESULT put_TVFormat(LONG lAnalogVideoStandard) override;
+    HRESULT get_TVFormat(LONG* plAnalogVideoStandard) override;
+    HRESULT get_HorizontalLocked(LONG* plLocked) override;
+    HRESULT get_NumberOfLines(LONG* plNumberOfLines) override;
+
 protected:
+    bool HasDecoder() const override { return true; }
     HRESULT OutputFormat(AM_MEDIA_TYPE* mt) override;
     HRESULT TakeCaptureFormat(LONG width, LONG height, REFERENCE_TIME frameTime) override;
     bool ProcAmpRangeOf(LONG property, ProcAmpRange* range) override;

@@ -6,14 +6,136 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <string_view>
 
+namespace {
+
+// The stations on a plan: each at its own number where the plan has it and no station sits
+// there yet, else at the plan's next free channel above, else at its last free one below.
+std::vector<VirtualStation> PlaceStations(std::span<const VirtualStation> stations,
+                                          const TvPlan& plan) {
+    std::vector<VirtualStation> placed;
+    auto taken = [&](int number) {
+        return std::any_of(placed.begin(), placed.end(),
+                           [&](const VirtualStation& s) { return s.channel == number; });
+    };
+    for (VirtualStation s : stations) {
+        const TvChannel* at = nullptr;
+        for (const TvChannel& c : plan.channels)
+            if (c.number >= s.channel && !taken(c.number)) {
+                at = &c;
+                break;
+            }
+        for (auto c = plan.channels.rbegin(); !at && c != plan.channels.rend(); ++c)
+            if (!taken(c->number))
+                at = &*c;
+        if (!at)
+            continue; // a plan with fewer channels than stations
+        s.channel = at->number;
+        placed.push_back(s);
+    }
+    return placed;
+}
+
+VirtualCard::VideoFormat NativeVideo(const TvRegion& region) {
+    if (LinesOf(region.tunerStandard) == 625)
+        return {kWidth625, kHeight625, kFrameTime625};
+    return {kDefaultWidth, kDefaultHeight, kDefaultFrameTime};
+}
+
+// NTSC, PAL or SECAM: what a decoder must agree on to show colour.
+TvStandard ColourSystemOf(TvStandard standard) {
+    for (const TvStandard system :
+         {tvstd::NTSC | tvstd::NTSC_443,
+          tvstd::PAL | tvstd::PAL_M | tvstd::PAL_N | tvstd::PAL_Nc | tvstd::PAL_60, tvstd::SECAM})
+        if (standard != 0 && (standard & ~system) == 0)
+            return system;
+    return 0;
+}
+
+} // namespace
+
 VirtualCard::VirtualCard()
-    : m_routes{kTunerVideoInput, kTunerAudioInput},
-      m_channel(kAntennaStations[0].channel), m_video{kDefaultWidth, kDefaultHeight,
-                                                      kDefaultFrameTime} {
+    : m_routes{kTunerVideoInput, kTunerAudioInput}, m_channel(kAntennaStations[0].channel),
+      m_region(&RegionByCode("")),
+      m_antennaStations(PlaceStations(kAntennaStations, m_region->antenna)),
+      m_cableStations(PlaceStations(kCableStations, m_region->cable)), m_video{
+                                                                           NativeVideo(*m_region)} {
     for (const auto& p : kProcAmps)
         m_procAmp[p.property] = p.def;
+}
+
+void VirtualCard::SetRegion(const TvRegion& region) {
+    std::lock_guard lock(m_mutex);
+    const VideoFormat before = NativeVideo(*m_region);
+    const VideoFormat after = NativeVideo(region);
+    // The picture's size follows the line count; a frame rate other than the card's own (the
+    // reduced rate a preview asked for) stays.
+    m_video.width = after.width;
+    m_video.height = after.height;
+    if (m_video.frameTime == before.frameTime)
+        m_video.frameTime = after.frameTime;
+    m_region = &region;
+    m_antennaStations = PlaceStations(kAntennaStations, region.antenna);
+    m_cableStations = PlaceStations(kCableStations, region.cable);
+    ApplyLocked();
+}
+
+const TvRegion& VirtualCard::Region() const {
+    std::lock_guard lock(m_mutex);
+    return *m_region;
+}
+
+std::vector<LONG> VirtualCard::StationChannels(TunerInputType band) const {
+    std::lock_guard lock(m_mutex);
+    std::vector<LONG> channels;
+    for (const VirtualStation& s : band == TunerInputCable ? m_cableStations : m_antennaStations)
+        channels.push_back(s.channel);
+    return channels;
+}
+
+LONG VirtualCard::PictureHz() const {
+    std::lock_guard lock(m_mutex);
+    const TvPlan& plan = m_inputType == TunerInputCable ? m_region->cable : m_region->antenna;
+    return PictureHzOf(plan, static_cast<int>(m_channel));
+}
+
+void VirtualCard::PinStandard(TvStandard standard) {
+    std::lock_guard lock(m_mutex);
+    m_pinned = standard;
+    ApplyLocked();
+}
+
+TvStandard VirtualCard::Standard() const {
+    std::lock_guard lock(m_mutex);
+    return StandardLocked();
+}
+
+TvStandard VirtualCard::StandardLocked() const {
+    const LONG type = m_routes[0] >= 0 && m_routes[0] < kCrossbarInputCount
+                          ? kCrossbarInputs[m_routes[0]].type
+                          : 0;
+    if (type == PhysConn_Video_Composite || type == PhysConn_Video_SVideo)
+        return m_pinned ? m_pinned : m_region->inputStandard; // detection finds the source's
+    return m_region->tunerStandard;
+}
+
+bool VirtualCard::Locked() const {
+    std::lock_guard lock(m_mutex);
+    const LONG type = m_routes[0] >= 0 && m_routes[0] < kCrossbarInputCount
+                          ? kCrossbarInputs[m_routes[0]].type
+                          : 0;
+    if (type == PhysConn_Video_Tuner)
+        return TunedStation() != nullptr;
+    if (type == PhysConn_Video_Composite || type == PhysConn_Video_SVideo)
+        return LinesOf(StandardLocked()) == LinesOf(m_region->inputStandard);
+    return false;
+}
+
+REFERENCE_TIME VirtualCard::NativeFrameTime() const {
+    std::lock_guard lock(m_mutex);
+    return NativeVideo(*m_region).frameTime;
 }
 
 LONG VirtualCard::RoutedTo(LONG output) const {
@@ -52,20 +174,9 @@ LONG VirtualCard::Channel() const {
 }
 
 const VirtualStation* VirtualCard::TunedStation() const {
-    const bool cable = m_inputType == TunerInputCable;
-    const LONG low = cable ? kCableMin : kAntennaMin;
-    const LONG high = cable ? kCableMax : kAntennaMax;
-    if (m_channel < low || m_channel > high)
-        return nullptr;
-    if (cable) {
-        for (const auto& s : kCableStations)
-            if (s.channel == m_channel)
-                return &s;
-    } else {
-        for (const auto& s : kAntennaStations)
-            if (s.channel == m_channel)
-                return &s;
-    }
+    for (const auto& s : m_inputType == TunerInputCable ? m_cableStations : m_antennaStations)
+        if (s.channel == m_channel)
+            return &s;
     return nullptr;
 }
 
@@ -138,9 +249,14 @@ VirtualCard::Picture VirtualCard::PictureLocked() const {
             return {s->pattern, "CH " + std::to_string(m_channel), true};
         return {"snow", "", false};
     case PhysConn_Video_Composite:
-        return {"smpte-rp-219", "COMPOSITE", true};
-    case PhysConn_Video_SVideo:
-        return {"colors", "S-VIDEO", true};
+    case PhysConn_Video_SVideo: {
+        const TvStandard standard = StandardLocked();
+        if (LinesOf(standard) != LinesOf(m_region->inputStandard))
+            return {"black", "", false};
+        const bool composite = kCrossbarInputs[m_routes[0]].type == PhysConn_Video_Composite;
+        return {composite ? "smpte-rp-219" : "colors", composite ? "COMPOSITE" : "S-VIDEO", true,
+                ColourSystemOf(standard) == ColourSystemOf(m_region->inputStandard)};
+    }
     default:
         return {"black", "", false};
     }
@@ -169,7 +285,9 @@ void VirtualCard::ApplyLocked() {
         g_object_set(e.overlay, "text", picture.text.c_str(), "silent", picture.text.empty(),
                      nullptr);
         for (const auto& p : kProcAmps) {
-            const double v = (m_procAmp[p.property] - p.neutral) / p.scale;
+            double v = (m_procAmp[p.property] - p.neutral) / p.scale;
+            if (p.property == VideoProcAmp_Saturation && !picture.colour)
+                v = 0; // the decoder finds no colour it understands
             g_object_set(e.balance, p.balanceProperty, std::clamp(v, p.low, p.high), nullptr);
         }
     }

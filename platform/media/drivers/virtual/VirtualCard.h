@@ -1,7 +1,15 @@
 #pragma once
 
 // The virtual TV card: the state its filters share (crossbar routing, tuner band and channel,
-// picture adjustments, formats) and the live GStreamer elements that show that state.
+// region and standards, picture adjustments, formats) and the live GStreamer elements that
+// show that state.
+//
+// Its stations sit on the region's plans: each at its own channel number where the plan has
+// it, else at the plan's next free channel above (or, past the plan's end, the last free one
+// below). Its composite and S-video sources send the region's input standard; the decoder takes
+// that when told to detect, and a pinned standard of another colour system shows the picture
+// without colour, one of another line count shows black. The picture is 640x480 at 29.97
+// frames a second in a 525-line region, 720x576 at 25 in a 625-line one.
 //
 // Every filter of the card (capture, crossbar, tuner, audio capture) holds the card; any change
 // is applied at once to the elements of a running graph. Threads: any (the channel scan worker
@@ -9,6 +17,7 @@
 
 #include "platform/media/api/CaptureDriver.h"
 #include "platform/media/api/DeviceInterfaces.h"
+#include "platform/media/tv/TvRegions.h"
 
 #include <gst/gst.h>
 
@@ -33,6 +42,20 @@ public:
     LONG Channel() const;
     // Whether the tuned channel of the current band carries a station.
     bool SignalPresent() const;
+    // The picture carrier of the tuned channel in Hz; 0 when the band's plan has no such channel.
+    LONG PictureHz() const;
+    // The region: plans, tuner standard, the sources' standard and the picture's size.
+    void SetRegion(const TvRegion& region);
+    const TvRegion& Region() const;
+    // The channels that carry a station on a band, in the stations' order.
+    std::vector<LONG> StationChannels(TunerInputType band) const;
+
+    // The decoder: 0 detects the composite and S-video sources' standard, a standard pins it.
+    void PinStandard(TvStandard standard);
+    // The standard the decoder is in for the routed input.
+    TvStandard Standard() const;
+    // Whether the decoder is locked to a picture's lines.
+    bool Locked() const;
 
     // Picture adjustments in device units (range checked by the caller).
     LONG ProcAmp(LONG property) const;
@@ -46,6 +69,8 @@ public:
     };
     VideoFormat Video() const;
     void SetVideo(const VideoFormat& format);
+    // The region's own frame time (100 ns units).
+    REFERENCE_TIME NativeFrameTime() const;
 
     // Live elements of a running graph; the card keeps them showing its state.
     struct VideoElements {
@@ -63,12 +88,14 @@ public:
         std::string pattern;
         std::string text; // the overlay's text; empty: no overlay
         bool moving;
+        bool colour = true; // false: shown without colour (a decoder in another colour system)
     };
     Picture CurrentPicture() const;
     int CurrentToneHz() const; // 0: silence
 
 private:
     const struct VirtualStation* TunedStation() const; // lock held
+    TvStandard StandardLocked() const;
     Picture PictureLocked() const;
     int ToneLocked() const;
     void ApplyLocked();
@@ -77,6 +104,9 @@ private:
     LONG m_routes[2];
     TunerInputType m_inputType = TunerInputAntenna;
     LONG m_channel;
+    const TvRegion* m_region;
+    std::vector<VirtualStation> m_antennaStations, m_cableStations; // placed on the plans
+    TvStandard m_pinned = 0;
     LONG m_procAmp[4];
     VideoFormat m_video;
     std::vector<VideoElements> m_videoElements;

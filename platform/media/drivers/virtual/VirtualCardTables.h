@@ -3,7 +3,6 @@
 // Fixed data of the virtual TV card: its stations, crossbar pins and picture adjustments.
 
 #include "platform/media/api/DeviceInterfaces.h"
-#include "platform/media/drivers/card/ChannelPlan.h"
 
 struct VirtualStation {
     LONG channel;
@@ -11,7 +10,8 @@ struct VirtualStation {
     int toneHz;          // its sound
 };
 
-// Channels that carry a station on each band; every other channel gives snow and silence.
+// Channels that carry a station on each band, as Korea's plans number them; every other channel
+// gives snow and silence. Other regions place them on their own plans (VirtualCard.h).
 inline constexpr VirtualStation kAntennaStations[] = {
     {4, "smpte", 440},   {6, "ball", 523},    {9, "circular", 587},    {11, "pinwheel", 659},
     {13, "colors", 698}, {24, "spokes", 784}, {46, "zone-plate", 880},
@@ -58,9 +58,13 @@ inline constexpr VirtualProcAmp kProcAmps[] = {
     {VideoProcAmp_Saturation, 0, 10000, 1, 5000, "saturation", 0, 5000, 0.0, 2.0},
 };
 
+// The picture of a 525-line region (Korea's, the default) and of a 625-line one.
 inline constexpr LONG kDefaultWidth = 640;
 inline constexpr LONG kDefaultHeight = 480;
 inline constexpr REFERENCE_TIME kDefaultFrameTime = 333667; // 29.97 frames per second
+inline constexpr LONG kWidth625 = 720;
+inline constexpr LONG kHeight625 = 576;
+inline constexpr REFERENCE_TIME kFrameTime625 = 400000; // 25 frames per second
 inline constexpr int kAudioRate = 44100;
 inline constexpr int kAudioChannels = 2;
 inline constexpr int kLineToneHz = 1000;

@@ -1,9 +1,10 @@
 #include "platform/media/drivers/virtual/VirtualTuner.h"
 
-#include "platform/media/drivers/card/ChannelPlan.h"
-
 VirtualTuner::VirtualTuner(std::shared_ptr<VirtualCard> card)
-    : CardTuner(u"Vondra Virtual TV Tuner"), m_card(std::move(card)) {}
+    : CardTuner(u"Vondra Virtual TV Tuner"), m_card(std::move(card)) {
+    // A new tuner on a card already set to a region answers with that region.
+    put_CountryCode(m_card->Region().countryCode);
+}
 
 HRESULT VirtualTuner::TuneTo(LONG channel) {
     m_card->Tune(channel);
@@ -20,7 +21,11 @@ HRESULT VirtualTuner::HasSignal(bool* present) {
     return S_OK;
 }
 
+HRESULT VirtualTuner::SetRegion(const TvRegion& region) {
+    m_card->SetRegion(region);
+    return S_OK;
+}
+
 LONG VirtualTuner::PictureHz() const {
-    const LONG ch = m_card->Channel();
-    return m_card->InputType() == TunerInputCable ? CablePictureHz(ch) : BroadcastPictureHz(ch);
+    return m_card->PictureHz();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// The virtual card's TV tuner: antenna band 2..69 and cable band 1..125 on one input
-// connection; its picture and sound outputs feed the crossbar's tuner inputs. Any channel
-// number is taken; one outside the band tunes to nothing (snow).
+// The virtual card's TV tuner: the region's antenna and cable plans on one input connection;
+// its picture and sound outputs feed the crossbar's tuner inputs. Any channel number is taken;
+// one the band's plan does not have tunes to nothing (snow).
 
 #include "platform/media/drivers/card/CardTuner.h"
 #include "platform/media/drivers/virtual/VirtualCard.h"
@@ -12,6 +12,7 @@ public:
     explicit VirtualTuner(std::shared_ptr<VirtualCard> card);
 
 protected:
+    HRESULT SetRegion(const TvRegion& region) override;
     HRESULT TuneTo(LONG channel) override;
     LONG TunedChannel() const override { return m_card->Channel(); }
     HRESULT SetBand(TunerInputType type) override;
