@@ -528,10 +528,16 @@ struct FamilyCase {
 };
 constexpr Shows St = Shows::Station, Ba = Shows::Bars, Bl = Shows::Black, No = Shows::Nothing;
 constexpr FamilyCase kFamilies[] = {
-    {"saa7134", {0, 0, 1, 2}, {St, St, Ba, Bl}},    {"bttv", {0, 0, 1, 2}, {St, St, Ba, Bl}},
-    {"cx88", {0, 0, 1, 2}, {St, St, Ba, Bl}},       {"saa7134-cos", {0, 0, 2, 1}, {St, St, Ba, Bl}},
-    {"no-svideo", {0, 0, 1, -1}, {St, St, Ba, No}}, {"usbtv", {-1, -1, 0, 1}, {No, No, Ba, Bl}},
+    {"saa7134", {0, 0, 1, 2}, {St, St, Ba, Bl}},
+    {"bttv", {0, 0, 1, 2}, {St, St, Ba, Bl}},
+    {"cx88", {0, 0, 1, 2}, {St, St, Ba, Bl}},
+    {"saa7134-cos", {0, 0, 2, 1}, {St, St, Ba, Bl}},
+    {"no-svideo", {0, 0, 1, -1}, {St, St, Ba, No}},
+    {"usbtv", {-1, -1, 0, 1}, {No, No, Ba, Bl}},
     {"em28xx", {2, 2, 0, 1}, {St, St, Ba, Bl}},
+    {"stk1160", {-1, -1, 0, 1}, {No, No, Ba, Bl}},
+    // A digital grabber without TV standards: composite only, by its name "Camera 1".
+    {"hdmi", {-1, -1, 0, -1}, {No, No, Ba, No}},
 };
 
 const FamilyCase* CurrentFamily() {
