@@ -167,9 +167,9 @@ void CCaptureGraph::PutRegion() {
         tuner) {
         const HRESULT hr = tuner->put_CountryCode(region.countryCode);
         if (FAILED(hr))
-            qCWarning(lcEngine, "the tuner refuses region %s (country code %ld): 0x%08lx",
+            qCWarning(lcEngine, "the tuner refuses region %s (country code %ld): 0x%08x",
                       region.code, static_cast<long>(region.countryCode),
-                      static_cast<unsigned long>(hr));
+                      static_cast<unsigned>(hr));
     }
     ComPtr<IAMAnalogVideoDecoder> decoder;
     if (up.m_builder->FindInterface(&PIN_CATEGORY_CAPTURE, up.m_videoCap.Get(),
@@ -178,8 +178,8 @@ void CCaptureGraph::PutRegion() {
         const LONG standard = tvoptions::ReadInputStandard(region);
         const HRESULT hr = decoder->put_TVFormat(standard);
         if (FAILED(hr))
-            qCWarning(lcEngine, "the video decoder refuses standard 0x%lx: 0x%08lx",
-                      static_cast<unsigned long>(standard), static_cast<unsigned long>(hr));
+            qCWarning(lcEngine, "the video decoder refuses standard 0x%lx: 0x%08x",
+                      static_cast<unsigned long>(standard), static_cast<unsigned>(hr));
     }
 }
 

@@ -15,10 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <span>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -375,3 +378,154 @@ TEST(VirtualCard, RecordingWhoseWritesFailKeepsItsFramesReadable) {
 }
 
 } // namespace
+
+namespace {
+
+ComPtr<IAMTVTuner> TunerOf(CardGraph& g) {
+    ComPtr<IAMTVTuner> tuner;
+    g.builder->FindInterface(&PIN_CATEGORY_CAPTURE, g.video.Get(), IID_IAMTVTuner, tuner.PutVoid());
+    return tuner;
+}
+
+ComPtr<IAMAnalogVideoDecoder> DecoderOf(CardGraph& g) {
+    ComPtr<IAMAnalogVideoDecoder> decoder;
+    g.builder->FindInterface(&PIN_CATEGORY_CAPTURE, g.video.Get(), IID_IAMAnalogVideoDecoder,
+                             decoder.PutVoid());
+    return decoder;
+}
+
+} // namespace
+
+TEST(VirtualCard, EveryRegionPutsTheStationsOnItsPlansAndTunesItsCarriers) {
+    CardGraph g;
+    const ComPtr<IAMTVTuner> tuner = TunerOf(g);
+    ASSERT_TRUE(tuner);
+    LONG country = 0;
+    ASSERT_EQ(tuner->get_CountryCode(&country), S_OK);
+    EXPECT_EQ(country, 82); // Korea before any region is put
+    for (const TvRegion& region : TvRegions()) {
+        SCOPED_TRACE(region.code);
+        ASSERT_EQ(tuner->put_CountryCode(region.countryCode), S_OK);
+        ASSERT_EQ(tuner->get_CountryCode(&country), S_OK);
+        EXPECT_EQ(country, region.countryCode);
+        for (const TunerInputType band : {TunerInputAntenna, TunerInputCable}) {
+            const TvPlan& plan = band == TunerInputCable ? region.cable : region.antenna;
+            SCOPED_TRACE(plan.id);
+            ASSERT_EQ(tuner->put_InputType(0, band), S_OK);
+            LONG low = 0, high = 0;
+            ASSERT_EQ(tuner->ChannelMinMax(&low, &high), S_OK);
+            EXPECT_EQ(low, plan.first);
+            EXPECT_EQ(high, plan.last);
+            const std::vector<LONG> stations = g.driver->Card()->StationChannels(band);
+            EXPECT_EQ(stations.size(), std::size(kAntennaStations)); // every station has a place
+            std::vector<LONG> found;
+            for (LONG ch = low; ch <= high; ++ch) {
+                LONG signal = -1;
+                ASSERT_EQ(tuner->AutoTune(ch, &signal), S_OK);
+                LONG picture = 0, sound = 0;
+                const HRESULT hr = tuner->get_VideoFrequency(&picture);
+                EXPECT_EQ(picture, PictureHzOf(plan, ch)) << ch;
+                EXPECT_EQ(hr, picture ? S_OK : S_FALSE);
+                if (picture) {
+                    ASSERT_EQ(tuner->get_AudioFrequency(&sound), S_OK);
+                    EXPECT_EQ(sound - picture, SoundOffsetHzOf(region.tunerStandard));
+                }
+                if (signal == 1) {
+                    found.push_back(ch);
+                    EXPECT_NE(picture, 0) << "a station off the plan at " << ch;
+                }
+            }
+            std::vector<LONG> sorted = stations;
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(found, sorted);
+            if (&region == &TvRegions()[0]) { // Korea keeps its stations where they were
+                std::vector<LONG> korean;
+                for (const auto& s : band == TunerInputCable ? std::span(kCableStations)
+                                                             : std::span(kAntennaStations))
+                    korean.push_back(s.channel);
+                EXPECT_EQ(stations, korean);
+            }
+        }
+    }
+    // An unknown country keeps the region.
+    EXPECT_EQ(tuner->put_CountryCode(999), E_INVALIDARG);
+    ASSERT_EQ(tuner->get_CountryCode(&country), S_OK);
+    EXPECT_EQ(country, TvRegions().back().countryCode);
+}
+
+TEST(VirtualCard, RegionSetsThePictureAndTheDecoderFollowsItOrItsPin) {
+    CardGraph g;
+    const ComPtr<IAMTVTuner> tuner = TunerOf(g);
+    const ComPtr<IAMAnalogVideoDecoder> decoder = DecoderOf(g);
+    ASSERT_TRUE(tuner);
+    ASSERT_TRUE(decoder);
+    ComPtr<IAMCrossbar> xbar;
+    ASSERT_EQ(g.builder->FindInterface(&PIN_CATEGORY_CAPTURE, g.video.Get(), IID_IAMCrossbar,
+                                       xbar.PutVoid()),
+              S_OK);
+    VirtualCard& card = *g.driver->Card();
+    LONG standard = 0, lines = 0, locked = -1;
+
+    // Korea as before: 640x480 at 29.97 frames a second, NTSC-M Korea on the tuner.
+    EXPECT_EQ(card.Video().width, kDefaultWidth);
+    EXPECT_EQ(card.Video().height, kDefaultHeight);
+    EXPECT_EQ(card.NativeFrameTime(), kDefaultFrameTime);
+    ASSERT_EQ(decoder->get_TVFormat(&standard), S_OK);
+    EXPECT_EQ(standard, static_cast<LONG>(tvstd::NTSC_M_KR));
+
+    // Germany: 720x576 at 25, PAL-B/G on the tuner and, detected, on composite.
+    ASSERT_EQ(tuner->put_CountryCode(49), S_OK);
+    EXPECT_EQ(card.Video().width, 720);
+    EXPECT_EQ(card.Video().height, 576);
+    EXPECT_EQ(card.NativeFrameTime(), 400000);
+    ASSERT_EQ(decoder->get_NumberOfLines(&lines), S_OK);
+    EXPECT_EQ(lines, 625);
+    ASSERT_EQ(xbar->Route(0, 2), S_OK); // composite
+    const struct {
+        TvStandard pinned;
+        TvStandard shown;
+        bool colour;
+        bool locked;
+    } pins[] = {
+        {0, tvstd::PAL_BG, true, true},                // detected: the source's own
+        {tvstd::PAL_BG, tvstd::PAL_BG, true, true},    // pinned right
+        {tvstd::SECAM_L, tvstd::SECAM_L, false, true}, // another colour system: no colour
+        {tvstd::NTSC_M, tvstd::NTSC_M, false, false},  // another line count: black
+    };
+    for (const auto& p : pins) {
+        SCOPED_TRACE(p.pinned);
+        ASSERT_EQ(decoder->put_TVFormat(static_cast<LONG>(p.pinned)), S_OK);
+        ASSERT_EQ(decoder->get_TVFormat(&standard), S_OK);
+        EXPECT_EQ(standard, static_cast<LONG>(p.shown));
+        ASSERT_EQ(decoder->get_HorizontalLocked(&locked), S_OK);
+        EXPECT_EQ(locked, p.locked ? 1 : 0);
+        const VirtualCard::Picture picture = card.CurrentPicture();
+        EXPECT_EQ(picture.pattern == "black", !p.locked);
+        if (p.locked) {
+            EXPECT_EQ(picture.colour, p.colour);
+        }
+    }
+    EXPECT_EQ(decoder->put_TVFormat(static_cast<LONG>(tvstd::PAL_BG | tvstd::NTSC_M)),
+              E_INVALIDARG);
+    EXPECT_EQ(decoder->put_TVFormat(-1), E_INVALIDARG);
+    ASSERT_EQ(decoder->put_TVFormat(0), S_OK);
+
+    // The tuner input takes the region's tuner standard whatever the pin.
+    ASSERT_EQ(decoder->put_TVFormat(static_cast<LONG>(tvstd::NTSC_M)), S_OK);
+    ASSERT_EQ(xbar->Route(0, kTunerVideoInput), S_OK);
+    ASSERT_EQ(decoder->get_TVFormat(&standard), S_OK);
+    EXPECT_EQ(standard, static_cast<LONG>(tvstd::PAL_BG));
+
+    // The preview of a 625-line region is 720x576.
+    ASSERT_EQ(g.RenderPreview(), S_OK);
+    ASSERT_EQ(g.control->Run(), S_OK);
+    ASSERT_TRUE(g.WaitFrames(3));
+    EXPECT_EQ(g.Surface()->LatestFrame().size(), QSize(720, 576));
+    EXPECT_EQ(g.control->Stop(), S_OK);
+
+    // Back to a 525-line region: the sizes and rate of before.
+    ASSERT_EQ(tuner->put_CountryCode(1), S_OK);
+    EXPECT_EQ(card.Video().width, kDefaultWidth);
+    EXPECT_EQ(card.Video().height, kDefaultHeight);
+    EXPECT_EQ(card.Video().frameTime, kDefaultFrameTime);
+}

@@ -3,6 +3,7 @@
 #include "tests/tuner/engine/EngineFixture.h"
 
 #include "common/TunerCommand.h"
+#include "common/TvOptions.h"
 #include "platform/store/Registry.h"
 #include "tests/support/TempConfig.h"
 #include "tuner/engine/EngineTexts.h"
@@ -394,6 +395,90 @@ TEST_F(EngineFixture, AdjustmentFailures) {
     EXPECT_EQ(e.GetSaturation(), 0);
     EXPECT_EQ(Texts(), std::vector<std::string>(
                            2, "에러 80004002: IAMVideoProcAmp객체 인터페이스를 얻을 수 없음"));
+}
+
+} // namespace
+
+namespace {
+
+// The position of the first recorded call starting with `prefix`; the record's size for none.
+size_t FirstCall(const std::vector<std::string>& calls, const std::string& prefix) {
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].rfind(prefix, 0) == 0)
+            return i;
+    return calls.size();
+}
+
+TEST_F(EngineFixture, GraphPutsTheStoredRegionBeforeAnythingIsTunedOrRouted) {
+    const struct {
+        const char* stored; // nullptr: nothing stored (Korea)
+        const char* put;
+    } rows[] = {{nullptr, "tuner.put_CountryCode(82)"},
+                {"FR", "tuner.put_CountryCode(33)"},
+                {"GB", "tuner.put_CountryCode(44)"},
+                {"nowhere", "tuner.put_CountryCode(82)"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stored ? row.stored : "(none)");
+        testsupport::TempConfig config;
+        if (row.stored)
+            tvoptions::WriteRegion(row.stored);
+        FakeDeviceSet local;
+        local.AddStandardCard();
+        TestEngine e(WindowlessHost(), local.Set());
+        e.Start();
+        e.SetSource(0);
+        e.Tune(5);
+        const std::vector<std::string> calls = local.Calls("");
+        EXPECT_EQ(local.Calls("tuner.put_CountryCode"), std::vector<std::string>{row.put});
+        const size_t put = FirstCall(calls, "tuner.put_CountryCode");
+        EXPECT_LT(put, FirstCall(calls, "xbar.Route"));
+        EXPECT_LT(put, FirstCall(calls, "tuner.put_Channel"));
+        EXPECT_LT(put, FirstCall(calls, "vcap.capture.GetFormat"));
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(EngineFixture, ApplyRegionPutsItAgainOrRebuildsWithTheChannel) {
+    testsupport::TempConfig config;
+    fake.AddStandardCard();
+    TestEngine& e = MakeEngine();
+    e.Start();
+    ASSERT_TRUE(e.SetSource(1));
+    ASSERT_TRUE(e.Tune(7));
+
+    // Same line count: the country code on the tuner in place, then the channel again.
+    fake.ClearCalls();
+    tvoptions::WriteRegion("US");
+    ASSERT_TRUE(e.ApplyRegion());
+    EXPECT_EQ(fake.Calls("tuner.put_CountryCode"),
+              std::vector<std::string>{"tuner.put_CountryCode(1)"});
+    EXPECT_TRUE(fake.Calls("CoCreateInstance").empty()) << "no rebuild";
+    std::vector<std::string> calls = fake.Calls("tuner.put_");
+    EXPECT_EQ(calls.back(), "tuner.put_InputType(0, 0)"); // cable, after the channel
+    EXPECT_LT(FirstCall(calls, "tuner.put_CountryCode"), FirstCall(calls, "tuner.put_Channel(7"));
+
+    // Another line count: built again, then the cable input and channel 7 restored.
+    fake.ClearCalls();
+    tvoptions::WriteRegion("NL");
+    ASSERT_TRUE(e.ApplyRegion());
+    calls = fake.Calls("");
+    const size_t added = FirstCall(calls, "graph2.AddFilter(vcap)"); // a new graph
+    ASSERT_LT(added, calls.size()) << "rebuilt";
+    const size_t put = FirstCall(calls, "tuner.put_CountryCode(31)");
+    ASSERT_LT(put, calls.size());
+    EXPECT_LT(added, put);
+    std::vector<std::string> after(calls.begin() + static_cast<long>(put), calls.end());
+    EXPECT_LT(FirstCall(after, "tuner.put_Channel(7"), after.size());
+    EXPECT_EQ(fake.Calls("xbar.Route").back(), "xbar.Route(1, 3)");
+    EXPECT_EQ(e.Source(), 1);
+    EXPECT_EQ(e.Channel(), 7);
+
+    // A tuner that refuses the region: the picture goes on, no box (the log says why).
+    fake.Script("tuner.put_CountryCode", E_INVALIDARG);
+    tvoptions::WriteRegion("DE");
+    EXPECT_TRUE(e.ApplyRegion());
+    EXPECT_TRUE(e.Previewing());
+    EXPECT_TRUE(boxes.empty());
 }
 
 } // namespace
