@@ -9,14 +9,17 @@
 #include "platform/media/drivers/virtual/VirtualCardTables.h"
 #include "tuner/engine/ScanWorker.h"
 #include "tuner/resources/TunerResources.h"
+#include "platform/media/tv/TvRegions.h"
 #include "tuner/settings/ChannelSetup.h"
 #include "platform/media/drivers/DriverTable.h"
 
+#include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace settingstest {
 namespace {
@@ -311,6 +314,47 @@ TEST_F(ChannelScan, NoScanOnCompositeOrSVideo) {
         sheet.CancelButton()->click();
     });
     EXPECT_FALSE(video->Engine()->Scanning());
+}
+
+// A region chosen on the page is put on the card when the sheet closes with OK, not before and
+// not on Cancel; the page's scan then runs on it and lists its named channels.
+TEST_F(ChannelScan, RegionChosenOnThePageIsPutOnTheCardOnOk) {
+    const auto countryCode = [&] {
+        IAMTVTuner* tuner = nullptr;
+        LONG code = 0;
+        if (video->Engine()->FindTuner(&tuner) == S_OK) {
+            tuner->get_CountryCode(&code);
+            tuner->Release();
+        }
+        return code;
+    };
+    const int germany = static_cast<int>(&RegionByCode("DE") - TvRegions().data());
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        RunSheet([&](CConfigSheet& sheet) {
+            auto& page = PageOf<CChannelSetup>(sheet, 0);
+            page.Item<QComboBox>(CChannelSetup::IDC_REGION)->setCurrentIndex(germany);
+            EXPECT_EQ(countryCode(), 82); // not before the sheet closes
+            (ok ? sheet.OkButton() : sheet.CancelButton())->click();
+        });
+        EXPECT_EQ(countryCode(), ok ? 49 : 82);
+    }
+    RunSheet([&](CConfigSheet& sheet) {
+        auto& page = PageOf<CChannelSetup>(sheet, 0);
+        EXPECT_EQ(page.Item<QComboBox>(CChannelSetup::IDC_REGION)->currentIndex(), germany);
+        ScanButton(page)->click();
+        ASSERT_TRUE(WaitForEnd(page));
+        ASSERT_GT(page.m_registeredList->count(), 0);
+        bool named = false;
+        for (int row = 0; row < page.m_registeredList->count(); ++row) {
+            const QString text = page.m_registeredList->item(row)->text();
+            EXPECT_NE(ChannelOf(RegionByCode("DE").antenna, std::atoi(text.toLatin1())), nullptr)
+                << text.toStdString();
+            named = named || text.contains(QStringLiteral(" (E"));
+        }
+        EXPECT_TRUE(named) << "no station on E2..E12";
+        sheet.CancelButton()->click();
+    });
 }
 
 } // namespace
