@@ -252,6 +252,7 @@ FrameSpec EmuCard::CurrentFrame(uint64_t tick) const {
     const Geometry g = GeometryOf(m_shared->standard);
     spec.width = g.width;
     spec.height = g.height;
+    spec.topFirst = !Is525(m_shared->standard);
     switch (m_config.inputs[m_shared->input].feed) {
     case Feed::Tuner: {
         const int station = Locked() ? StationAt(m_shared->frequency) : -1;

@@ -88,10 +88,10 @@ void FramePainter::PaintBars(uint8_t* dst, const FrameSpec& spec) {
     if (spec.picture == Picture::Station)
         PaintDigits(dst, spec.stationKHz);
     // The two fields are half a frame apart in time: the bottom field (odd rows) is the older
-    // one, as NTSC delivers V4L2_FIELD_INTERLACED, and the top field's box has moved on by half
-    // a step. Woven together, the box's vertical edges comb.
+    // one, as NTSC delivers V4L2_FIELD_INTERLACED (the top one under 625 lines), and the newer
+    // field's box has moved on by half a step. Woven together, the box's vertical edges comb.
     for (unsigned row = kBoxTop; row < kBoxTop + kBoxSize; ++row) {
-        const unsigned field = row % 2 == 1 ? 0 : 1;
+        const unsigned field = (row % 2 == 1) != spec.topFirst ? 0 : 1;
         const unsigned boxLeft = BoxLeft(spec.sequence, field, m_width);
         FillRect(dst, boxLeft, row, kBoxSize, 1, m_inkPair);
     }

@@ -22,8 +22,9 @@ struct FrameSpec {
     uint32_t sequence = 0;   // places the moving box
     ProcAmp amp;
     unsigned width = 640, height = 480;
-    bool colour = true;   // false: chroma held at neutral
-    bool rolling = false; // the rows move up kRollStep a frame, wrapping round
+    bool colour = true;    // false: chroma held at neutral
+    bool rolling = false;  // the rows move up kRollStep a frame, wrapping round
+    bool topFirst = false; // the top field (even rows) is the older, as under 625 lines
 };
 
 // A line and a picture of the card's format, at the 525-line size unless told.

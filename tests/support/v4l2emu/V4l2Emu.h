@@ -62,9 +62,10 @@
 // yellow, cyan, green, magenta, red, blue, each kBarWidth wide (the last one takes the rest);
 // below them a black band with the station's carrier frequency in kHz drawn as white digits and a
 // white box that moves kBoxStep pixels to the right every frame (BoxLeft below). The picture's
-// two fields are half a frame apart in time, as a camera's are: the bottom field (odd rows) is
-// the older, as V4L2_FIELD_INTERLACED has it for NTSC, and on the top field (even rows) the box
-// is kBoxStep / 2 further on, so the woven frame combs on the box's edges unless deinterlaced.
+// two fields are half a frame apart in time, as a camera's are: the older field is the bottom
+// one (odd rows) under a 525-line standard and the top one (even rows) under a 625-line one, as
+// V4L2_FIELD_INTERLACED has them, and on the newer field the box is kBoxStep / 2 further on, so
+// the woven frame combs on the box's edges unless deinterlaced.
 //
 // Standards. VIDIOC_ENUMSTD lists the family's standards as the kernel does, in its table's order
 // and by its names ("NTSC", "NTSC-M", ..., "PAL", "PAL-BG", "PAL-B", ..., "SECAM", ...; the sets
@@ -177,8 +178,8 @@ constexpr unsigned kBoxStep = 8;
 static_assert(kBoxStep % 4 == 0, "half a step must not split a YUYV pair");
 
 // The moving box's left edge in frame `sequence` (counted from the stream's start), in the
-// field `field` of it: 0 the older field (the bottom one, odd rows), 1 the newer one (even rows),
-// half a step further on. The box wraps to the left edge before it leaves the picture.
+// field `field` of it: 0 the older field (the bottom one, odd rows, under 525 lines), 1 the
+// newer one, half a step further on. The box wraps to the left edge before it leaves the picture.
 constexpr unsigned BoxLeft(unsigned long long sequence, unsigned field, unsigned width = kWidth) {
     return unsigned((sequence * 2 + field) * (kBoxStep / 2) % (width - kBoxSize));
 }

@@ -178,6 +178,9 @@ HRESULT V4l2CaptureFilter::WithStreamStopped(const std::function<HRESULT()>& cha
         target = GST_STATE_TARGET(GST_ELEMENT(parent));
         gst_object_unref(parent);
     }
+    // v4l2src keeps the standard it read at its first start ("norm") and sets it again when
+    // it opens the device: it is to leave the standard alone.
+    g_object_set(source, "norm", 0, nullptr);
     if (gst_element_set_state(source, target) == GST_STATE_CHANGE_FAILURE)
         MediaWarning(V4l2Debug(),
                      m_card->Path() + ": v4l2src does not start again after the standard changed");
