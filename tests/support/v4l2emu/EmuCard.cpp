@@ -1,12 +1,17 @@
 #include "EmuCard.h"
 
+#include "EmuStandards.h"
 #include "V4l2Emu.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <new>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
@@ -19,40 +24,8 @@ namespace {
 constexpr uint32_t kRangeLowMHz = 44;
 constexpr uint32_t kRangeHighMHz = 958;
 constexpr uint32_t kTunerCaps = V4L2_TUNER_CAP_NORM | V4L2_TUNER_CAP_FREQ_BANDS;
-constexpr v4l2_fract kFramePeriod = {1001, 30000};
 constexpr const char* kAudioNames[] = {"Television", "Line In"};
 constexpr unsigned kAudioCount = 2;
-
-// The kernel's standard table (v4l2-ioctl.c), in its order, as far as the card's 525-line
-// standards reach: VIDIOC_ENUMSTD walks it the way the kernel does.
-struct StdName {
-    v4l2_std_id id;
-    const char* name;
-};
-constexpr StdName kStdNames[] = {
-    {V4L2_STD_NTSC, "NTSC"},           {V4L2_STD_NTSC_M, "NTSC-M"},
-    {V4L2_STD_NTSC_M_JP, "NTSC-M-JP"}, {V4L2_STD_NTSC_M_KR, "NTSC-M-KR"},
-    {V4L2_STD_NTSC_443, "NTSC-443"},   {V4L2_STD_PAL_M, "PAL-M"},
-    {V4L2_STD_PAL_60, "PAL-60"},
-};
-
-// The kernel's VIDIOC_ENUMSTD: entry `index` of the table among those wholly inside `offered`;
-// a composite entry (NTSC) leaves its members listed after it. False past the end.
-bool EnumStd(v4l2_std_id offered, uint32_t index, StdName* out) {
-    v4l2_std_id left = offered;
-    size_t j = 0;
-    for (uint32_t i = 0; i <= index; ++i) {
-        while (j < std::size(kStdNames) && (left & kStdNames[j].id) != kStdNames[j].id)
-            ++j;
-        if (j == std::size(kStdNames) || left == 0)
-            return false;
-        *out = kStdNames[j];
-        if (kStdNames[j].id != V4L2_STD_NTSC)
-            left &= ~kStdNames[j].id;
-        ++j;
-    }
-    return true;
-}
 
 const char* FormatName(uint32_t pixelFormat) {
     switch (pixelFormat) {
@@ -83,25 +56,54 @@ template <typename T> void ClearAfter(T* p, size_t keep) {
     std::memset(reinterpret_cast<uint8_t*>(p) + keep, 0, sizeof(T) - keep);
 }
 
-void FillFormat(v4l2_format* f, uint32_t pixelFormat) {
+// The one format of the standard: its size, whatever size was asked for, as a driver that
+// cannot scale answers.
+void FillFormat(v4l2_format* f, uint32_t pixelFormat, v4l2_std_id standard) {
+    const Geometry g = GeometryOf(standard);
     std::memset(&f->fmt, 0, sizeof(f->fmt));
     f->type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     v4l2_pix_format& p = f->fmt.pix;
-    p.width = kWidth;
-    p.height = kHeight;
+    p.width = g.width;
+    p.height = g.height;
     p.pixelformat = pixelFormat;
     p.field = V4L2_FIELD_INTERLACED;
-    p.bytesperline = BytesPerLine(pixelFormat);
-    p.sizeimage = SizeImage(pixelFormat);
-    p.colorspace = V4L2_COLORSPACE_SMPTE170M;
+    p.bytesperline = BytesPerLine(pixelFormat, g.width);
+    p.sizeimage = SizeImage(pixelFormat, g.width, g.height);
+    p.colorspace = Is525(standard) ? V4L2_COLORSPACE_SMPTE170M : V4L2_COLORSPACE_470_SYSTEM_BG;
     p.priv = V4L2_PIX_FMT_PRIV_MAGIC;
 }
 
-void FillParm(v4l2_streamparm* p, bool frameRateControl) {
+void FillParm(v4l2_streamparm* p, bool frameRateControl, v4l2_std_id standard) {
     std::memset(&p->parm, 0, sizeof(p->parm));
     p->parm.capture.capability = frameRateControl ? V4L2_CAP_TIMEPERFRAME : 0;
-    p->parm.capture.timeperframe = kFramePeriod;
+    p->parm.capture.timeperframe = GeometryOf(standard).period;
     p->parm.capture.readbuffers = 2;
+}
+
+bool Alive(pid_t pid) {
+    return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
+}
+
+// Appends the standard set to the record of S_STD calls: one line each, the kernel's name (or
+// the bits in hex) then the bits.
+void Record(const std::string& log, v4l2_std_id id) {
+    if (log.empty())
+        return;
+    char line[96];
+    const int n = std::snprintf(line, sizeof line, "%s 0x%08llx\n", NameOfStd(id).c_str(),
+                                static_cast<unsigned long long>(id));
+    // The C library's own calls: the emulator's open() would take the registry's lock, held now.
+    static const auto openNext =
+        reinterpret_cast<int (*)(const char*, int, ...)>(dlsym(RTLD_NEXT, "open"));
+    static const auto writeNext =
+        reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(dlsym(RTLD_NEXT, "write"));
+    static const auto closeNext = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "close"));
+    const int fd = openNext(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    if (writeNext(fd, line, size_t(n)) != n)
+        std::fprintf(stderr, "v4l2emu: cannot record the standard in %s\n", log.c_str());
+    closeNext(fd);
 }
 
 } // namespace
@@ -125,6 +127,7 @@ void EmuCard::SetFresh(SharedState& state) const {
         m_config.stationsKHz.empty() ? RangeLow() : UnitsOfKHz(m_config.stationsKHz.front());
     state.tunedAtNs = NowNs() - int64_t(m_config.lockMs) * 1000000;
     state.standard = m_config.standards & V4L2_STD_NTSC_M;
+    state.bufferOwner = 0;
     EmuControls(m_config.family, state.controls).Reset();
 }
 
@@ -318,6 +321,24 @@ uint32_t EmuCard::InputStatus(uint32_t input) const {
     return V4L2_IN_ST_NO_SIGNAL;
 }
 
+v4l2_std_id EmuCard::DetectedStandard() const {
+    const uint32_t input = m_shared->input;
+    switch (m_config.inputs[input].feed) {
+    case Feed::Tuner:
+        // A station comes in the standard the tuner is set to.
+        return Signal() ? v4l2_std_id(m_shared->standard) : V4L2_STD_UNKNOWN;
+    case Feed::Camera:
+        if (m_config.detect == Detect::LineRate)
+            return m_config.sourceStd == 0     ? V4L2_STD_UNKNOWN
+                   : Is525(m_config.sourceStd) ? V4L2_STD_525_60 & m_config.standards
+                                               : V4L2_STD_625_50 & m_config.standards;
+        return m_config.sourceStd & m_config.standards;
+    case Feed::None:
+        break;
+    }
+    return V4L2_STD_UNKNOWN;
+}
+
 bool EmuCard::Offers(unsigned long request) const {
     switch (request) {
     case VIDIOC_G_TUNER:
@@ -333,6 +354,12 @@ bool EmuCard::Offers(unsigned long request) const {
     case VIDIOC_S_PARM:
     case VIDIOC_ENUM_FRAMEINTERVALS:
         return m_config.frameRateControl;
+    case VIDIOC_ENUMSTD:
+    case VIDIOC_G_STD:
+    case VIDIOC_S_STD:
+        return m_config.standards != 0;
+    case VIDIOC_QUERYSTD:
+        return m_config.standards != 0 && m_config.detect != Detect::None;
     default:
         return true;
     }
@@ -372,7 +399,7 @@ int EmuCard::DeviceIoctl(EmuHandle* h, unsigned long request, void* arg) {
         in->tuner = 0;
         in->std = m_config.standards;
         in->status = InputStatus(in->index);
-        in->capabilities = V4L2_IN_CAP_STD;
+        in->capabilities = m_config.standards ? V4L2_IN_CAP_STD : 0;
         return 0;
     }
     case VIDIOC_G_INPUT:
@@ -473,8 +500,8 @@ int EmuCard::DeviceIoctl(EmuHandle* h, unsigned long request, void* arg) {
         ClearAfter(s, sizeof(s->index));
         s->id = entry.id;
         CopyName(s->name, sizeof(s->name), entry.name);
-        s->frameperiod = kFramePeriod;
-        s->framelines = 525;
+        s->frameperiod = GeometryOf(entry.id).period;
+        s->framelines = Is525(entry.id) ? 525 : 625;
         return 0;
     }
     case VIDIOC_G_STD:
@@ -486,12 +513,18 @@ int EmuCard::DeviceIoctl(EmuHandle* h, unsigned long request, void* arg) {
             return EINVAL;
         if (!CheckPriority(h))
             return EBUSY;
+        // The decoder's standard and the capture size go together: a change waits until no
+        // process's queue holds buffers (em28xx, stk1160 and cx231xx refuse it so while
+        // streaming); the standard already set is taken at any time.
+        const pid_t owner = m_shared->bufferOwner;
+        if (id != m_shared->standard && (!m_buffers.empty() || (owner != getpid() && Alive(owner))))
+            return EBUSY;
         m_shared->standard = id;
+        Record(m_config.stdLog, id);
         return 0;
     }
     case VIDIOC_QUERYSTD:
-        *static_cast<v4l2_std_id*>(arg) =
-            InputStatus(m_shared->input) ? V4L2_STD_UNKNOWN : m_config.standards;
+        *static_cast<v4l2_std_id*>(arg) = DetectedStandard();
         return 0;
     case VIDIOC_ENUM_FMT: {
         auto* f = static_cast<v4l2_fmtdesc*>(arg);
@@ -517,7 +550,7 @@ int EmuCard::DeviceIoctl(EmuHandle* h, unsigned long request, void* arg) {
             if (QueueBusy(h) || !m_buffers.empty())
                 return EBUSY;
         }
-        FillFormat(f, m_config.pixelFormat);
+        FillFormat(f, m_config.pixelFormat, m_shared->standard);
         return 0;
     }
     case VIDIOC_ENUM_FRAMESIZES: {
@@ -526,18 +559,20 @@ int EmuCard::DeviceIoctl(EmuHandle* h, unsigned long request, void* arg) {
             return EINVAL;
         ClearAfter(s, offsetof(v4l2_frmsizeenum, type));
         s->type = V4L2_FRMSIZE_TYPE_DISCRETE;
-        s->discrete = m_sizeRefused.load() ? v4l2_frmsize_discrete{kWidth / 2, kHeight / 2}
-                                           : v4l2_frmsize_discrete{kWidth, kHeight};
+        const Geometry g = GeometryOf(m_shared->standard);
+        s->discrete = m_sizeRefused.load() ? v4l2_frmsize_discrete{g.width / 2, g.height / 2}
+                                           : v4l2_frmsize_discrete{g.width, g.height};
         return 0;
     }
     case VIDIOC_ENUM_FRAMEINTERVALS: {
         auto* i = static_cast<v4l2_frmivalenum*>(arg);
-        if (i->index != 0 || i->pixel_format != m_config.pixelFormat || i->width != kWidth ||
-            i->height != kHeight)
+        const Geometry g = GeometryOf(m_shared->standard);
+        if (i->index != 0 || i->pixel_format != m_config.pixelFormat || i->width != g.width ||
+            i->height != g.height)
             return EINVAL;
         ClearAfter(i, offsetof(v4l2_frmivalenum, type));
         i->type = V4L2_FRMIVAL_TYPE_DISCRETE;
-        i->discrete = kFramePeriod;
+        i->discrete = g.period;
         return 0;
     }
     case VIDIOC_G_PARM:
@@ -547,7 +582,7 @@ int EmuCard::DeviceIoctl(EmuHandle* h, unsigned long request, void* arg) {
             return EINVAL;
         if (request == VIDIOC_S_PARM && !CheckPriority(h))
             return EBUSY;
-        FillParm(p, m_config.frameRateControl);
+        FillParm(p, m_config.frameRateControl, m_shared->standard);
         return 0;
     }
     case VIDIOC_G_PRIORITY: {

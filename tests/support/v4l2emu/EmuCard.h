@@ -122,6 +122,8 @@ private:
     void StopStreaming();
     void FrameLoop(uint64_t generation);
     FrameSpec CurrentFrame(uint64_t tick) const;
+    // The size of a picture of the card's format at the current standard's geometry.
+    uint32_t CurrentSizeImage() const;
     void UpdateReadiness();
     void SendControlEvent(const EmuHandle* from, uint32_t id, uint32_t changes);
     void QueueEvent(EmuHandle* h, const v4l2_event& ev);
@@ -142,6 +144,9 @@ private:
     bool Locked() const;
     uint32_t Signal() const;
     uint32_t InputStatus(uint32_t input) const;
+    // VIDIOC_QUERYSTD on the current input: the camera feed's source standard as far as the
+    // family tells it, the tuner's standard on a station, V4L2_STD_UNKNOWN without a signal.
+    v4l2_std_id DetectedStandard() const;
 
     const EmuConfig m_config;
     // The painter belongs to the frame thread (only one runs at a time).

@@ -2,6 +2,7 @@
 
 #include "EmuCard.h"
 
+#include "EmuStandards.h"
 #include "V4l2Emu.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@ constexpr uint32_t kReadBuffers = 2;
 // m.offset of buffer i is i * kOffsetStride; a buffer is at most this long.
 constexpr size_t kOffsetStride = size_t(1) << 24;
 constexpr uint32_t kBufCaps = V4L2_BUF_CAP_SUPPORTS_MMAP | V4L2_BUF_CAP_SUPPORTS_ORPHANED_BUFS;
-constexpr auto kFramePeriod = std::chrono::nanoseconds(1001000000000LL / 30000);
 
 std::shared_ptr<BufferMemory> NewMemory(size_t length) {
     const int fd = memfd_create("v4l2emu-buffer", MFD_CLOEXEC);
@@ -47,11 +47,14 @@ bool EmuCard::Allocate(unsigned count, size_t length) {
         if (!buffer.memory)
             return false;
         m_buffers.push_back(std::move(buffer));
+        m_shared->bufferOwner = getpid();
     }
     return true;
 }
 
 void EmuCard::FreeBuffers() {
+    if (!m_buffers.empty() && m_shared->bufferOwner == getpid())
+        m_shared->bufferOwner = 0;
     m_buffers.clear(); // user mappings keep their memfd alive on their own (orphaned buffers)
     m_queued.clear();
     m_done.clear();
@@ -93,7 +96,7 @@ int EmuCard::ReqBufs(EmuHandle* h, v4l2_requestbuffers* r) {
     FreeBuffers();
     m_owner = nullptr;
     if (r->count > 0) {
-        if (!Allocate(std::min(r->count, kMaxBuffers), SizeImage(m_config.pixelFormat))) {
+        if (!Allocate(std::min(r->count, kMaxBuffers), CurrentSizeImage())) {
             FreeBuffers();
             return ENOMEM;
         }
@@ -119,7 +122,7 @@ int EmuCard::CreateBufs(EmuHandle* h, v4l2_create_buffers* c) {
     if (QueueBusy(h) || m_fileio)
         return EBUSY;
     const v4l2_pix_format& pix = c->format.fmt.pix;
-    if (pix.sizeimage < SizeImage(m_config.pixelFormat) || pix.sizeimage > kOffsetStride)
+    if (pix.sizeimage < CurrentSizeImage() || pix.sizeimage > kOffsetStride)
         return EINVAL;
     const uint32_t room = kMaxBuffers - uint32_t(m_buffers.size());
     if (room == 0)
@@ -237,10 +240,18 @@ void EmuCard::StopStreaming() {
     UpdateReadiness();
 }
 
+uint32_t EmuCard::CurrentSizeImage() const {
+    const Geometry g = GeometryOf(m_shared->standard);
+    return SizeImage(m_config.pixelFormat, g.width, g.height);
+}
+
 FrameSpec EmuCard::CurrentFrame(uint64_t tick) const {
     FrameSpec spec;
     spec.sequence = uint32_t(tick);
     spec.amp = m_controls.Picture();
+    const Geometry g = GeometryOf(m_shared->standard);
+    spec.width = g.width;
+    spec.height = g.height;
     switch (m_config.inputs[m_shared->input].feed) {
     case Feed::Tuner: {
         const int station = Locked() ? StationAt(m_shared->frequency) : -1;
@@ -249,9 +260,13 @@ FrameSpec EmuCard::CurrentFrame(uint64_t tick) const {
             spec.stationKHz = m_config.stationsKHz[size_t(station)];
         break;
     }
-    case Feed::Camera:
+    case Feed::Camera: {
         spec.picture = Picture::Camera;
+        const Decoding decoding = DecodingOf(m_config.sourceStd, m_shared->standard);
+        spec.colour = decoding == Decoding::Full;
+        spec.rolling = decoding == Decoding::Rolling;
         break;
+    }
     case Feed::None:
         spec.picture = Picture::Black;
         break;
@@ -264,6 +279,10 @@ FrameSpec EmuCard::CurrentFrame(uint64_t tick) const {
 void EmuCard::FrameLoop(uint64_t generation) {
     const auto start = std::chrono::steady_clock::now();
     Lock lock(m_mutex);
+    // The standard stays while the queue holds buffers (S_STD answers EBUSY).
+    const v4l2_fract period = GeometryOf(m_shared->standard).period;
+    const auto kFramePeriod =
+        std::chrono::nanoseconds(int64_t(period.numerator) * 1000000000LL / period.denominator);
     for (uint64_t tick = 1;; ++tick) {
         if (m_wakeThread.wait_until(lock, start + tick * kFramePeriod,
                                     [&] { return m_generation != generation; }))
@@ -284,7 +303,7 @@ void EmuCard::FrameLoop(uint64_t generation) {
         timespec now;
         clock_gettime(CLOCK_MONOTONIC, &now);
         buffer.timestamp = {now.tv_sec, now.tv_nsec / 1000};
-        buffer.bytesused = SizeImage(m_config.pixelFormat);
+        buffer.bytesused = CurrentSizeImage();
         buffer.sequence = m_sequence++;
         buffer.state = BufState::Done;
         --m_inFlight;
@@ -307,7 +326,7 @@ ssize_t EmuCard::Read(EmuHandle* h, bool nonblocking, void* buf, size_t count) {
             // The first read() starts capture into buffers of its own, as the kernel's file I/O
             // emulation does; closing the descriptor ends it.
             FreeBuffers();
-            if (!Allocate(kReadBuffers, SizeImage(m_config.pixelFormat))) {
+            if (!Allocate(kReadBuffers, CurrentSizeImage())) {
                 FreeBuffers();
                 return -ENOMEM;
             }

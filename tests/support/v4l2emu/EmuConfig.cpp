@@ -1,5 +1,6 @@
 #include "EmuConfig.h"
 
+#include "EmuStandards.h"
 #include "V4l2Emu.h"
 
 #include <cstdio>
@@ -18,10 +19,12 @@ constexpr InputDef kTelevision = {"Television", V4L2_INPUT_TYPE_TUNER, 1u << 0, 
 constexpr InputDef kComposite1 = {"Composite1", V4L2_INPUT_TYPE_CAMERA, 1u << 1, Feed::Camera};
 constexpr InputDef kSVideo = {"S-Video", V4L2_INPUT_TYPE_CAMERA, 1u << 1, Feed::None};
 
-// The NTSC standards of 525 lines at 30000/1001 frames a second, the only ones the picture has;
-// cx88 has no NTSC-M-KR.
-constexpr uint64_t kNtsc = V4L2_STD_NTSC;
-constexpr uint64_t kNtscNoKorea = V4L2_STD_NTSC_M | V4L2_STD_NTSC_M_JP;
+// Every standard; cx88 lacks NTSC-M-KR, PAL-H and SECAM-Lc; usbtv has the 525-line ones,
+// PAL, PAL-Nc and SECAM; stk1160 the 525-line and 625-line ones.
+constexpr uint64_t kAll = V4L2_STD_ALL;
+constexpr uint64_t kCx88 =
+    V4L2_STD_ALL & ~(V4L2_STD_NTSC_M_KR | V4L2_STD_PAL_H | V4L2_STD_SECAM_LC);
+constexpr uint64_t kUsbtv = V4L2_STD_525_60 | V4L2_STD_PAL | V4L2_STD_PAL_Nc | V4L2_STD_SECAM;
 
 struct Board {
     const char* name;
@@ -29,6 +32,7 @@ struct Board {
     std::vector<InputDef> inputs;
     bool tuner, audio, frameRateControl;
     uint64_t standards;
+    Detect detect;
 };
 
 // Made at first use: other libraries' constructors reach the emulator before this library's
@@ -36,11 +40,32 @@ struct Board {
 const std::vector<Board>& Boards() {
     static const std::vector<Board> boards = {
         // The default: a PCI tuner card with its three inputs.
-        {"saa7134", Family::Saa7134, {kTelevision, kComposite1, kSVideo}, true, true, true, kNtsc},
+        {"saa7134",
+         Family::Saa7134,
+         {kTelevision, kComposite1, kSVideo},
+         true,
+         true,
+         true,
+         kAll,
+         Detect::Full},
         // bttv has no frame-rate control: G_PARM without TIMEPERFRAME, S_PARM and
         // ENUM_FRAMEINTERVALS answer ENOTTY.
-        {"bttv", Family::Bttv, {kTelevision, kComposite1, kSVideo}, true, true, false, kNtsc},
-        {"cx88", Family::Cx88, {kTelevision, kComposite1, kSVideo}, true, true, true, kNtscNoKorea},
+        {"bttv",
+         Family::Bttv,
+         {kTelevision, kComposite1, kSVideo},
+         true,
+         true,
+         false,
+         kAll,
+         Detect::LineRate},
+        {"cx88",
+         Family::Cx88,
+         {kTelevision, kComposite1, kSVideo},
+         true,
+         true,
+         true,
+         kCx88,
+         Detect::None},
         // A saa7134 board whose composite signal comes in over the S-video socket.
         {"saa7134-cos",
          Family::Saa7134,
@@ -50,9 +75,17 @@ const std::vector<Board>& Boards() {
          true,
          true,
          true,
-         kNtsc},
+         kAll,
+         Detect::Full},
         // A card without S-video.
-        {"no-svideo", Family::Cx88, {kTelevision, kComposite1}, true, true, true, kNtscNoKorea},
+        {"no-svideo",
+         Family::Cx88,
+         {kTelevision, kComposite1},
+         true,
+         true,
+         true,
+         kCx88,
+         Detect::None},
         // USB grabbers: usbtv has no tuner and no audio inputs; an em28xx stick has all three.
         {"usbtv",
          Family::Saa7134,
@@ -61,7 +94,8 @@ const std::vector<Board>& Boards() {
          false,
          false,
          true,
-         kNtsc},
+         kUsbtv,
+         Detect::None},
         {"em28xx",
          Family::Saa7134,
          {{"Composite", V4L2_INPUT_TYPE_CAMERA, 1u << 1, Feed::Camera},
@@ -70,7 +104,29 @@ const std::vector<Board>& Boards() {
          true,
          true,
          true,
-         kNtsc},
+         kAll,
+         Detect::Full},
+        // A USB grabber that detects the standard through its decoder, starting in 525-line
+        // mode as usbtv does.
+        {"stk1160",
+         Family::Saa7134,
+         {{"Composite", V4L2_INPUT_TYPE_CAMERA, 0, Feed::Camera},
+          {"S-Video", V4L2_INPUT_TYPE_CAMERA, 0, Feed::None}},
+         false,
+         false,
+         true,
+         V4L2_STD_525_60 | V4L2_STD_625_50,
+         Detect::Full},
+        // A digital-video grabber: no standards at all (ENUMSTD, G_STD, S_STD and QUERYSTD
+        // answer ENOTTY), one camera input.
+        {"hdmi",
+         Family::Saa7134,
+         {{"Camera 1", V4L2_INPUT_TYPE_CAMERA, 0, Feed::Camera}},
+         false,
+         false,
+         true,
+         0,
+         Detect::None},
     };
     return boards;
 }
@@ -143,6 +199,19 @@ EmuConfig EmuConfig::FromEnvironment() {
     config.audio = board->audio;
     config.frameRateControl = board->frameRateControl;
     config.standards = board->standards;
+    config.detect = board->detect;
+    // As the card's composite source always was: NTSC.
+    config.sourceStd = board->standards & V4L2_STD_NTSC;
+    if (const char* source = std::getenv("V4L2EMU_SOURCE_STD"); source && *source) {
+        bool ok = false;
+        const uint64_t id = StdByName(source, &ok);
+        if (ok)
+            config.sourceStd = id;
+        else
+            std::fprintf(stderr, "v4l2emu: unknown V4L2EMU_SOURCE_STD '%s'; using NTSC\n", source);
+    }
+    if (const char* log = std::getenv("V4L2EMU_STD_LOG"))
+        config.stdLog = log;
     config.pixelFormat = V4L2_PIX_FMT_YUYV;
     if (const char* format = std::getenv("V4L2EMU_FORMAT"); format && *format) {
         if (std::strcmp(format, "uyvy") == 0)

@@ -24,7 +24,10 @@ struct SharedState {
     std::atomic<uint32_t> audio;
     std::atomic<uint32_t> frequency; // tuner units
     std::atomic<int64_t> tunedAtNs;  // CLOCK_MONOTONIC (steady_clock), system-wide
-    std::atomic<uint64_t> standard;
+    std::atomic<uint64_t> standard;  // V4L2_STD_*; its geometry is the capture format's
+    // The process whose buffer queue holds buffers (0 for none): the standard and the format
+    // stay while any process has buffers, as a driver's stay while its queue is busy.
+    std::atomic<pid_t> bufferOwner;
     std::atomic<int32_t> controls[kMaxSharedControls];
     bool ready;                   // filled in by a user still alive or gone
     pid_t users[kMaxSharedUsers]; // processes attached; dead ones are dropped at each attach

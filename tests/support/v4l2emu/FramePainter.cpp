@@ -11,7 +11,8 @@ namespace v4l2emu {
 
 namespace {
 
-static_assert(kWidth % 2 == 0 && kBoxStep % 2 == 0 && kDigitLeft % 2 == 0 && kDigitScale % 2 == 0,
+static_assert(kWidth % 2 == 0 && k625Width % 2 == 0 && kBoxStep % 2 == 0 && kDigitLeft % 2 == 0 &&
+                  kDigitScale % 2 == 0,
               "YUYV pairs must not be split");
 
 // 3x5 digit glyphs, one row a byte, bit 2 the leftmost column.
@@ -39,17 +40,18 @@ uint32_t Pair(Yuv c) {
 
 } // namespace
 
-FramePainter::FramePainter() {
-    m_barsRow.fill(0);
-}
+FramePainter::FramePainter() = default;
 
-void FramePainter::Prepare(const ProcAmp& amp) {
-    if (m_prepared && amp == m_amp)
+void FramePainter::Prepare(const ProcAmp& amp, unsigned width) {
+    if (m_prepared && amp == m_amp && width == m_preparedWidth)
         return;
     m_amp = amp;
     m_prepared = true;
-    for (unsigned x = 0; x < kWidth; x += 2) {
-        const unsigned bar = std::min(x / kBarWidth, 6u);
+    m_preparedWidth = width;
+    m_barsRow.assign(width / 2, 0);
+    const unsigned barWidth = width / 7;
+    for (unsigned x = 0; x < width; x += 2) {
+        const unsigned bar = std::min(x / barWidth, 6u);
         m_barsRow[x / 2] = Pair(Adjust(kBars[bar], amp));
     }
     m_bandPair = Pair(Adjust(kBlack, amp));
@@ -57,10 +59,10 @@ void FramePainter::Prepare(const ProcAmp& amp) {
 }
 
 void FramePainter::FillRect(uint8_t* dst, unsigned x, unsigned y, unsigned w, unsigned h,
-                            uint32_t pair) {
-    for (unsigned row = y; row < y + h && row < kHeight; ++row) {
-        auto* line = reinterpret_cast<uint32_t*>(dst + row * kBytesPerLine);
-        std::fill(line + x / 2, line + std::min(x + w, kWidth) / 2, pair);
+                            uint32_t pair) const {
+    for (unsigned row = y; row < y + h && row < m_height; ++row) {
+        auto* line = reinterpret_cast<uint32_t*>(dst + row * m_width * 2);
+        std::fill(line + x / 2, line + std::min(x + w, m_width) / 2, pair);
     }
 }
 
@@ -79,10 +81,10 @@ void FramePainter::PaintDigits(uint8_t* dst, unsigned khz) {
 }
 
 void FramePainter::PaintBars(uint8_t* dst, const FrameSpec& spec) {
-    Prepare(spec.amp);
+    Prepare(spec.amp, m_width);
     for (unsigned row = 0; row < kBarsHeight; ++row)
-        std::memcpy(dst + row * kBytesPerLine, m_barsRow.data(), kBytesPerLine);
-    FillRect(dst, 0, kBarsHeight, kWidth, kHeight - kBarsHeight, m_bandPair);
+        std::memcpy(dst + row * m_width * 2, m_barsRow.data(), m_width * 2);
+    FillRect(dst, 0, kBarsHeight, m_width, m_height - kBarsHeight, m_bandPair);
     if (spec.picture == Picture::Station)
         PaintDigits(dst, spec.stationKHz);
     // The two fields are half a frame apart in time: the bottom field (odd rows) is the older
@@ -90,7 +92,7 @@ void FramePainter::PaintBars(uint8_t* dst, const FrameSpec& spec) {
     // a step. Woven together, the box's vertical edges comb.
     for (unsigned row = kBoxTop; row < kBoxTop + kBoxSize; ++row) {
         const unsigned field = row % 2 == 1 ? 0 : 1;
-        const unsigned boxLeft = BoxLeft(spec.sequence, field);
+        const unsigned boxLeft = BoxLeft(spec.sequence, field, m_width);
         FillRect(dst, boxLeft, row, kBoxSize, 1, m_inkPair);
     }
 }
@@ -99,7 +101,7 @@ void FramePainter::PaintSnow(uint8_t* dst) {
     // xorshift64: two random lumas per word, chroma held at neutral.
     auto* words = reinterpret_cast<uint32_t*>(dst);
     uint64_t s = m_noise;
-    for (unsigned i = 0; i < kSizeImage / 4; i += 2) {
+    for (unsigned i = 0; i < m_width * m_height / 2; i += 2) {
         s ^= s << 13;
         s ^= s >> 7;
         s ^= s << 17;
@@ -109,25 +111,30 @@ void FramePainter::PaintSnow(uint8_t* dst) {
     m_noise = s;
 }
 
-uint32_t BytesPerLine(uint32_t pixelFormat) {
-    return pixelFormat == V4L2_PIX_FMT_BGR24 || pixelFormat == V4L2_PIX_FMT_RGB24 ? kWidth * 3
-                                                                                  : kWidth * 2;
+uint32_t BytesPerLine(uint32_t pixelFormat, unsigned width) {
+    return pixelFormat == V4L2_PIX_FMT_BGR24 || pixelFormat == V4L2_PIX_FMT_RGB24 ? width * 3
+                                                                                  : width * 2;
 }
 
-uint32_t SizeImage(uint32_t pixelFormat) {
-    return BytesPerLine(pixelFormat) * kHeight;
+uint32_t SizeImage(uint32_t pixelFormat, unsigned width, unsigned height) {
+    return BytesPerLine(pixelFormat, width) * height;
 }
 
 void FramePainter::Paint(uint8_t* dst, const FrameSpec& spec, uint32_t pixelFormat) {
+    m_width = spec.width;
+    m_height = spec.height;
+    const unsigned sizeImage = m_width * m_height * 2;
     if (pixelFormat == V4L2_PIX_FMT_YUYV) {
         PaintYuyv(dst, spec);
+        Decode(dst, spec);
         return;
     }
-    m_scratch.resize(kSizeImage);
+    m_scratch.resize(sizeImage);
     PaintYuyv(m_scratch.data(), spec);
+    Decode(m_scratch.data(), spec);
     const uint8_t* src = m_scratch.data();
     if (pixelFormat == V4L2_PIX_FMT_UYVY) {
-        for (unsigned i = 0; i < kSizeImage; i += 2) {
+        for (unsigned i = 0; i < sizeImage; i += 2) {
             dst[i] = src[i + 1];
             dst[i + 1] = src[i];
         }
@@ -136,7 +143,7 @@ void FramePainter::Paint(uint8_t* dst, const FrameSpec& spec, uint32_t pixelForm
     // ITU-R BT.601, studio range to full-range RGB.
     const bool bgr = pixelFormat == V4L2_PIX_FMT_BGR24;
     const auto clip = [](int v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); };
-    for (unsigned p = 0; p < kWidth * kHeight; ++p) {
+    for (unsigned p = 0; p < m_width * m_height; ++p) {
         const uint8_t* pair = src + (p / 2) * 4;
         const int y = 298 * (int(src[p * 2]) - 16);
         const int u = int(pair[1]) - 128, v = int(pair[3]) - 128;
@@ -159,9 +166,26 @@ void FramePainter::PaintYuyv(uint8_t* dst, const FrameSpec& spec) {
         PaintSnow(dst);
         return;
     case Picture::Black:
-        FillRect(dst, 0, 0, kWidth, kHeight, Pair(kBlack));
+        FillRect(dst, 0, 0, m_width, m_height, Pair(kBlack));
         return;
     }
+}
+
+// What a decoder set to the wrong standard makes of the picture: its chroma at neutral, and
+// when the lines are wrong, the rows moved up by the roll of this frame.
+void FramePainter::Decode(uint8_t* dst, const FrameSpec& spec) {
+    const size_t line = size_t(m_width) * 2;
+    if (!spec.colour)
+        for (size_t i = 1; i < line * m_height; i += 2)
+            dst[i] = 128;
+    if (!spec.rolling)
+        return;
+    const unsigned shift = unsigned(uint64_t(spec.sequence) * kRollStep % m_height);
+    if (shift == 0)
+        return;
+    m_rows.assign(dst, dst + line * shift);
+    std::memmove(dst, dst + line * shift, line * (m_height - shift));
+    std::memcpy(dst + line * (m_height - shift), m_rows.data(), line * shift);
 }
 
 } // namespace v4l2emu

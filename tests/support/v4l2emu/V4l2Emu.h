@@ -14,9 +14,21 @@
 //                     ENUM_FRAMEINTERVALS answer ENOTTY; cx88 without NTSC-M-KR); saa7134-cos
 //                     (Television, S-Video, "Composite over S-Video"); no-svideo (Television,
 //                     Composite1); usbtv (Composite, S-Video; no tuner, no audio inputs); em28xx
-//                     (Composite, S-Video, Television). The picture control ranges and defaults
-//                     are the chip family's (kFamilies in EmuControls.cpp). Each input shows the
-//                     tuner's picture, the camera feed or nothing (see EmuConfig.cpp).
+//                     (Composite, S-Video, Television); stk1160 (Composite, S-Video; no tuner,
+//                     no audio inputs; the 525-line and 625-line standards); hdmi (one input
+//                     "Camera 1", no tuner, no audio inputs and no standards at all). The
+//                     picture control ranges and defaults are the chip family's (kFamilies in
+//                     EmuControls.cpp). Each input shows the tuner's picture, the camera feed or
+//                     nothing (see EmuConfig.cpp). Standards and detection by family: see
+//                     "Standards" below.
+//   V4L2EMU_SOURCE_STD the standard the camera feed (composite) is sent in, by the kernel's name
+//                     with '_' or '-' and any case (PAL_BG, PAL-I, SECAM_L, SECAM_DK, NTSC_M,
+//                     PAL_M, PAL_Nc, NTSC for the NTSC set, ...); UNKNOWN for a source no card
+//                     can tell and every standard shows. Default: NTSC (the card's NTSC ones).
+//   V4L2EMU_STD_LOG   a file each VIDIOC_S_STD that succeeds appends one line to, in any
+//                     process: the kernel's name of the standard set ("SECAM-L", "NTSC-M-KR",
+//                     "PAL-BG"; the bits in hex for a set without a name), a space, the bits as
+//                     0x%08llx.
 //   V4L2EMU_FORMAT    yuyv (default), uyvy, bgr24 or rgb24: the one pixel format the card has.
 //   V4L2EMU_TUNER_LOW 1: the tuner has V4L2_TUNER_CAP_LOW and counts in 62.5 Hz units.
 //   V4L2EMU_STATE     the file holding the state every process opening the path shares (input,
@@ -39,9 +51,10 @@
 // DEVICE_CAPS (TUNER and AUDIO as the family has them). The default inputs: 0 "Television" (tuner
 // 0, audio input 0), 1 "Composite1" (a camera feed: colour bars with the moving box and no
 // digits, always with signal), 2 "S-Video" (no signal: a black picture, V4L2_IN_ST_NO_SIGNAL).
-// Audio inputs 0 "Television" and 1 "Line In". Standards: the NTSC ones (NTSC-M, -JP, -KR),
-// listed by VIDIOC_ENUMSTD as the kernel lists them ("NTSC" first, then each); one format,
-// 640x480, V4L2_FIELD_INTERLACED, 1001/30000 s a frame. Controls: brightness, contrast,
+// Audio inputs 0 "Television" and 1 "Line In". One format, V4L2_FIELD_INTERLACED, of the
+// standard's size: 640x480 at 1001/30000 s a frame under a 525-line standard (and on a card
+// without standards), 720x576 at 1/25 s under a 625-line one; S_FMT and TRY_FMT answer that size
+// whatever was asked. Controls: brightness, contrast,
 // saturation, hue (family ranges) and audio mute. Ioctl requests count by their low 32 bits, as
 // the kernel's do.
 //
@@ -52,6 +65,24 @@
 // two fields are half a frame apart in time, as a camera's are: the bottom field (odd rows) is
 // the older, as V4L2_FIELD_INTERLACED has it for NTSC, and on the top field (even rows) the box
 // is kBoxStep / 2 further on, so the woven frame combs on the box's edges unless deinterlaced.
+//
+// Standards. VIDIOC_ENUMSTD lists the family's standards as the kernel does, in its table's order
+// and by its names ("NTSC", "NTSC-M", ..., "PAL", "PAL-BG", "PAL-B", ..., "SECAM", ...; the sets
+// NTSC, PAL and SECAM first, then each member): every standard on saa7134, saa7134-cos, bttv
+// and em28xx; cx88 and no-svideo without NTSC-M-KR, PAL-H and SECAM-Lc; usbtv the 525-line
+// ones, PAL, PAL-Nc and SECAM; stk1160 the 525-line and 625-line ones; hdmi none (the four
+// standard ioctls answer ENOTTY and no input has V4L2_IN_CAP_STD). A card starts in NTSC-M.
+// VIDIOC_S_STD sets the geometry too; a standard other than the one set answers EBUSY while any
+// process's buffer queue holds buffers (as em28xx, stk1160 and cx231xx do while streaming).
+// VIDIOC_QUERYSTD answers on the camera feed V4L2EMU_SOURCE_STD (saa7134, saa7134-cos, em28xx,
+// stk1160), only its line rate as V4L2_STD_525_60 or V4L2_STD_625_50 (bttv), or ENOTTY (cx88,
+// no-svideo, usbtv, hdmi); on the tuner the standard set while a station is tuned; V4L2_STD_UNKNOWN
+// without a signal (S-video, the tuner between stations). The camera feed shows what a decoder in
+// the wrong standard makes of it: in full when the set standard shares the source's lines and
+// colour system; without colour (chroma at 128 throughout) when only the lines agree; without
+// colour and rolling up kRollStep rows a frame when the line counts differ. The tuner's stations
+// always show in full.
+//
 // A tuned frequency without a
 // station shows snow (random luma, neutral chroma). Brightness, contrast, saturation and hue
 // adjust the bars and band (Y' = (Y - 16) * contrast + 16 + brightness; chroma rotated by hue and
@@ -90,8 +121,8 @@
 //
 // Deliberately left out (each returns ENOTTY or EINVAL as a card without the feature does):
 // USERPTR and DMABUF memory, VIDIOC_EXPBUF, cropping and selection (G/S_SELECTION, CROPCAP),
-// VBI, overlay, the radio, frequency bands and hardware seek, PAL/SECAM, other sizes, frame rates
-// other than the standard's, debug registers, request API, sound (V4L2 has none; an ALSA device
+// VBI, overlay, the radio, frequency bands and hardware seek, sizes and frame rates other than
+// the standard's, debug registers, request API, sound (V4L2 has none; an ALSA device
 // of the card is not emulated), and sysfs beyond the device's uevent file and its
 // /sys/class/video4linux/<name>/ entries (name, dev, index, uevent, the device link; opendir
 // of the class directory lists the one name, realpath of an entry gives a place under
@@ -121,14 +152,22 @@ constexpr const char* kAcceptSizeSymbol = "v4l2emu_accept_size";
 constexpr unsigned kMajor = 81;
 constexpr unsigned kMinor = 250;
 
+// The picture of the 525-line standards (and of a card without standards).
 constexpr unsigned kWidth = 640;
 constexpr unsigned kHeight = 480;
 constexpr unsigned kBytesPerLine = kWidth * 2;
 constexpr unsigned kSizeImage = kBytesPerLine * kHeight;
+// The picture of the 625-line standards, at 25 frames a second.
+constexpr unsigned k625Width = 720;
+constexpr unsigned k625Height = 576;
+constexpr unsigned k625SizeImage = k625Width * 2 * k625Height;
+// A picture decoded with the wrong line count rolls up by this many rows a frame.
+constexpr unsigned kRollStep = 24;
 
 // Picture layout in pixels.
 constexpr unsigned kBarsHeight = 320;
 constexpr unsigned kBarWidth = kWidth / 7; // 91; the seventh bar runs to the right edge
+                                           // (102 in the 625-line picture: width / 7)
 constexpr unsigned kDigitTop = 344;        // digits: 3x5 cells of kDigitScale pixels
 constexpr unsigned kDigitLeft = 32;
 constexpr unsigned kDigitScale = 8;
@@ -140,8 +179,8 @@ static_assert(kBoxStep % 4 == 0, "half a step must not split a YUYV pair");
 // The moving box's left edge in frame `sequence` (counted from the stream's start), in the
 // field `field` of it: 0 the older field (the bottom one, odd rows), 1 the newer one (even rows),
 // half a step further on. The box wraps to the left edge before it leaves the picture.
-constexpr unsigned BoxLeft(unsigned long long sequence, unsigned field) {
-    return unsigned((sequence * 2 + field) * (kBoxStep / 2) % (kWidth - kBoxSize));
+constexpr unsigned BoxLeft(unsigned long long sequence, unsigned field, unsigned width = kWidth) {
+    return unsigned((sequence * 2 + field) * (kBoxStep / 2) % (width - kBoxSize));
 }
 
 struct Yuv {

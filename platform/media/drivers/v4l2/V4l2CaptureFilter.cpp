@@ -2,6 +2,7 @@
 
 #include "platform/media/graph/VideoFormat.h"
 #include "platform/media/drivers/v4l2/V4l2Crossbar.h"
+#include "platform/media/drivers/v4l2/V4l2Debug.h"
 #include "platform/media/drivers/v4l2/V4l2Tuner.h"
 
 #include <linux/videodev2.h>
@@ -69,6 +70,8 @@ V4l2CaptureFilter::V4l2CaptureFilter(std::shared_ptr<V4l2Card> card, std::u16str
         m_sound = std::make_unique<V4l2SoundPlayback>(std::move(alsaDevice));
     m_crossbar = ComPtr<V4l2Crossbar>::Attach(new V4l2Crossbar(m_card));
     m_crossbar->OutputPin(0)->Connect(m_videoIn, nullptr);
+    m_card->SetStreamPause(
+        [this](const std::function<HRESULT()>& change) { return WithStreamStopped(change); });
     if (m_card->HasTuner()) {
         m_tuner = ComPtr<V4l2Tuner>::Attach(new V4l2Tuner(m_card));
         if (const LONG video = m_crossbar->TunerVideoInput(); video >= 0)
@@ -78,7 +81,112 @@ V4l2CaptureFilter::V4l2CaptureFilter(std::shared_ptr<V4l2Card> card, std::u16str
     }
 }
 
-V4l2CaptureFilter::~V4l2CaptureFilter() = default;
+V4l2CaptureFilter::~V4l2CaptureFilter() {
+    m_card->SetStreamPause(nullptr);
+}
+
+HRESULT V4l2CaptureFilter::get_AvailableTVFormats(LONG* lAnalogVideoStandard) {
+    if (!lAnalogVideoStandard)
+        return E_POINTER;
+    *lAnalogVideoStandard = static_cast<LONG>(m_card->Standards());
+    return S_OK;
+}
+
+HRESULT V4l2CaptureFilter::put_TVFormat(LONG lAnalogVideoStandard) {
+    if (lAnalogVideoStandard < 0)
+        return E_INVALIDARG;
+    return m_card->SetInputStandard(static_cast<TvStandard>(lAnalogVideoStandard));
+}
+
+HRESULT V4l2CaptureFilter::get_TVFormat(LONG* plAnalogVideoStandard) {
+    if (!plAnalogVideoStandard)
+        return E_POINTER;
+    TvStandard standard = 0;
+    const HRESULT hr = m_card->CurrentStandard(&standard);
+    *plAnalogVideoStandard = static_cast<LONG>(standard);
+    return hr;
+}
+
+HRESULT V4l2CaptureFilter::get_HorizontalLocked(LONG* plLocked) {
+    if (!plLocked)
+        return E_POINTER;
+    bool locked = false;
+    const HRESULT hr = m_card->HorizontalLocked(&locked);
+    *plLocked = locked ? 1 : 0;
+    return hr;
+}
+
+HRESULT V4l2CaptureFilter::get_NumberOfLines(LONG* plNumberOfLines) {
+    if (!plNumberOfLines)
+        return E_POINTER;
+    *plNumberOfLines = m_card->CaptureFormat().lines525 ? 525 : 625;
+    return S_OK;
+}
+
+void V4l2CaptureFilter::SetDeviceCaps(GstElement* caps, const V4l2Card::Format& f,
+                                      const V4l2Card::Period& period) {
+    GstCaps* deviceCaps = gst_caps_new_simple(
+        "video/x-raw", "width", G_TYPE_INT, static_cast<int>(f.width), "height", G_TYPE_INT,
+        static_cast<int>(f.height), "framerate", GST_TYPE_FRACTION,
+        static_cast<int>(period.denominator), static_cast<int>(period.numerator), nullptr);
+    if (const char* format = RawFormatOf(f.pixelFormat))
+        gst_caps_set_simple(deviceCaps, "format", G_TYPE_STRING, format, nullptr);
+    g_object_set(caps, "caps", deviceCaps, nullptr);
+    gst_caps_unref(deviceCaps);
+}
+
+HRESULT V4l2CaptureFilter::WithStreamStopped(const std::function<HRESULT()>& change) {
+    GstElement* source = nullptr;
+    GstElement* caps = nullptr;
+    GstElement* fields = nullptr;
+    {
+        std::lock_guard lock(TopologyMutex());
+        if (m_source && m_deviceCaps) {
+            source = GST_ELEMENT(gst_object_ref(m_source));
+            caps = GST_ELEMENT(gst_object_ref(m_deviceCaps));
+            fields = m_fields ? GST_ELEMENT(gst_object_ref(m_fields)) : nullptr;
+        }
+    }
+    if (!source)
+        return change(); // nothing streams from the card
+    // Stopped, v4l2src gives back its buffers and closes its descriptor of the device once the
+    // frames still on their way (in the queues, the deinterlacer's history, a sink's last
+    // frame) have come back: a flush after the source returns them all. The driver then takes
+    // a new standard and a new size.
+    gst_element_set_state(source, GST_STATE_NULL);
+    if (GstPad* pad = gst_element_get_static_pad(caps, "sink")) {
+        gst_pad_send_event(pad, gst_event_new_flush_start());
+        gst_pad_send_event(pad, gst_event_new_flush_stop(FALSE));
+        gst_object_unref(pad);
+    }
+    const HRESULT hr = change();
+    const V4l2Card::Format f = m_card->CaptureFormat();
+    SetDeviceCaps(caps, f, m_card->ApplyFrameTime(m_card->FrameTime()));
+    if (fields)
+        if (const char* order = FieldOrderOf(f)) {
+            GstCaps* c =
+                gst_caps_new_simple("video/x-raw", "interlace-mode", G_TYPE_STRING, "interleaved",
+                                    "field-order", G_TYPE_STRING, order, nullptr);
+            g_object_set(fields, "caps", c, nullptr);
+            gst_caps_unref(c);
+        }
+    // Back in the state the graph is going to: the flush made its sinks lose their preroll, so
+    // the graph itself waits in PAUSED for the source's next frame before it plays again (and
+    // gives every element its new time base then).
+    GstState target = GST_STATE_NULL;
+    if (GstObject* parent = gst_element_get_parent(source)) {
+        target = GST_STATE_TARGET(GST_ELEMENT(parent));
+        gst_object_unref(parent);
+    }
+    if (gst_element_set_state(source, target) == GST_STATE_CHANGE_FAILURE)
+        MediaWarning(V4l2Debug(),
+                     m_card->Path() + ": v4l2src does not start again after the standard changed");
+    if (fields)
+        gst_object_unref(fields);
+    gst_object_unref(caps);
+    gst_object_unref(source);
+    return hr;
+}
 
 bool V4l2CaptureFilter::ProcAmpRangeOf(LONG property, ProcAmpRange* range) {
     const V4l2Card::Control c = m_card->ProcAmp(property);
@@ -149,14 +257,7 @@ HRESULT V4l2CaptureFilter::AddElements(GstBin* bin) {
     if (!source || !caps || !queue || !valve || (rate && (!videorate || !rateCaps)))
         return VFW_E_CANNOT_RENDER;
     g_object_set(source, "device", m_card->Path().c_str(), nullptr);
-    GstCaps* deviceCaps = gst_caps_new_simple(
-        "video/x-raw", "width", G_TYPE_INT, static_cast<int>(f.width), "height", G_TYPE_INT,
-        static_cast<int>(f.height), "framerate", GST_TYPE_FRACTION,
-        static_cast<int>(period.denominator), static_cast<int>(period.numerator), nullptr);
-    if (const char* format = RawFormatOf(f.pixelFormat))
-        gst_caps_set_simple(deviceCaps, "format", G_TYPE_STRING, format, nullptr);
-    g_object_set(caps, "caps", deviceCaps, nullptr);
-    gst_caps_unref(deviceCaps);
+    SetDeviceCaps(caps, f, period);
     // A late consumer loses the oldest frames, never stalls the device.
     SetUpPinOutput(*m_capture, queue, valve, 64u);
     gst_bin_add_many(bin, source, caps, queue, valve, nullptr);
@@ -176,10 +277,11 @@ HRESULT V4l2CaptureFilter::AddElements(GstBin* bin) {
     if (!linked)
         return VFW_E_CANNOT_CONNECT;
     GstElement* beforeValve = queue;
+    GstElement* fields = nullptr;
     if (const char* order = FieldOrderOf(f)) {
         // v4l2src leaves the order of V4L2_FIELD_INTERLACED to the caps' default (top first);
         // the recording's flags and the preview's deinterlacer need the standard's.
-        GstElement* fields = gst_element_factory_make("capssetter", nullptr);
+        fields = gst_element_factory_make("capssetter", nullptr);
         if (!fields)
             return VFW_E_CANNOT_RENDER;
         GstCaps* c =
@@ -198,6 +300,8 @@ HRESULT V4l2CaptureFilter::AddElements(GstBin* bin) {
     DeliverFramesThrough(*m_capture, queue, valve, asked);
     m_source = source;
     m_captureValve = valve;
+    m_deviceCaps = caps;
+    m_fields = fields;
     return S_OK;
 }
 
@@ -212,4 +316,9 @@ HRESULT V4l2CaptureFilter::Prepare() {
 void V4l2CaptureFilter::RemovingElements() {
     if (m_sound)
         m_sound->Stop();
+}
+
+void V4l2CaptureFilter::SourceRemoved(GstElement*) {
+    m_deviceCaps = nullptr;
+    m_fields = nullptr;
 }

@@ -1,6 +1,5 @@
 #include "platform/media/drivers/v4l2/V4l2Card.h"
 
-#include "platform/media/drivers/card/ChannelPlan.h"
 #include "platform/media/drivers/v4l2/V4l2Debug.h"
 
 #include <linux/videodev2.h>
@@ -36,11 +35,38 @@ bool ContainsNoCase(const std::string& text, const char* part) {
     return lower.find(part) != std::string::npos;
 }
 
-LONG PictureHz(TunerInputType band, LONG channel) {
-    return band == TunerInputCable ? CablePictureHz(channel) : BroadcastPictureHz(channel);
+// The colour systems, each in every line count it comes in.
+constexpr TvStandard kColourSystems[] = {
+    tvstd::NTSC | tvstd::NTSC_443,
+    tvstd::PAL | tvstd::PAL_M | tvstd::PAL_N | tvstd::PAL_Nc | tvstd::PAL_60,
+    tvstd::SECAM,
+};
+
+// The standard of the region's a card lacks: its nearest the card has. NTSC-M for the Korean
+// and Japanese NTSC-M (cx88 has no NTSC-M-KR); otherwise the standards of the same colour
+// system and line count. 0 when the card has none of them.
+TvStandard NearestOffered(TvStandard wanted, TvStandard offered) {
+    if ((wanted & offered) == wanted)
+        return wanted;
+    if (wanted & (tvstd::NTSC_M_KR | tvstd::NTSC_M_JP) && offered & tvstd::NTSC_M)
+        return tvstd::NTSC_M;
+    const TvStandard lines = LinesOf(wanted) == 625 ? tvstd::LINES_625 : tvstd::LINES_525;
+    for (const TvStandard system : kColourSystems)
+        if (wanted & system)
+            return system & lines & offered;
+    return 0;
 }
 
 } // namespace
+
+TvStandard DetectedStandardOf(TvStandard answer) {
+    if (answer == 0 || LinesOf(answer) == 0)
+        return 0;
+    int systems = 0;
+    for (const TvStandard system : kColourSystems)
+        systems += (answer & system) != 0;
+    return systems == 1 ? answer : 0;
+}
 
 REFERENCE_TIME V4l2Card::Period::FrameTime() const {
     if (denominator == 0 || numerator == 0)
@@ -82,7 +108,8 @@ std::shared_ptr<V4l2Card> V4l2Card::Open(const std::string& path) {
     return card;
 }
 
-V4l2Card::V4l2Card(std::string path, int fd) : m_path(std::move(path)), m_fd(fd) {}
+V4l2Card::V4l2Card(std::string path, int fd)
+    : m_path(std::move(path)), m_fd(fd), m_region(&RegionByCode("")) {}
 
 V4l2Card::~V4l2Card() {
     ::close(m_fd);
@@ -199,8 +226,15 @@ bool V4l2Card::Query() {
         m_format.pixelFormat = fmt.fmt.pix.pixelformat;
         m_format.field = fmt.fmt.pix.field;
     }
+    for (std::uint32_t i = 0; i < 64; ++i) {
+        v4l2_standard s{};
+        s.index = i;
+        if (Ioctl(VIDIOC_ENUMSTD, &s) != 0)
+            break;
+        m_standards |= s.id;
+    }
     v4l2_std_id standard = 0;
-    if (Ioctl(VIDIOC_G_STD, &standard) == 0 && standard != 0)
+    if (m_standards && Ioctl(VIDIOC_G_STD, &standard) == 0 && standard != 0)
         m_format.lines525 = (standard & V4L2_STD_525_60) != 0;
     v4l2_streamparm parm{};
     parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
@@ -218,9 +252,10 @@ bool V4l2Card::Query() {
         f.tuner = m_tuner;
         f.type = V4L2_TUNER_ANALOG_TV;
         if (Ioctl(VIDIOC_G_FREQUENCY, &f) == 0)
-            for (LONG ch = 2; ch <= 69 && m_channel == 0; ++ch)
-                if (TunerUnitsOfHz(BroadcastPictureHz(ch), m_lowUnits) == f.frequency)
-                    m_channel = ch;
+            for (const TvChannel& ch : m_region->antenna.channels)
+                if (m_channel == 0 &&
+                    TunerUnitsOfHz(LONG(ch.pictureKHz * 1000), m_lowUnits) == f.frequency)
+                    m_channel = ch.number;
     }
     return !m_gone;
 }
@@ -230,13 +265,188 @@ HRESULT V4l2Card::SelectInput(std::uint32_t index) {
     const HRESULT hr = Call(VIDIOC_S_INPUT, "VIDIOC_S_INPUT", &i);
     if (hr != S_OK)
         return hr;
-    // A tuner input takes the standard of the plans.
     for (const Input& in : m_inputs)
-        if (in.index == index && in.type == PhysConn_Video_Tuner) {
-            v4l2_std_id std = V4L2_STD_NTSC_M;
-            Ioctl(VIDIOC_S_STD, &std);
+        if (in.index == index) {
+            if (in.type == PhysConn_Video_Tuner)
+                return ApplyStandard(Region().tunerStandard, false);
+            bool detected = false;
+            const TvStandard standard = CameraStandard(&detected);
+            return ApplyStandard(standard, detected);
         }
     return m_gone ? STATUS_DEVICE_GONE : S_OK;
+}
+
+const TvRegion& V4l2Card::Region() const {
+    std::lock_guard lock(m_mutex);
+    return *m_region;
+}
+
+TvStandard V4l2Card::InputStandard() const {
+    std::lock_guard lock(m_mutex);
+    return m_inputStandard;
+}
+
+bool V4l2Card::CurrentInputIs(bool tuner) {
+    int current = 0;
+    if (Ioctl(VIDIOC_G_INPUT, &current) != 0)
+        return false;
+    for (const Input& in : m_inputs)
+        if (in.index == static_cast<std::uint32_t>(current))
+            return (in.type == PhysConn_Video_Tuner) == tuner;
+    return false;
+}
+
+HRESULT V4l2Card::SetRegion(const TvRegion& region) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_region != &region) {
+            m_region = &region;
+            // The channel's number now means the region's carrier.
+            if (m_channel && m_hasTuner)
+                TuneLocked(m_channel);
+        }
+    }
+    if (m_standards && CurrentInputIs(true))
+        ApplyStandard(region.tunerStandard, false);
+    return m_gone ? STATUS_DEVICE_GONE : S_OK;
+}
+
+HRESULT V4l2Card::SetInputStandard(TvStandard standard) {
+    if (standard != 0 && (!m_standards || (standard & m_standards) != standard))
+        return E_INVALIDARG;
+    {
+        std::lock_guard lock(m_mutex);
+        m_inputStandard = standard;
+    }
+    if (m_standards && CurrentInputIs(false)) {
+        bool detected = false;
+        const TvStandard wanted = CameraStandard(&detected);
+        ApplyStandard(wanted, detected);
+    }
+    return m_gone ? STATUS_DEVICE_GONE : S_OK;
+}
+
+HRESULT V4l2Card::CurrentStandard(TvStandard* standard) {
+    v4l2_std_id id = 0;
+    const HRESULT hr = Call(VIDIOC_G_STD, "VIDIOC_G_STD", &id);
+    if (hr == S_OK)
+        *standard = id;
+    return hr;
+}
+
+HRESULT V4l2Card::HorizontalLocked(bool* locked) {
+    *locked = false;
+    int current = 0;
+    HRESULT hr = Call(VIDIOC_G_INPUT, "VIDIOC_G_INPUT", &current);
+    if (hr != S_OK)
+        return hr;
+    v4l2_input in{};
+    in.index = static_cast<std::uint32_t>(current);
+    hr = Call(VIDIOC_ENUMINPUT, "VIDIOC_ENUMINPUT", &in);
+    if (hr == S_OK)
+        *locked = !(in.status & (V4L2_IN_ST_NO_SIGNAL | V4L2_IN_ST_NO_H_LOCK));
+    return hr;
+}
+
+void V4l2Card::SetStreamPause(StreamPause pause) {
+    std::lock_guard lock(m_pauseMutex);
+    m_pause = std::move(pause);
+}
+
+TvStandard V4l2Card::CameraStandard(bool* detected) {
+    *detected = false;
+    const TvStandard pinned = InputStandard();
+    if (pinned)
+        return pinned;
+    v4l2_std_id answer = 0;
+    const int error = Ioctl(VIDIOC_QUERYSTD, &answer);
+    if (error == 0) {
+        if (const TvStandard found = DetectedStandardOf(answer & m_standards)) {
+            *detected = true;
+            return found;
+        }
+    } else if (error != ENOTTY && error != EINVAL && error != ENODATA) {
+        // Drivers that cannot tell answer ENOTTY (or EINVAL); ENODATA is no signal. Anything
+        // else is worth the log, though the region's standard still serves.
+        MediaWarning(V4l2Debug(), ErrnoText(m_path + ": VIDIOC_QUERYSTD", error));
+    }
+    return Region().inputStandard;
+}
+
+HRESULT V4l2Card::ApplyStandard(TvStandard wanted, bool detected) {
+    if (!m_standards)
+        return m_gone ? STATUS_DEVICE_GONE : S_OK;
+    const TvStandard standard = NearestOffered(wanted, m_standards);
+    if (standard == 0) {
+        MediaWarning(V4l2Debug(),
+                     m_path + ": offers no standard like " +
+                         std::string(NameOfStandard(wanted).empty() ? std::to_string(wanted)
+                                                                    : NameOfStandard(wanted)));
+        return S_OK;
+    }
+    v4l2_std_id current = 0;
+    if (Ioctl(VIDIOC_G_STD, &current) == 0 &&
+        (current == standard || (detected && current != 0 && (current & ~standard) == 0)))
+        return S_OK;
+    if (m_gone)
+        return STATUS_DEVICE_GONE;
+    StreamPause pause;
+    {
+        std::lock_guard lock(m_pauseMutex);
+        pause = m_pause;
+    }
+    const auto change = [this, standard] { return SetStandardNow(standard); };
+    return pause ? pause(change) : change();
+}
+
+HRESULT V4l2Card::SetStandardNow(TvStandard standard) {
+    v4l2_std_id id = standard;
+    const HRESULT hr = Call(VIDIOC_S_STD, "VIDIOC_S_STD", &id);
+    if (hr != S_OK)
+        return hr;
+    // The size of the standard's picture; a driver that cannot give it answers its own.
+    v4l2_format fmt{};
+    fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    if (Ioctl(VIDIOC_G_FMT, &fmt) == 0) {
+        fmt.fmt.pix.width = 720;
+        fmt.fmt.pix.height = LinesOf(standard) == 625 ? 576 : 480;
+        fmt.fmt.pix.bytesperline = 0;
+        fmt.fmt.pix.sizeimage = 0;
+        Call(VIDIOC_S_FMT, "VIDIOC_S_FMT", &fmt);
+    }
+    fmt = {};
+    fmt.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    const bool haveFormat =
+        Ioctl(VIDIOC_G_FMT, &fmt) == 0 && fmt.fmt.pix.width && fmt.fmt.pix.height;
+    v4l2_streamparm parm{};
+    parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
+    const bool haveParm = Ioctl(VIDIOC_G_PARM, &parm) == 0 &&
+                          parm.parm.capture.timeperframe.numerator &&
+                          parm.parm.capture.timeperframe.denominator;
+    std::lock_guard lock(m_mutex);
+    if (haveFormat) {
+        m_format.width = fmt.fmt.pix.width;
+        m_format.height = fmt.fmt.pix.height;
+        m_format.pixelFormat = fmt.fmt.pix.pixelformat;
+        m_format.field = fmt.fmt.pix.field;
+    }
+    m_format.lines525 = (standard & V4L2_STD_525_60) != 0;
+    const REFERENCE_TIME native = m_format.period.FrameTime();
+    if (haveParm) {
+        const v4l2_fract& t = parm.parm.capture.timeperframe;
+        m_format.period = {t.numerator, t.denominator};
+    } else {
+        m_format.period = m_format.lines525 ? Period{1001, 30000} : Period{1, 25};
+    }
+    // A frame time that was the card's own follows the standard; one asked for stays.
+    if (m_frameTime == native)
+        m_frameTime = m_format.period.FrameTime();
+    return m_gone ? STATUS_DEVICE_GONE : S_OK;
+}
+
+V4l2Card::Format V4l2Card::CaptureFormat() const {
+    std::lock_guard lock(m_mutex);
+    return m_format;
 }
 
 HRESULT V4l2Card::CurrentInput(std::uint32_t* index) {
@@ -261,9 +471,14 @@ HRESULT V4l2Card::CurrentAudio(std::uint32_t* index) {
     return hr;
 }
 
+LONG V4l2Card::PictureHzLocked(TunerInputType band, LONG channel) const {
+    return PictureHzOf(band == TunerInputCable ? m_region->cable : m_region->antenna,
+                       static_cast<int>(channel));
+}
+
 HRESULT V4l2Card::TuneLocked(LONG channel) {
     m_channel = channel;
-    const LONG hz = PictureHz(m_inputType, channel);
+    const LONG hz = PictureHzLocked(m_inputType, channel);
     if (!m_hasTuner)
         return E_FAIL;
     if (hz == 0)
@@ -300,7 +515,7 @@ TunerInputType V4l2Card::InputType() const {
 
 LONG V4l2Card::TunedHz() const {
     std::lock_guard lock(m_mutex);
-    return PictureHz(m_inputType, m_channel);
+    return PictureHzLocked(m_inputType, m_channel);
 }
 
 HRESULT V4l2Card::Signal(bool* present) {
@@ -359,16 +574,17 @@ void V4l2Card::SetFrameTime(REFERENCE_TIME frameTime) {
 }
 
 V4l2Card::Period V4l2Card::ApplyFrameTime(REFERENCE_TIME frameTime) {
+    const Period own = CaptureFormat().period;
     if (!m_timePerFrame)
-        return m_format.period;
+        return own;
     v4l2_streamparm parm{};
     parm.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
     parm.parm.capture.timeperframe = {static_cast<std::uint32_t>(frameTime),
                                       static_cast<std::uint32_t>(UNITS)};
     if (Ioctl(VIDIOC_S_PARM, &parm) != 0)
-        return m_format.period;
+        return own;
     const v4l2_fract& got = parm.parm.capture.timeperframe;
     if (!got.numerator || !got.denominator)
-        return m_format.period;
+        return own;
     return {got.numerator, got.denominator};
 }

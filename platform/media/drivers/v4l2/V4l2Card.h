@@ -12,18 +12,25 @@
 // inputs); one lock guards the state, and the lock wait of AutoTune runs outside it.
 
 #include "platform/media/api/DeviceInterfaces.h"
+#include "platform/media/tv/TvRegions.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
-// NTSC-M carrier frequency in Hz -> the tuner's units: 62.5 kHz, or 62.5 Hz when the tuner
-// reports V4L2_TUNER_CAP_LOW.
+// Carrier frequency in Hz -> the tuner's units: 62.5 kHz, or 62.5 Hz when the tuner reports
+// V4L2_TUNER_CAP_LOW.
 std::uint32_t TunerUnitsOfHz(LONG hz, bool lowUnits);
+
+// What VIDIOC_QUERYSTD's answer settles: the set itself when it names one colour system (NTSC,
+// PAL or SECAM) at one line count; 0 when it names none or several (no signal, a driver that
+// tells only 50 Hz from 60 Hz).
+TvStandard DetectedStandardOf(TvStandard answer);
 
 // The crossbar connector type of an analogue input: the tuner, else S-video when the name says
 // so ("S-Video", "SVideo" or "S-VHS", any case), else composite.
@@ -58,7 +65,7 @@ public:
         std::uint32_t height = 480;
         std::uint32_t pixelFormat = 0; // V4L2_PIX_FMT_*
         std::uint32_t field = 0;       // V4L2_FIELD_*
-        bool lines525 = true;          // a 525-line standard (NTSC, PAL-M), or unknown
+        bool lines525 = true;          // a 525-line standard (NTSC, PAL-M), or unknown/none
         Period period{1001, 30000};    // the device's own frame period
     };
 
@@ -77,12 +84,41 @@ public:
     // Crossbar.
     const std::vector<Input>& Inputs() const { return m_inputs; }
     const std::vector<Audio>& Audios() const { return m_audios; }
+    // Switches to the input and sets the standard it needs: the region's tuner standard on a
+    // tuner input; on composite and S-video the pinned input standard, else the one
+    // VIDIOC_QUERYSTD settles (DetectedStandardOf), else the region's input standard. A card
+    // already in that standard (or, detected, in one of its members) stays as it is.
     HRESULT SelectInput(std::uint32_t index);
     HRESULT CurrentInput(std::uint32_t* index);
     HRESULT SelectAudio(std::uint32_t index);
     HRESULT CurrentAudio(std::uint32_t* index);
 
-    // Tuner: channel numbers of the NTSC-M plans on the current band.
+    // TV standards. A card whose VIDIOC_ENUMSTD lists none (a digital grabber: ENOTTY) has no
+    // standards: nothing here touches its standard, and everything else works as on any card.
+    TvStandard Standards() const { return m_standards; }
+    // The region: its plans give the tuner's frequencies, its tuner standard goes on the tuner
+    // input (at once, when that is the current input, and the tuned channel is tuned again on
+    // the region's plan), its input standard is composite's and S-video's fallback. Korea's
+    // until told. Fails only when the card is gone; a standard refused is in the log.
+    HRESULT SetRegion(const TvRegion& region);
+    const TvRegion& Region() const;
+    // The standard pinned for composite and S-video, 0 to detect; applied at once when such an
+    // input is the current one. E_INVALIDARG for bits the card does not offer.
+    HRESULT SetInputStandard(TvStandard standard);
+    TvStandard InputStandard() const;
+    // VIDIOC_G_STD.
+    HRESULT CurrentStandard(TvStandard* standard);
+    // Whether the current input reports its lines locked (no V4L2_IN_ST_NO_SIGNAL or
+    // _NO_H_LOCK in VIDIOC_ENUMINPUT's status).
+    HRESULT HorizontalLocked(bool* locked);
+    // Setting a standard while the stream runs: most drivers refuse VIDIOC_S_STD (EBUSY) while
+    // a queue holds buffers, and the picture size follows the standard. The capture filter
+    // registers how to run `change` with its stream stopped and to start it again on the new
+    // format (or runs it as it is when nothing streams); without one, `change` runs as it is.
+    using StreamPause = std::function<HRESULT(const std::function<HRESULT()>& change)>;
+    void SetStreamPause(StreamPause pause);
+
+    // Tuner: channel numbers of the region's plans on the current band.
     bool HasTuner() const { return m_hasTuner; }
     bool LowUnits() const { return m_lowUnits; }
     HRESULT Tune(LONG channel);
@@ -105,8 +141,8 @@ public:
     // V4L2_CID_AUDIO_MUTE when present.
     bool HasMute() const { return m_hasMute; }
 
-    // Capture format and the frame time asked of it.
-    Format CaptureFormat() const { return m_format; }
+    // Capture format and the frame time asked of it; the format follows the standard.
+    Format CaptureFormat() const;
     bool HasTimePerFrame() const { return m_timePerFrame; }
     REFERENCE_TIME FrameTime() const;
     void SetFrameTime(REFERENCE_TIME frameTime);
@@ -130,6 +166,16 @@ private:
     // request's) and errno, and kept as LastFailure.
     HRESULT Call(unsigned long request, const char* name, void* arg);
     HRESULT TuneLocked(LONG channel);
+    LONG PictureHzLocked(TunerInputType band, LONG channel) const;
+    // The standard composite and S-video take now: pinned, detected or the region's.
+    TvStandard CameraStandard(bool* detected);
+    // Sets `wanted` unless the card is in it (or, `detected`, in one of its members), through
+    // the stream pause.
+    HRESULT ApplyStandard(TvStandard wanted, bool detected);
+    // VIDIOC_S_STD, then the format in the standard's size (VIDIOC_S_FMT), then the format and
+    // frame period the card now gives.
+    HRESULT SetStandardNow(TvStandard standard);
+    bool CurrentInputIs(bool tuner);
 
     const std::string m_path;
     const int m_fd;
@@ -146,10 +192,16 @@ private:
     Format m_format;
     bool m_timePerFrame = false;
 
+    TvStandard m_standards = 0; // every standard VIDIOC_ENUMSTD lists
+
     mutable std::mutex m_mutex;
     mutable std::mutex m_failureMutex; // guards m_lastFailure only; taken inside m_mutex
     std::string m_lastFailure;
     LONG m_channel = 0;
     TunerInputType m_inputType = TunerInputAntenna;
     REFERENCE_TIME m_frameTime = 0;
+    const TvRegion* m_region;
+    TvStandard m_inputStandard = 0;
+    std::mutex m_pauseMutex; // guards m_pause only; never held while it runs
+    StreamPause m_pause;
 };

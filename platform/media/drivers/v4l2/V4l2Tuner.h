@@ -1,8 +1,8 @@
 #pragma once
 
-// A V4L2 device's analogue TV tuner: channel numbers of the NTSC-M broadcast (2..69) and cable
-// (1..125) plans on one input connection, tuned in the tuner's own units. Its picture and
-// sound outputs feed the crossbar's tuner inputs.
+// A V4L2 device's analogue TV tuner: channel numbers of the region's antenna and cable plans on
+// one input connection, tuned in the tuner's own units; the region's tuner standard goes on the
+// card's tuner input. Its picture and sound outputs feed the crossbar's tuner inputs.
 //
 // AutoTune tunes, then polls the tuner until it reports a signal or the card's lock time has
 // passed: a tuner locks some time after the frequency changes.
@@ -15,6 +15,7 @@ public:
     explicit V4l2Tuner(std::shared_ptr<V4l2Card> card);
 
 protected:
+    HRESULT SetRegion(const TvRegion& region) override { return m_card->SetRegion(region); }
     HRESULT TuneTo(LONG channel) override { return m_card->Tune(channel); }
     LONG TunedChannel() const override { return m_card->Channel(); }
     HRESULT SetBand(TunerInputType type) override { return m_card->SetInputType(type); }

@@ -16,6 +16,7 @@
 #include <csignal>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -129,7 +130,8 @@ bool IsSnow(const uint8_t* frame) {
 
 // Frames captured by gst-launch-1.0's v4l2src into a raw file.
 std::vector<uint8_t> CaptureWithGst(const std::string& ioMode, int frames,
-                                    const std::string& extraControls, const std::string& family) {
+                                    const std::string& extraControls, const std::string& family,
+                                    const std::string& property = {}) {
     const std::string out = TempPath("frames.yuv");
     std::vector<std::string> argv = {"/usr/bin/gst-launch-1.0",
                                      "-q",
@@ -139,6 +141,8 @@ std::vector<uint8_t> CaptureWithGst(const std::string& ioMode, int frames,
                                      "num-buffers=" + std::to_string(frames)};
     if (!extraControls.empty())
         argv.push_back("extra-controls=" + extraControls);
+    if (!property.empty())
+        argv.push_back(property);
     for (const char* rest : {"!", "video/x-raw,format=YUY2", "!", "filesink"})
         argv.push_back(rest);
     argv.push_back("location=" + out);
@@ -153,12 +157,8 @@ std::vector<uint8_t> CaptureWithGst(const std::string& ioMode, int frames,
     return data;
 }
 
-TEST(V4l2Emu, ComplianceFindsNoFailureIncludingStreaming) {
-    Finished run;
-    {
-        EmuEnvironment env({});
-        run = RunToEnd({"/usr/bin/v4l2-compliance", "-d", v4l2emu::kDefaultPath, "-s", "10"});
-    }
+// The tool's summary: every test passed, no warning.
+void ExpectNoComplianceFailure(const Finished& run) {
     // "Total for v4l2emu device PATH: TOTAL, Succeeded: OK, Failed: FAILED, Warnings: WARNINGS"
     const size_t at = run.out.find("Total for v4l2emu device ");
     ASSERT_NE(at, std::string::npos) << run.out << run.err;
@@ -173,6 +173,20 @@ TEST(V4l2Emu, ComplianceFindsNoFailureIncludingStreaming) {
     EXPECT_EQ(succeeded, total) << run.out;
     EXPECT_EQ(warnings, 0u) << run.out;
     EXPECT_EQ(run.exit, 0) << run.out;
+}
+
+TEST(V4l2Emu, ComplianceFindsNoFailureIncludingStreaming) {
+    // The default card; a grabber whose standards the tool sets in turn, 625-line ones among
+    // them (720x576); a grabber without standards.
+    for (const char* family : {"saa7134", "stk1160", "hdmi"}) {
+        SCOPED_TRACE(family);
+        Finished run;
+        {
+            EmuEnvironment env({{"V4L2EMU_FAMILY", family}, {"V4L2EMU_SOURCE_STD", "PAL_BG"}});
+            run = RunToEnd({"/usr/bin/v4l2-compliance", "-d", v4l2emu::kDefaultPath, "-s", "10"});
+        }
+        ExpectNoComplianceFailure(run);
+    }
 }
 
 // Both of v4l2src's I/O modes reach EOS with whole frames: bars in order at default controls, the
@@ -268,11 +282,21 @@ std::vector<std::string> LinesAfter(const std::string& text, const std::string& 
 }
 
 // VIDIOC_ENUMSTD as the kernel has it: the card's standards by the kernel's names, in the
-// kernel's order ("NTSC" for the set of all three first, where the card has all three).
+// kernel's order (a set such as "NTSC" or "PAL" first where the card has all of it, then its
+// members not yet listed: "PAL-BG" takes PAL-B, -B1 and -G with it).
 TEST(V4l2Clients, StandardsCarryTheKernelsNamesInItsOrder) {
     const std::pair<const char*, std::vector<std::string>> cases[] = {
-        {"saa7134", {"NTSC", "NTSC-M", "NTSC-M-JP", "NTSC-M-KR"}},
-        {"cx88", {"NTSC-M", "NTSC-M-JP"}},
+        {"saa7134",
+         {"NTSC",  "NTSC-M",  "NTSC-M-JP", "NTSC-M-KR", "NTSC-443", "PAL",     "PAL-BG",
+          "PAL-H", "PAL-I",   "PAL-DK",    "PAL-M",     "PAL-N",    "PAL-Nc",  "PAL-60",
+          "SECAM", "SECAM-B", "SECAM-G",   "SECAM-H",   "SECAM-DK", "SECAM-L", "SECAM-Lc"}},
+        {"cx88",
+         {"NTSC-M", "NTSC-M-JP", "NTSC-443", "PAL-BG", "PAL-I", "PAL-DK", "PAL-M", "PAL-N",
+          "PAL-Nc", "PAL-60", "SECAM-B", "SECAM-G", "SECAM-H", "SECAM-DK", "SECAM-L"}},
+        {"usbtv", {"NTSC",    "NTSC-M",  "NTSC-M-JP", "NTSC-M-KR", "NTSC-443", "PAL",     "PAL-BG",
+                   "PAL-H",   "PAL-I",   "PAL-DK",    "PAL-M",     "PAL-Nc",   "PAL-60",  "SECAM",
+                   "SECAM-B", "SECAM-G", "SECAM-H",   "SECAM-DK",  "SECAM-L",  "SECAM-Lc"}},
+        {"hdmi", {}},
     };
     for (const auto& [family, names] : cases) {
         Finished run;
@@ -282,6 +306,88 @@ TEST(V4l2Clients, StandardsCarryTheKernelsNamesInItsOrder) {
         }
         ASSERT_EQ(run.exit, 0) << run.out << run.err;
         EXPECT_EQ(LinesAfter(run.out, "Name        : "), names) << family;
+    }
+}
+
+// A composite source sent in PAL-B/G, captured by v4l2src in each standard it sets: the format
+// is the standard's (720x576 for 625 lines), the bars keep their colour only in a PAL standard
+// of 625 lines, and roll under a 525-line one. QUERYSTD tells the source as far as the family
+// can; the record names every standard set.
+TEST(V4l2Clients, TheSourceShowsOnlyInItsOwnStandard) {
+    struct Case {
+        const char* set; // v4l2src's name
+        unsigned width, height;
+        bool colour, rolling;
+    };
+    const Case cases[] = {
+        {"PAL-BG", v4l2emu::k625Width, v4l2emu::k625Height, true, false},
+        {"SECAM-L", v4l2emu::k625Width, v4l2emu::k625Height, false, false},
+        {"NTSC-M", v4l2emu::kWidth, v4l2emu::kHeight, false, true},
+    };
+    const std::string log = TempPath("std.log");
+    unlink(log.c_str());
+    EmuEnvironment env({{"V4L2EMU_SOURCE_STD", "PAL_BG"}, {"V4L2EMU_STD_LOG", log}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        // v4l2src sets the standard (the set of its colour system: "PAL" for PAL-BG), then
+        // captures the grabber's first input, composite.
+        const std::vector<uint8_t> data =
+            CaptureWithGst("mmap", 2, "", "stk1160", std::string("norm=") + c.set);
+        const size_t size = size_t(c.width) * c.height * 2;
+        ASSERT_EQ(data.size(), 2 * size);
+        // The yellow bar's chroma on the middle of its column, in the second frame.
+        const uint8_t* second = data.data() + size;
+        const size_t bar = (c.width / 7) * 3 / 2 & ~size_t(1);
+        const uint8_t* pair = second + (v4l2emu::kBarsHeight / 2) * c.width * 2 + bar * 2;
+        EXPECT_EQ(pair[1] != 128 || pair[3] != 128, c.colour)
+            << int(pair[1]) << "," << int(pair[3]);
+        // The first row of the black band below the bars, in each frame: it moves as the
+        // picture rolls.
+        const auto bandTop = [&](const uint8_t* frame) {
+            for (unsigned row = 0; row < c.height; ++row)
+                if (frame[row * c.width * 2] == v4l2emu::kBlack.y)
+                    return row;
+            return c.height;
+        };
+        const unsigned first = bandTop(data.data()), next = bandTop(second);
+        EXPECT_EQ(first != next, c.rolling) << first << " " << next;
+        if (!c.rolling) {
+            EXPECT_EQ(first, v4l2emu::kBarsHeight);
+        }
+    }
+    const Finished set =
+        RunToEnd({"/usr/bin/v4l2-ctl", "-d", v4l2emu::kDefaultPath, "-s", "secam-l"});
+    EXPECT_EQ(set.exit, 0) << set.out << set.err;
+    std::ifstream in(log);
+    std::vector<std::string> record;
+    for (std::string line; std::getline(in, line);)
+        record.push_back(line);
+    unlink(log.c_str());
+    EXPECT_EQ(record, (std::vector<std::string>{"PAL 0x000000ff", "SECAM 0x00ff0000",
+                                                "NTSC 0x0000b000", "SECAM-L 0x00400000"}));
+
+    // What VIDIOC_QUERYSTD says of the source on composite (input 1) and on S-video without a
+    // signal (input 2), by family; "" where the family cannot tell (ENOTTY).
+    const std::tuple<const char*, const char*, const char*> detected[] = {
+        {"saa7134", "1", "Video Standard = 0x00000007"},
+        {"bttv", "1", "Video Standard = 0x00ff06ff"}, // V4L2_STD_625_50: 50 Hz, nothing more
+        {"saa7134", "2", "Video Standard = 0x00000000"},
+        {"cx88", "1", ""},
+    };
+    for (const auto& [family, input, want] : detected) {
+        SCOPED_TRACE(std::string(family) + " input " + input);
+        EmuEnvironment familyEnv({{"V4L2EMU_FAMILY", std::string(family)}});
+        const Finished run = RunToEnd({"/usr/bin/v4l2-ctl", "-d", v4l2emu::kDefaultPath, "-i",
+                                       input, "--get-detected-standard"});
+        if (*want == '\0') {
+            EXPECT_NE(run.exit, 0);
+            EXPECT_NE((run.out + run.err).find("VIDIOC_QUERYSTD: failed: Inappropriate ioctl"),
+                      std::string::npos)
+                << run.out << run.err;
+        } else {
+            EXPECT_EQ(run.exit, 0) << run.err;
+            EXPECT_NE(run.out.find(want), std::string::npos) << run.out;
+        }
     }
 }
 
