@@ -11,7 +11,7 @@ namespace {
 
 using namespace tvplans;
 
-// Drop-down order: Korea first (the default), then by continent as the regions were added.
+// Drop-down order: Korea first (the default), the rest grouped by standard and plan.
 // Composite and S-video default to the tuner's standard, but for France, Russia and Ukraine:
 // what is plugged in there (camcorders, DVD players, game consoles) gives PAL, and SECAM at
 // baseband only comes from old video recorders; a card that detects the standard finds those.

@@ -83,6 +83,63 @@ TEST(MediaConcurrency, ScanOnAWorkerWhileTheCardIsSwitched) {
         EXPECT_EQ(found, stations);
 }
 
+TEST(MediaConcurrency, ScanOnAWorkerWhileTheRegionChanges) {
+    VirtualCardDriver driver;
+    ComPtr<IBaseFilter> video;
+    ASSERT_EQ(driver.Devices(CLSID_VideoInputDeviceCategory)[0].create(video.Put()), S_OK);
+    ComPtr<IAMTVTuner> tuner;
+    ASSERT_EQ(SearchInterface(&PIN_CATEGORY_CAPTURE, video.Get(), IID_IAMTVTuner, tuner.PutVoid()),
+              S_OK);
+    ComPtr<IAMAnalogVideoDecoder> decoder;
+    ASSERT_EQ(video.As(decoder), S_OK);
+    // Korea and Germany: other plans, other line counts. A station found is one of either.
+    const LONG countries[] = {82, 49};
+    std::set<LONG> stations;
+    for (const LONG country : countries) {
+        ASSERT_EQ(tuner->put_CountryCode(country), S_OK);
+        for (const LONG ch : driver.Card()->StationChannels(TunerInputAntenna))
+            stations.insert(ch);
+    }
+
+    std::atomic<bool> done{false};
+    std::string failure;
+    std::vector<std::set<LONG>> scans;
+    std::thread worker([&] {
+        struct SetDone {
+            std::atomic<bool>& done;
+            ~SetDone() { done = true; }
+        } setDone{done};
+        for (int round = 0; round < 5; ++round) {
+            if (tuner->put_InputType(0, TunerInputAntenna) != S_OK)
+                return void(failure = "put_InputType failed");
+            LONG low = 0, high = -1;
+            if (tuner->ChannelMinMax(&low, &high) != S_OK || low < 1 || high > 69)
+                return void(failure = "ChannelMinMax outside the antenna string");
+            std::set<LONG> found;
+            for (LONG ch = low; ch <= high; ++ch) {
+                LONG signal = 0, hz = 0;
+                tuner->AutoTune(ch, &signal);
+                tuner->get_VideoFrequency(&hz);
+                if (signal)
+                    found.insert(ch);
+            }
+            scans.push_back(found);
+        }
+    });
+    for (int i = 0; !done; ++i) {
+        tuner->put_CountryCode(countries[i % 2]);
+        decoder->put_TVFormat(i % 3 ? 0 : static_cast<LONG>(tvstd::PAL_BG));
+        LONG standard = 0;
+        decoder->get_TVFormat(&standard);
+    }
+    worker.join();
+    EXPECT_EQ(failure, "");
+    ASSERT_EQ(scans.size(), 5u);
+    for (const auto& found : scans)
+        for (const LONG ch : found)
+            EXPECT_TRUE(stations.count(ch)) << ch;
+}
+
 TEST(MediaConcurrency, FakeRecordsCallsFromTwoThreads) {
     FakeDeviceSet fake;
     fake.AddStandardCard();

@@ -71,11 +71,13 @@ void VirtualCard::SetRegion(const TvRegion& region) {
     const VideoFormat before = NativeVideo(*m_region);
     const VideoFormat after = NativeVideo(region);
     // The picture's size follows the line count; a frame rate other than the card's own (the
-    // reduced rate a preview asked for) stays.
-    m_video.width = after.width;
-    m_video.height = after.height;
-    if (m_video.frameTime == before.frameTime)
-        m_video.frameTime = after.frameTime;
+    // reduced rate a preview asked for) stays. Within one line count the format asked for stays.
+    if (LinesOf(region.tunerStandard) != LinesOf(m_region->tunerStandard)) {
+        m_video.width = after.width;
+        m_video.height = after.height;
+        if (m_video.frameTime == before.frameTime)
+            m_video.frameTime = after.frameTime;
+    }
     m_region = &region;
     m_antennaStations = PlaceStations(kAntennaStations, region.antenna);
     m_cableStations = PlaceStations(kCableStations, region.cable);
