@@ -29,6 +29,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -59,30 +60,48 @@ Size SizeOf(Display* d, Window w) {
     return {a.width, a.height};
 }
 
-// Saves what the screen shows over `window` as a PPM.
-void SaveShot(Display* d, Window window, const std::string& path) {
+struct Picture {
+    double colourful = 0; // share of pixels with a strongly coloured hue
+    double mean = -1;     // mean level 0..255; -1 when the screen could not be read
+};
+
+// What the screen shows over `window`: how much of it is strongly coloured (the bars) and how
+// bright it is; saved as a PPM to `shot` unless that is empty.
+Picture Look(Display* d, Window window, const std::string& shot = {}) {
+    Picture picture;
     XWindowAttributes a{};
     Window child = 0;
     int x = 0, y = 0;
     if (!XGetWindowAttributes(d, window, &a) ||
         !XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child))
-        return;
+        return picture;
     XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, a.width, a.height, AllPlanes, ZPixmap);
     if (!image)
-        return;
-    if (FILE* out = std::fopen(path.c_str(), "wb")) {
+        return picture;
+    FILE* out = shot.empty() ? nullptr : std::fopen(shot.c_str(), "wb");
+    if (out)
         std::fprintf(out, "P6\n%d %d\n255\n", a.width, a.height);
-        for (int row = 0; row < a.height; ++row)
-            for (int col = 0; col < a.width; ++col) {
-                const unsigned long p = XGetPixel(image, col, row);
-                const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
-                                              static_cast<unsigned char>(p >> 8),
-                                              static_cast<unsigned char>(p)};
+    double coloured = 0, sum = 0;
+    for (int row = 0; row < a.height; ++row)
+        for (int col = 0; col < a.width; ++col) {
+            const unsigned long p = XGetPixel(image, col, row);
+            const int r = int(p >> 16 & 0xff), g = int(p >> 8 & 0xff), b = int(p & 0xff);
+            coloured += std::max({r, g, b}) - std::min({r, g, b}) > 100 ? 1 : 0;
+            sum += (r + g + b) / 3.0;
+            if (out) {
+                const unsigned char rgb[3] = {static_cast<unsigned char>(r),
+                                              static_cast<unsigned char>(g),
+                                              static_cast<unsigned char>(b)};
                 std::fwrite(rgb, 1, 3, out);
             }
+        }
+    if (out)
         std::fclose(out);
-    }
     XDestroyImage(image);
+    const double pixels = double(a.width) * a.height;
+    picture.colourful = coloured / pixels;
+    picture.mean = sum / pixels;
+    return picture;
 }
 
 // Where the sheet's scan and OK buttons are, in the sheet window's coordinates: a sheet of the
@@ -119,13 +138,18 @@ void Click(Window window, QPoint at) {
     click.Wait(30s);
 }
 
-// The emulated card's frequency as v4l2-ctl reads it, in kHz; -1 when it cannot.
-long CardKHz() {
+// What v4l2-ctl prints for the emulated card with `option`.
+std::string CardInfo(const char* option) {
     setenv("LD_PRELOAD", VONDRA_V4L2EMU, 1);
-    Subprocess ctl({"/usr/bin/v4l2-ctl", "-d", kNode, "-F"});
+    Subprocess ctl({"/usr/bin/v4l2-ctl", "-d", kNode, option});
     unsetenv("LD_PRELOAD");
     ctl.Wait(30s);
-    const std::string out = ctl.Stdout();
+    return ctl.Stdout();
+}
+
+// The emulated card's frequency as v4l2-ctl reads it, in kHz; -1 when it cannot.
+long CardKHz() {
+    const std::string out = CardInfo("-F");
     const std::size_t at = out.find('(');
     double mhz = 0;
     if (at == std::string::npos || std::sscanf(out.c_str() + at, "(%lf MHz", &mhz) != 1)
@@ -250,7 +274,7 @@ TEST_F(RegionProgram, WesternEuropeScanFindsE5And21AndThePanelReachesThem) {
         log.substr(log.find(ended), log.find('\n', log.find(ended)) - log.find(ended));
     EXPECT_NE(line.find(", 2 found; registered: 5 (E5), 21"), std::string::npos) << line;
     if (const char* shots = std::getenv("VONDRA_SHOT_DIR"))
-        SaveShot(m_display, sheet, std::string(shots) + "/channel-page-de.ppm");
+        Look(m_display, sheet, std::string(shots) + "/channel-page-de.ppm");
 
     Click(sheet, layout.ok);
     ASSERT_TRUE(WaitUntil([&] { return FindWindowA(nullptr, kSheetTitle) == 0; }, 30s));
@@ -304,6 +328,94 @@ TEST_F(RegionProgram, RegionChosenOnThePageTakesEffectOnOk) {
 
     tuner->Signal(SIGTERM);
     EXPECT_TRUE(tuner->Wait(30s).has_value());
+}
+
+// A 625-line USB grabber (stk1160) whose composite source sends PAL-B/G, in region DE, started
+// on S-video: the panel's source key goes to composite, and within a second the bars show in
+// colour, captured at 720x576. With InputStandard pinned to NTSC-M the same source shows
+// without colour (what a decoder in the wrong standard makes of it), so the first check can
+// fail.
+TEST_F(RegionProgram, CompositeSourceShowsInItsOwnStandard) {
+    struct Case {
+        const char* inputStandard; // nullptr: none stored ("auto")
+        bool colour;
+        const char* size;
+    };
+    const Case cases[] = {{nullptr, true, "720/576"}, {"NTSC_M", false, "640/480"}};
+    tvoptions::WriteRegion("DE");
+    setenv("V4L2EMU_FAMILY", "stk1160", 1);
+    setenv("V4L2EMU_SOURCE_STD", "PAL_BG", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inputStandard ? c.inputStandard : "auto");
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, tvoptions::kOptionsKey, &key), ERROR_SUCCESS);
+        if (c.inputStandard)
+            RegSetValueExA(key, tvoptions::kInputStandard, 0, REG_SZ,
+                           reinterpret_cast<const BYTE*>(c.inputStandard),
+                           static_cast<DWORD>(std::strlen(c.inputStandard) + 1));
+        RegCloseKey(key);
+        const DWORD svideo = 3;
+        ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, settings::kChannelKey, &key), ERROR_SUCCESS);
+        RegSetValueExA(key, settings::kSource, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&svideo),
+                       4);
+        RegCloseKey(key);
+
+        auto tuner = StartTuner();
+        const HWND video = WaitForWindow(testsupport::kVideoTitle);
+        ASSERT_NE(video, 0u) << tuner->Stderr();
+        const HWND panel = WaitForWindow(testsupport::kPanelTitle);
+        ASSERT_NE(panel, 0u) << tuner->Stderr();
+        // The stored source is routed (S-video: no signal, black) before the key is pressed.
+        ASSERT_TRUE(WaitUntil(
+            [&] { return CardInfo("-I").find("Video input : 1 (S-Video") != std::string::npos; },
+            30s))
+            << CardInfo("-I");
+        Picture seen;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                seen = Look(m_display, video);
+                return seen.mean >= 0 && seen.mean < 60 && seen.colourful < 0.02;
+            },
+            30s))
+            << "coloured " << seen.colourful << ", mean " << seen.mean;
+
+        // The panel's source key (the keypad's divide): S-video to composite, TV and CATV
+        // passed over.
+        Subprocess press({"/usr/bin/xdotool", "windowactivate", "--sync", std::to_string(panel),
+                          "key", "KP_Divide"});
+        press.Wait(30s);
+        const auto pressed = std::chrono::steady_clock::now();
+        EXPECT_TRUE(WaitUntil(
+            [&] { return CardInfo("-I").find("Video input : 0 (Composite") != std::string::npos; },
+            30s))
+            << CardInfo("-I") << tuner->Stderr();
+        const bool shown = WaitUntil(
+            [&] {
+                seen = Look(m_display, video);
+                return c.colour ? seen.colourful > 0.15
+                                : seen.colourful < 0.02 && seen.mean > 60; // bars, grey
+            },
+            30s);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - pressed);
+        EXPECT_TRUE(shown) << "coloured " << seen.colourful << ", mean " << seen.mean << "\n"
+                           << tuner->Stderr();
+        if (c.colour) {
+            EXPECT_LE(took.count(), 1000)
+                << "the bars came in colour after " << took.count() << " ms";
+        }
+        EXPECT_NE(CardInfo("-V").find("Width/Height      : " + std::string(c.size)),
+                  std::string::npos)
+            << CardInfo("-V");
+        if (const char* shots = std::getenv("VONDRA_SHOT_DIR"))
+            Look(m_display, video,
+                 std::string(shots) + "/composite-" + (c.inputStandard ? c.inputStandard : "auto") +
+                     ".ppm");
+        tuner->Signal(SIGTERM);
+        EXPECT_TRUE(tuner->Wait(30s).has_value());
+    }
+    unsetenv("V4L2EMU_FAMILY");
+    unsetenv("V4L2EMU_SOURCE_STD");
 }
 
 } // namespace
