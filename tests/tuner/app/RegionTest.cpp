@@ -229,6 +229,7 @@ protected:
 
     // The panel's key, then the card's frequency until it is `khz`.
     void ExpectKeyTunes(HWND panel, const char* key, long khz) {
+        ASSERT_TRUE(WaitUntil([&] { return testsupport::Viewable(panel); }, 30s));
         testsupport::PressKeys(panel, key);
         long now = -1;
         EXPECT_TRUE(WaitUntil([&] { return (now = CardKHz()) == khz; }, 30s))
@@ -379,6 +380,7 @@ TEST_F(RegionProgram, CompositeSourceShowsInItsOwnStandard) {
             30s))
             << "coloured " << seen.colourful << ", mean " << seen.mean;
 
+        ASSERT_TRUE(WaitUntil([&] { return testsupport::Viewable(panel); }, 30s));
         // The panel's source key (the keypad's divide): S-video to composite, TV and CATV
         // passed over.
         Subprocess press({"/usr/bin/xdotool", "windowactivate", "--sync", std::to_string(panel),
@@ -416,6 +418,63 @@ TEST_F(RegionProgram, CompositeSourceShowsInItsOwnStandard) {
     }
     unsetenv("V4L2EMU_FAMILY");
     unsetenv("V4L2EMU_SOURCE_STD");
+}
+
+// France, Russia and Korea on the emulated tuner card: the panel's channel key tunes a station
+// of the region's own antenna plan (K05, R6, 7), and the card is set to the region's standard
+// (the emulator's log of VIDIOC_S_STD names it).
+TEST_F(RegionProgram, PanelKeyTunesAStationOfTheRegionsPlanInItsStandard) {
+    struct Case {
+        const char* code;
+        int channel;
+        const char* standard; // as the kernel names it
+    };
+    const Case cases[] = {{"FR", 5, "SECAM-L"}, {"RU", 6, "SECAM-DK"}, {"KR", 7, "NTSC-M-KR"}};
+    setenv("V4L2EMU_STATIONS", "176000,175250", 1);
+    const std::string stdLog = m_config.Root() + "/std.log";
+    setenv("V4L2EMU_STD_LOG", stdLog.c_str(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        std::remove(stdLog.c_str());
+        tvoptions::WriteRegion(c.code);
+        const TvChannel* channel = ChannelOf(RegionByCode(c.code).antenna, c.channel);
+        ASSERT_NE(channel, nullptr);
+        std::string tv(settings::kTVLength, '0');
+        tv[static_cast<size_t>(c.channel)] = tv[21] = '1';
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, settings::kChannelKey, &key), ERROR_SUCCESS);
+        RegSetValueExA(key, settings::kTV, 0, REG_SZ, reinterpret_cast<const BYTE*>(tv.c_str()),
+                       static_cast<DWORD>(tv.size() + 1));
+        const DWORD antenna = 0, start = 21;
+        RegSetValueExA(key, settings::kSource, 0, REG_DWORD,
+                       reinterpret_cast<const BYTE*>(&antenna), 4);
+        RegSetValueExA(key, settings::kTVChannel, 0, REG_DWORD,
+                       reinterpret_cast<const BYTE*>(&start), 4);
+        RegCloseKey(key);
+
+        auto tuner = StartTuner();
+        const HWND video = WaitForWindow(testsupport::kVideoTitle);
+        ASSERT_NE(video, 0u) << tuner->Stderr();
+        const HWND panel = WaitForWindow(testsupport::kPanelTitle);
+        ASSERT_NE(panel, 0u) << tuner->Stderr();
+        // On 21, which carries nothing here, until the key: up wraps round to the other
+        // registered channel.
+        ASSERT_TRUE(WaitUntil(
+            [&] { return CardKHz() == PictureHzOf(RegionByCode(c.code).antenna, 21) / 1000; }, 30s))
+            << CardKHz();
+        ExpectKeyTunes(panel, "Up", channel->pictureKHz);
+        std::string log;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                log = testsupport::CommandOutput("cat '" + stdLog + "' 2>/dev/null");
+                return log.find(std::string(c.standard) + " ") != std::string::npos;
+            },
+            30s))
+            << log;
+        tuner->Signal(SIGTERM);
+        EXPECT_TRUE(tuner->Wait(30s).has_value());
+    }
+    unsetenv("V4L2EMU_STD_LOG");
 }
 
 } // namespace
