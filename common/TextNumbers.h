@@ -4,7 +4,10 @@
 // and in the language module (LangDll.rcc, entry "string/<number>"). One module serves both
 // programs, so the ranges never overlap:
 //
-//   101 .. 159          the tuner's string table, as numbered there (tuner/resources/StringTable.h)
+//   101 .. 186          the tuner's string table, as numbered there
+//   (tuner/resources/StringTable.h);
+//                       160 .. 186 the regions' names (kIdsRegionFirst,
+//                       platform/media/tv/TvRegions.h)
 //   20001 .. 20999      the tuner's texts that have no number of their own:
 //                         20001 .. 20099  the capture engine's error boxes
 //                         20101 .. 20109  the configuration sheet's buttons
@@ -12,6 +15,7 @@
 //                         20121 .. 20129  the channel page's scan line
 //                         20131 .. 20139  the capture settings dialog's format and rate choices
 //                         20141 .. 20149  the box of recordings mended at start
+//                         20151 .. 20159  the channel page's region column
 //   29001 .. 29009      message box buttons (both programs, platform/ui/MessageBox.h)
 //   29011 .. 29019      the settings store's messages (both programs, common/StoreMessages.h)
 //   30001 .. 30099      Sigwake: its message boxes and the tray tip
@@ -124,6 +128,11 @@ constexpr UINT kMendFailed = 20146;
 // found nothing, which keeps them.
 constexpr UINT kScanReplacing = 20121;
 constexpr UINT kScanNothingFound = 20122;
+
+// ---- The channel page's region column: the region's systems (tuner standard, composite and
+// S-video standard, antenna and cable plan sizes), and why the scan waits for OK.
+constexpr UINT kRegionSystems = 20151;
+constexpr UINT kRegionNotApplied = 20152;
 
 // ---- Message box buttons, both programs: kButtonOk .. kButtonNo, with the box that shows
 // them (platform/ui/MessageBox.h).

@@ -44,7 +44,8 @@ struct DialogTemplate {
 using enum ControlKind;
 
 // 129: the channel page. Button 1011 and progress bar 1012 start and show a channel scan of the
-// band shown.
+// band shown. The region column at the right (group, drop-down 1013, the region's systems in
+// static 1014) comes after the page's first controls, so their texts keep their numbers.
 inline constexpr DialogControl kChannelSetupControls[] = {
     {GroupBox, -1, "채널설정모드", 7, 3, 219, 27},
     {RadioButton, 1003, "공중파 채널", 16, 14, 62, 10},
@@ -61,6 +62,9 @@ inline constexpr DialogControl kChannelSetupControls[] = {
     {Static, -1, "등록채널", 140, 43, 78, 8},
     {MultiSelList, 1002, "", 140, 52, 78, 63},
     {ProgressBar, 1012, "", 15, 119, 203, 9},
+    {GroupBox, -1, "지역", 233, 3, 90, 129},
+    {DropDownList, 1013, "", 241, 13, 74, 120},
+    {Static, 1014, "", 241, 32, 74, 96},
 };
 
 // 130: the video page. Slider 1000 + i with its label and its number static 1004 + i.
@@ -98,7 +102,7 @@ inline constexpr DialogControl kAudioSetupControls[] = {
 };
 
 inline constexpr DialogTemplate kDialogTemplates[] = {
-    {129, "채널설정", 233, 135, "굴림", 10, kChannelSetupControls},
+    {129, "채널설정", 330, 135, "굴림", 10, kChannelSetupControls},
     {130, "비디오설정", 233, 135, "굴림", 10, kVideoSetupControls},
     {131, "오디오설정", 233, 135, "굴림", 10, kAudioSetupControls},
 };

@@ -1,7 +1,7 @@
 #pragma once
 
 // The tuner's own texts, addressed by number as the windows and dialogs use it: the string
-// table (101 .. 159), the texts with numbers of our own (20001 ..) and the hand-built dialogs'
+// table (101 .. 186), the texts with numbers of our own (20001 ..) and the hand-built dialogs'
 // texts by the dialog rule (common/TextNumbers.h). A language module may replace any entry by
 // the same number. Line breaks are part of texts.
 
@@ -75,6 +75,34 @@ inline constexpr StringEntry kStringTable[] = {
     {158, "컴포지트와 S-비디오 입력에는 튜너가 없어 채널을 검색할 수 없습니다.\n"
           "공중파나 케이블 입력으로 바꾼 뒤 검색하십시오."},
     {159, "검색 끝 (찾은 채널 %d개)"},
+    // The regions' names, the channel page's drop-down (160 + the region's place in the table).
+    {160, "대한민국"},          // KR
+    {161, "미국"},              // US
+    {162, "캐나다"},            // CA
+    {163, "멕시코"},            // MX
+    {164, "대만"},              // TW
+    {165, "일본"},              // JP
+    {166, "독일"},              // DE
+    {167, "네덜란드"},          // NL
+    {168, "오스트리아"},        // AT
+    {169, "스페인"},            // ES
+    {170, "스위스"},            // CH
+    {171, "스웨덴"},            // SE
+    {172, "노르웨이"},          // NO
+    {173, "덴마크"},            // DK
+    {174, "핀란드"},            // FI
+    {175, "영국"},              // UK
+    {176, "아일랜드"},          // IE
+    {177, "프랑스"},            // FR
+    {178, "러시아"},            // RU
+    {179, "우크라이나"},        // UA
+    {180, "이탈리아"},          // IT
+    {181, "호주"},              // AU
+    {182, "뉴질랜드"},          // NZ
+    {183, "중국"},              // CN
+    {184, "남아프리카 공화국"}, // ZA
+    {185, "브라질"},            // BR
+    {186, "아르헨티나"},        // AR
 
     // The capture engine's error boxes (printf-style; %x is the status in lower-case hex).
     {textnum::kEngineNoBuilder, "그래프빌더를 초기화할 수 없음"},
@@ -122,6 +150,10 @@ inline constexpr StringEntry kStringTable[] = {
     // replaced by what the scan finds, and the end of a scan that found nothing.
     {textnum::kScanReplacing, "채널 %d 검색중 (%d/%d), 찾으면 등록채널 %d개를 바꿈"},
     {textnum::kScanNothingFound, "검색 끝 (찾은 채널 없음, 등록채널 그대로)"},
+
+    // The channel page's region column: the region's systems, and why the scan waits.
+    {textnum::kRegionSystems, "방송 방식: %s\n외부 입력: %s\n공중파 채널 %d개\n케이블 채널 %d개"},
+    {textnum::kRegionNotApplied, "지역을 바꾸었습니다. 확인을 눌러 적용한 뒤 검색하십시오."},
 
     // The capture settings dialog: the message box shown when the seconds field holds no
     // unsigned whole number, and the file dialog's filter.

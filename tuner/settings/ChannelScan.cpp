@@ -10,6 +10,7 @@
 #include "tuner/settings/SettingsLog.h"
 
 #include <QCoreApplication>
+#include <QListWidget>
 #include <QDeadlineTimer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -56,10 +57,14 @@ void CChannelSetup::ShowScanState() {
         m_scanText = m_scanButton->text(); // the resource's text, shown while idle
     // While a scan runs the button stops it, whatever the input has become meanwhile.
     const bool tuner = m_scan != ScanState::Idle || IsTunerInput(CurrentTuning());
+    // The engine tunes the stored region's channels until OK stores the drop-down's.
+    const bool region = m_scan != ScanState::Idle || m_region == m_storedRegion;
     m_scanButton->setText(m_scan == ScanState::Idle ? m_scanText
                                                     : tunerres::LoadString(IDS_STOP_SCAN));
-    m_scanButton->setEnabled(m_videoWnd && tuner && m_scan != ScanState::Stopping);
-    m_scanButton->setToolTip(tuner ? QString() : tunerres::LoadString(IDS_NO_TUNER_INPUT));
+    m_scanButton->setEnabled(m_videoWnd && tuner && region && m_scan != ScanState::Stopping);
+    m_scanButton->setToolTip(!tuner    ? tunerres::LoadString(IDS_NO_TUNER_INPUT)
+                             : !region ? tunerres::LoadString(textnum::kRegionNotApplied)
+                                       : QString());
 }
 
 void CChannelSetup::OnScan() {
@@ -70,7 +75,7 @@ void CChannelSetup::OnScan() {
 }
 
 bool CChannelSetup::StartScan() {
-    if (!m_videoWnd || !IsTunerInput(CurrentTuning())) {
+    if (!m_videoWnd || !IsTunerInput(CurrentTuning()) || m_region != m_storedRegion) {
         ShowScanState(); // the panel has switched to an input without a tuner
         return false;
     }
@@ -158,7 +163,17 @@ void CChannelSetup::OnScanEnded() {
     m_scanProgress->setFormat(m_scanFound > 0 ? Format(IDS_SCAN_DONE, m_scanFound)
                                               : tunerres::LoadString(textnum::kScanNothingFound));
     m_scanProgress->setTextVisible(true);
+    LogRegistered();
     TuneCurrentChannel();
+}
+
+void CChannelSetup::LogRegistered() {
+    QStringList shown;
+    for (int row = 0; row < m_registeredList->count(); ++row)
+        shown << m_registeredList->item(row)->text();
+    qCInfo(lcSettings, "scan of the %s band in region %s ended, %d found; registered: %s",
+           m_cableMode ? "cable" : "antenna", m_region->code, m_scanFound,
+           qUtf8Printable(shown.join(QStringLiteral(", "))));
 }
 
 void CChannelSetup::TuneCurrentChannel() {

@@ -25,13 +25,27 @@
 // The band shown follows the radio buttons' state however it changes: a click, the arrow keys
 // in the group, or an assistive tool's toggle action.
 //
+// The region (drop-down 1013, beside the band choice): the lists show the channels of the
+// chosen region's plan for the band, each as its number, or "number (name)" where the plan
+// names the channel ("5 (E5)"); static 1014 tells the region's standards and plan sizes. A
+// change of region re-fills the lists and, like every edit of the page, takes effect on OK:
+// the page stores Region (tvoptions::WriteRegion) when the choice differs from the stored one,
+// and the engine applies it. On OK the registrations of numbers inside the chosen region's
+// plans that the plans have no channel for are cleared: no station of the region answers to
+// them, and the panel's channel keys would stop there. The scan runs on the region the
+// engine uses, the stored one, so while the drop-down shows another one the scan button waits
+// for OK.
+//
 // User-interface thread only; the scan's reports come to it by blocking send from the worker.
 
 #include "common/TunerCommand.h"
+#include "platform/media/tv/TvRegions.h"
 #include "tuner/settings/PropertyPage.h"
 
 #include <QPointer>
 
+class QComboBox;
+class QLabel;
 class QListWidget;
 class QPushButton;
 class QProgressBar;
@@ -50,6 +64,8 @@ public:
     static constexpr int IDC_RESTORE = 1010;
     static constexpr int IDC_SCAN = 1011;
     static constexpr int IDC_SCAN_PROGRESS = 1012;
+    static constexpr int IDC_REGION = 1013;
+    static constexpr int IDC_REGION_INFO = 1014;
 
     // `videoWnd` carries out the scan commands (null: no scan).
     explicit CChannelSetup(QWidget* videoWnd);
@@ -69,6 +85,11 @@ public:
     void RestoreInitial();
     void OnBand(int id);
     void OnTunerCommand(WPARAM code, LPARAM argument);
+    // The drop-down's choice: the region at `index` of TvRegions().
+    void OnRegion(int index);
+    const TvRegion& Region() const { return *m_region; }
+    // A channel as the lists show it: "21", or "5 (E5)" for a named channel.
+    static QString ChannelText(const TvChannel& channel);
 
     // The scan button: starts a scan of the band shown, or stops the running one.
     void OnScan();
@@ -83,6 +104,8 @@ public:
     char m_catvRegistered[127] = {};
     char m_tvInitial[71] = {};
     char m_catvInitial[127] = {};
+    const TvRegion* m_region;       // the drop-down's choice
+    const TvRegion* m_storedRegion; // the engine's, read when the page opened
 
 protected:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -90,10 +113,17 @@ protected:
 private:
     enum class ScanState { Idle, Running, Stopping };
 
-    // The string and channel range of the band shown.
+    // The string, plan and channel range of the band shown.
     char* BandString();
+    const TvPlan& BandPlan() const;
     int FirstChannel() const;
     int LastChannel() const;
+    // Whether `channel` is a channel of the shown band's plan.
+    bool InBand(LPARAM channel) const;
+    void ShowRegion();
+    // Clears the registrations of numbers inside the range of `plan` that it has no channel
+    // for, in the band string `band` of `length` characters.
+    static void ClearOutsidePlan(char* band, int length, const TvPlan& plan);
     int RegisteredCount();
     void MarkSelected(QListWidget* list, char mark);
 
@@ -104,9 +134,14 @@ private:
     void OnScanEnded();
     void ShowScanState();
     void TuneCurrentChannel();
+    // The log's line at the end of a scan: the band, the region and what the registered list
+    // shows.
+    void LogRegistered();
 
     QPointer<QWidget> m_videoWnd;
     QPushButton* m_scanButton;
+    QComboBox* m_regionList;
+    QLabel* m_regionInfo;
     QProgressBar* m_scanProgress;
     QString m_scanText;                 // the scan button's text while no scan runs
     ScanState m_scan = ScanState::Idle; // the page's own scan

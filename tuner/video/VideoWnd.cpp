@@ -3,6 +3,7 @@
 #include "common/SettingsKey.h"
 #include "common/SettingsLayout.h"
 #include "common/TunerCommand.h"
+#include "common/TvOptions.h"
 #include "platform/mixer/MixerSystem.h"
 #include "platform/ui/KeyEvents.h"
 #include "platform/ui/MessageBox.h"
@@ -439,8 +440,13 @@ void CVideoWnd::OpenSettings() {
                          panel->raise();
                          panel = nullptr; // once
                      });
+    const TvRegion* region = &tvoptions::ReadRegion();
     if (sheet.DoModal() != IDOK)
         return;
+    // The channel page stores a region chosen there on OK; the engine puts it on the card and
+    // tunes the channel again on the new plan before the panel reloads its registrations.
+    if (m_engine && &tvoptions::ReadRegion() != region)
+        m_engine->ApplyRegion();
     SendToPanel(TC_SETTINGS, 0);
     LoadVideoSettings();
 }

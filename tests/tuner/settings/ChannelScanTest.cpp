@@ -9,14 +9,17 @@
 #include "platform/media/drivers/virtual/VirtualCardTables.h"
 #include "tuner/engine/ScanWorker.h"
 #include "tuner/resources/TunerResources.h"
+#include "platform/media/tv/TvRegions.h"
 #include "tuner/settings/ChannelSetup.h"
 #include "platform/media/drivers/DriverTable.h"
 
+#include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace settingstest {
 namespace {
@@ -188,6 +191,38 @@ TEST_F(ChannelScan, BandSwitchAndOkStopTheScan) {
     EXPECT_TRUE(video->Engine()->Previewing());
 }
 
+// Choosing another region stops the scan before the lists show the new plan: no find of the
+// old region's scan lands after the switch, and the button waits for OK.
+TEST_F(ChannelScan, RegionChangeStopsTheScan) {
+    const int germany = static_cast<int>(&RegionByCode("DE") - TvRegions().data());
+    RunSheet([&](CConfigSheet& sheet) {
+        auto& page = PageOf<CChannelSetup>(sheet, 0);
+        auto* region = page.Item<QComboBox>(CChannelSetup::IDC_REGION);
+        {
+            // Channel 4, the next one tried, has a station; 6, 9, 11, 13, 24 and 46 after it.
+            AtChannel atThree(&page, 3, [region, germany] { region->setCurrentIndex(germany); });
+            ScanButton(page)->click();
+            ASSERT_TRUE(WaitForEnd(page));
+        }
+        ASSERT_TRUE(WaitForWorker());
+        EXPECT_EQ(&page.Region(), &RegionByCode("DE"));
+        // Channel 4, being tried when the switch came, replaced the registrations if it was
+        // found before the stop; otherwise they stayed (13 is no channel in Germany).
+        const QStringList shown = [&] {
+            QStringList texts;
+            for (int row = 0; row < page.m_registeredList->count(); ++row)
+                texts << page.m_registeredList->item(row)->text();
+            return texts;
+        }();
+        EXPECT_TRUE(shown == QStringList{"4 (E4)"} ||
+                    shown == (QStringList{"2 (E2)", "6 (E6)", "7 (E7)", "9 (E9)", "11 (E11)"}))
+            << shown.join(", ").toStdString();
+        EXPECT_FALSE(ScanButton(page)->isEnabled());
+        sheet.CancelButton()->click();
+    });
+    EXPECT_TRUE(video->Engine()->Previewing());
+}
+
 // What the page is told, on the recording fake tuner: the progress before each channel, each
 // find after its progress, and the end once, last, also when there is no tuner to scan with.
 class ChannelScanReports : public SettingsFixture {
@@ -311,6 +346,47 @@ TEST_F(ChannelScan, NoScanOnCompositeOrSVideo) {
         sheet.CancelButton()->click();
     });
     EXPECT_FALSE(video->Engine()->Scanning());
+}
+
+// A region chosen on the page is put on the card when the sheet closes with OK, not before and
+// not on Cancel; the page's scan then runs on it and lists its named channels.
+TEST_F(ChannelScan, RegionChosenOnThePageIsPutOnTheCardOnOk) {
+    const auto countryCode = [&] {
+        IAMTVTuner* tuner = nullptr;
+        LONG code = 0;
+        if (video->Engine()->FindTuner(&tuner) == S_OK) {
+            tuner->get_CountryCode(&code);
+            tuner->Release();
+        }
+        return code;
+    };
+    const int germany = static_cast<int>(&RegionByCode("DE") - TvRegions().data());
+    for (const bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        RunSheet([&](CConfigSheet& sheet) {
+            auto& page = PageOf<CChannelSetup>(sheet, 0);
+            page.Item<QComboBox>(CChannelSetup::IDC_REGION)->setCurrentIndex(germany);
+            EXPECT_EQ(countryCode(), 82); // not before the sheet closes
+            (ok ? sheet.OkButton() : sheet.CancelButton())->click();
+        });
+        EXPECT_EQ(countryCode(), ok ? 49 : 82);
+    }
+    RunSheet([&](CConfigSheet& sheet) {
+        auto& page = PageOf<CChannelSetup>(sheet, 0);
+        EXPECT_EQ(page.Item<QComboBox>(CChannelSetup::IDC_REGION)->currentIndex(), germany);
+        ScanButton(page)->click();
+        ASSERT_TRUE(WaitForEnd(page));
+        ASSERT_GT(page.m_registeredList->count(), 0);
+        bool named = false;
+        for (int row = 0; row < page.m_registeredList->count(); ++row) {
+            const QString text = page.m_registeredList->item(row)->text();
+            EXPECT_NE(ChannelOf(RegionByCode("DE").antenna, std::atoi(text.toLatin1())), nullptr)
+                << text.toStdString();
+            named = named || text.contains(QStringLiteral(" (E"));
+        }
+        EXPECT_TRUE(named) << "no station on E2..E12";
+        sheet.CancelButton()->click();
+    });
 }
 
 } // namespace

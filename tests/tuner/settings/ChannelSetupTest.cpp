@@ -9,10 +9,15 @@
 #include "tuner/settings/AudioSetup.h"
 #include "tuner/settings/ChannelSetup.h"
 #include "tuner/settings/VideoSetup.h"
+#include "common/TextNumbers.h"
+#include "platform/media/tv/TvRegions.h"
+#include "tuner/resources/TunerResources.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLayout>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -459,6 +464,160 @@ TEST_F(ChannelPage, RegisterAllAndOkMakeChannelUpStepToTheNextChannel) {
     EXPECT_EQ(panel->TvChannel(), 12);
     ASSERT_FALSE(toVideo.commands.empty());
     EXPECT_EQ(toVideo.commands.back(), (CommandRecorder::Command{TC_CHANNEL_UP, 12}));
+}
+
+} // namespace
+} // namespace settingstest
+
+namespace settingstest {
+namespace {
+
+const char* kRegionKey = "Software\\Vondra\\Video";
+
+// The texts of a list box, in list order.
+std::vector<std::string> Texts(const QListWidget* list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list->count(); ++i)
+        out.push_back(list->item(i)->text().toStdString());
+    return out;
+}
+
+int RegionIndex(const char* code) {
+    const auto regions = TvRegions();
+    for (std::size_t i = 0; i < regions.size(); ++i)
+        if (std::string_view(regions[i].code) == code)
+            return static_cast<int>(i);
+    return -1;
+}
+
+class RegionChoice : public ChannelPage {
+protected:
+    // A user's choice in the drop-down: it opens, and the key presses move to the region and
+    // pick it.
+    static void Choose(CChannelSetup& page, const char* code) {
+        auto* combo = page.Item<QComboBox>(CChannelSetup::IDC_REGION);
+        ASSERT_NE(combo, nullptr);
+        const int index = RegionIndex(code);
+        ASSERT_GE(index, 0) << code;
+        combo->setFocus();
+        while (combo->currentIndex() != index)
+            QTest::keyClick(combo, combo->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+    }
+    // A user's click on the item showing `text`.
+    static void ClickText(QListWidget* list, const char* text) {
+        const auto found = list->findItems(QString::fromUtf8(text), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << text;
+        list->scrollToItem(found.front());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(found.front()).center());
+    }
+};
+
+// The drop-down lists every region by its name, the stored one chosen (KR when nothing is
+// stored); a region named in Western Europe's plan shows its channels as "number (name)", only
+// the channels the plan has, and the scan waits for OK while the choice differs from the
+// stored region. OK stores the region and the registrations, without the numbers the region
+// has no channel for (13); Cancel, or going back to the stored region, stores no region.
+TEST_F(RegionChoice, ListsFollowTheRegionWhichTakesEffectOnOk) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> choices;
+        bool ok;
+        const char* storedRegion;
+        std::string storedTV;
+    };
+    const Case cases[] = {
+        {"DE then OK", {"DE"}, true, "DE", Registered(70, {2, 5, 6, 7, 9, 11, 21})},
+        {"DE then Cancel", {"DE"}, false, "", kDefaultTV},
+        {"DE, KR again, OK", {"DE", "KR"}, true, "", Registered(70, {2, 5, 6, 7, 9, 11, 13, 21})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteString(kChannelKey, "TV", kDefaultTV);
+        WriteString(kChannelKey, "CATV", kDefaultCATV);
+        RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRegionKey);
+        panel->LoadChannelSettings();
+        RunSheet([&](CConfigSheet& sheet) {
+            auto& page = PageOf<CChannelSetup>(sheet, 0);
+            auto* combo = page.Item<QComboBox>(CChannelSetup::IDC_REGION);
+            ASSERT_EQ(combo->count(), static_cast<int>(TvRegions().size()));
+            for (int i = 0; i < combo->count(); ++i)
+                EXPECT_EQ(combo->itemText(i),
+                          tunerres::LoadString(TvRegions()[static_cast<size_t>(i)].nameId));
+            EXPECT_EQ(combo->currentIndex(), RegionIndex("KR"));
+            auto* scan = page.Item<QPushButton>(CChannelSetup::IDC_SCAN);
+            EXPECT_TRUE(scan->isEnabled());
+
+            Choose(page, "DE");
+            EXPECT_EQ(&page.Region(), &RegionByCode("DE"));
+            EXPECT_EQ(
+                Texts(page.m_registeredList),
+                (std::vector<std::string>{"2 (E2)", "6 (E6)", "7 (E7)", "9 (E9)", "11 (E11)"}));
+            const auto unregistered = Texts(page.m_unregisteredList);
+            ASSERT_EQ(unregistered.size(), 55u); // E2..E12 and 21..69, less the five
+            EXPECT_EQ(unregistered.front(), "3 (E3)");
+            EXPECT_EQ(unregistered[6], "21"); // after E12: 13..20 are no channels here
+            EXPECT_EQ(unregistered.back(), "69");
+            EXPECT_FALSE(scan->isEnabled());
+            EXPECT_EQ(scan->toolTip(), tunerres::LoadString(textnum::kRegionNotApplied));
+            EXPECT_TRUE(
+                page.Item<QLabel>(CChannelSetup::IDC_REGION_INFO)->text().contains("PAL-BG"));
+
+            // "5 (E5)" and "21" register as channels 5 and 21.
+            ClickText(page.m_unregisteredList, "5 (E5)");
+            ClickText(page.m_unregisteredList, "21");
+            Click(page, CChannelSetup::IDC_REGISTER);
+            EXPECT_EQ(Texts(page.m_registeredList),
+                      (std::vector<std::string>{"2 (E2)", "5 (E5)", "6 (E6)", "7 (E7)", "9 (E9)",
+                                                "11 (E11)", "21"}));
+            // The cable band shows the region's cable plan.
+            ClickBox(page.Item<QRadioButton>(CChannelSetup::IDC_CATV));
+            EXPECT_EQ(page.m_registeredList->count() + page.m_unregisteredList->count(),
+                      static_cast<int>(RegionByCode("DE").cable.channels.size()));
+            ClickBox(page.Item<QRadioButton>(CChannelSetup::IDC_TV));
+
+            for (std::size_t i = 1; i < c.choices.size(); ++i)
+                Choose(page, c.choices[i]);
+            if (c.choices.back() == std::string("KR")) {
+                EXPECT_TRUE(scan->isEnabled());
+            }
+            (c.ok ? sheet.OkButton() : sheet.CancelButton())->click();
+        });
+        EXPECT_EQ(ReadText(kRegionKey, "Region"), c.storedRegion);
+        EXPECT_EQ(ReadText(kChannelKey, "TV"), c.storedTV);
+        // The cable band keeps what the stored region's cable plan has a channel for.
+        std::string catv = kDefaultCATV;
+        const TvPlan& cable = RegionByCode(c.ok ? c.choices.back() : "KR").cable;
+        for (int n = cable.first; n <= cable.last; ++n)
+            if (!ChannelOf(cable, n))
+                catv[static_cast<size_t>(n)] = '0';
+        EXPECT_EQ(ReadText(kChannelKey, "CATV"), catv);
+    }
+}
+
+// With a stored region whose plan has gaps, a scan's reports register only the plan's
+// channels, and ">>" registers every channel of the plan and none of the gap.
+TEST_F(RegionChoice, StoredRegionsPlanBoundsReportsAndRegisterAll) {
+    WriteString(kRegionKey, "Region", "DE");
+    RunSheet([&](CConfigSheet& sheet) {
+        auto& page = PageOf<CChannelSetup>(sheet, 0);
+        EXPECT_EQ(page.Item<QComboBox>(CChannelSetup::IDC_REGION)->currentIndex(),
+                  RegionIndex("DE"));
+        EXPECT_TRUE(page.Item<QPushButton>(CChannelSetup::IDC_SCAN)->isEnabled());
+        Click(page, CChannelSetup::IDC_UNREGISTER_ALL);
+        for (LPARAM arg : {LPARAM{13}, LPARAM{20}, LPARAM{70}, LPARAM{5}, LPARAM{21}})
+            SendMessage(&page, WM_TUNER_COMMAND, TC_CHANNEL_FOUND, arg);
+        EXPECT_EQ(Texts(page.m_registeredList), (std::vector<std::string>{"5 (E5)", "21"}));
+        Click(page, CChannelSetup::IDC_REGISTER_ALL);
+        EXPECT_EQ(page.m_registeredList->count(), 60);
+        EXPECT_EQ(page.m_unregisteredList->count(), 0);
+        sheet.OkButton()->click();
+    });
+    std::string all(70, '1');
+    for (int gap = 13; gap <= 20; ++gap)
+        all[static_cast<size_t>(gap)] = '0';
+    EXPECT_EQ(ReadText(kChannelKey, "TV"), all);
+    EXPECT_EQ(ReadText(kRegionKey, "Region"), "DE"); // unchanged, so not written again
 }
 
 } // namespace
