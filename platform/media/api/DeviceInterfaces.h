@@ -184,8 +184,11 @@ struct IAMTuner : IUnknown {
     virtual HRESULT put_Channel(LONG lChannel, LONG lVideoSubChannel, LONG lAudioSubChannel) = 0;
     virtual HRESULT get_Channel(LONG* plChannel, LONG* plVideoSubChannel,
                                 LONG* plAudioSubChannel) = 0;
-    // Lowest and highest channel of the current band (antenna 2..69, cable 1..125 here).
+    // Lowest and highest channel of the current band in the country's plan (Korea's: antenna
+    // 2..69, cable 1..125).
     virtual HRESULT ChannelMinMax(LONG* lChannelMin, LONG* lChannelMax) = 0;
+    // The country (Win32's CTRY_ code, 82 for Korea until told otherwise): its channel plans
+    // and the tuner's TV standard. E_INVALIDARG for a country without a region.
     virtual HRESULT put_CountryCode(LONG lCountryCode) = 0;
     virtual HRESULT get_CountryCode(LONG* plCountryCode) = 0;
     // AMTUNER_SIGNALPRESENT or AMTUNER_NOSIGNAL for the tuned channel.
