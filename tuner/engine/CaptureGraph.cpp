@@ -175,8 +175,14 @@ void CCaptureGraph::PutRegion() {
     if (up.m_builder->FindInterface(&PIN_CATEGORY_CAPTURE, up.m_videoCap.Get(),
                                     IID_IAMAnalogVideoDecoder, decoder.PutVoid()) == S_OK &&
         decoder) {
+        // A grabber without a tuner learns the country (the default of its inputs) only here.
+        HRESULT hr = decoder->put_CountryCode(region.countryCode);
+        if (FAILED(hr) && hr != E_NOTIMPL)
+            qCWarning(lcEngine, "the video decoder refuses region %s (country code %ld): 0x%08x",
+                      region.code, static_cast<long>(region.countryCode),
+                      static_cast<unsigned>(hr));
         const LONG standard = tvoptions::ReadInputStandard(region);
-        const HRESULT hr = decoder->put_TVFormat(standard);
+        hr = decoder->put_TVFormat(standard);
         if (FAILED(hr))
             qCWarning(lcEngine, "the video decoder refuses standard 0x%lx: 0x%08x",
                       static_cast<unsigned long>(standard), static_cast<unsigned>(hr));

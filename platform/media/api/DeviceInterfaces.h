@@ -235,6 +235,10 @@ struct IAMAnalogVideoDecoder : IUnknown {
     virtual HRESULT put_TVFormat(LONG lAnalogVideoStandard) = 0;
     // The standard the card is in now.
     virtual HRESULT get_TVFormat(LONG* plAnalogVideoStandard) = 0;
+    // The country (Win32's CTRY_ code) whose default standard put_TVFormat's 0 falls back to.
+    // A card with a tuner also learns it from IAMTuner::put_CountryCode; a grabber without one
+    // learns it only here. E_INVALIDARG for a country without a region.
+    virtual HRESULT put_CountryCode(LONG lCountryCode) = 0;
     // 1 when the decoder is locked to a signal's lines, else 0.
     virtual HRESULT get_HorizontalLocked(LONG* plLocked) = 0;
     // 525 or 625 for the current standard.

@@ -182,6 +182,15 @@ TEST_F(V4l2Standards, CompositeTakesTheDetectedStandardOrThePinnedOne) {
     EXPECT_EQ(frame.size(), QSize(int(v4l2emu::kWidth), int(v4l2emu::kHeight)));
     EXPECT_LT(ColourSpread(frame), 12);
     EXPECT_EQ(CardStandard(), V4L2_STD_NTSC_M);
+
+    // S-video without a signal: the card cannot tell, so the region's default; the grabber has
+    // no tuner, so the region reaches it through its decoder alone.
+    WriteInputStandard("auto");
+    ASSERT_TRUE(engine->Restart());
+    ASSERT_TRUE(engine->SetSource(3));
+    frame = Frame();
+    EXPECT_EQ(frame.size(), QSize(720, 576));
+    EXPECT_EQ(CardStandard(), V4L2_STD_PAL_BG);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 

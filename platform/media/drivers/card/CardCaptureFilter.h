@@ -21,6 +21,7 @@ public:
     // The video decoder; not offered (E_NOINTERFACE) unless the driver has one.
     HRESULT get_AvailableTVFormats(LONG*) override { return E_NOTIMPL; }
     HRESULT put_TVFormat(LONG) override { return E_NOTIMPL; }
+    HRESULT put_CountryCode(LONG) override { return E_NOTIMPL; }
     HRESULT get_TVFormat(LONG*) override { return E_NOTIMPL; }
     HRESULT get_HorizontalLocked(LONG*) override { return E_NOTIMPL; }
     HRESULT get_NumberOfLines(LONG*) override { return E_NOTIMPL; }

@@ -98,6 +98,13 @@ HRESULT V4l2CaptureFilter::put_TVFormat(LONG lAnalogVideoStandard) {
     return m_card->SetInputStandard(static_cast<TvStandard>(lAnalogVideoStandard));
 }
 
+HRESULT V4l2CaptureFilter::put_CountryCode(LONG lCountryCode) {
+    const TvRegion* region = RegionByCountry(lCountryCode);
+    if (!region)
+        return E_INVALIDARG;
+    return m_card->SetRegion(*region);
+}
+
 HRESULT V4l2CaptureFilter::get_TVFormat(LONG* plAnalogVideoStandard) {
     if (!plAnalogVideoStandard)
         return E_POINTER;

@@ -35,6 +35,7 @@ public:
     // IAMAnalogVideoDecoder, offered where the card has standards.
     HRESULT get_AvailableTVFormats(LONG* lAnalogVideoStandard) override;
     HRESULT put_TVFormat(LONG lAnalogVideoStandard) override;
+    HRESULT put_CountryCode(LONG lCountryCode) override;
     HRESULT get_TVFormat(LONG* plAnalogVideoStandard) override;
     HRESULT get_HorizontalLocked(LONG* plLocked) override;
     HRESULT get_NumberOfLines(LONG* plNumberOfLines) override;

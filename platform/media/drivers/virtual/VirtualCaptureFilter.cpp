@@ -175,6 +175,14 @@ HRESULT VirtualCaptureFilter::put_TVFormat(LONG lAnalogVideoStandard) {
     return S_OK;
 }
 
+HRESULT VirtualCaptureFilter::put_CountryCode(LONG lCountryCode) {
+    const TvRegion* region = RegionByCountry(lCountryCode);
+    if (!region)
+        return E_INVALIDARG;
+    m_card->SetRegion(*region);
+    return S_OK;
+}
+
 HRESULT VirtualCaptureFilter::get_TVFormat(LONG* plAnalogVideoStandard) {
     if (!plAnalogVideoStandard)
         return E_POINTER;

@@ -38,6 +38,7 @@ public:
 
     HRESULT get_AvailableTVFormats(LONG* lAnalogVideoStandard) override;
     HRESULT put_TVFormat(LONG lAnalogVideoStandard) override;
+    HRESULT put_CountryCode(LONG lCountryCode) override;
     HRESULT get_TVFormat(LONG* plAnalogVideoStandard) override;
     HRESULT get_HorizontalLocked(LONG* plLocked) override;
     HRESULT get_NumberOfLines(LONG* plNumberOfLines) override;

@@ -68,6 +68,8 @@ VirtualCard::VirtualCard()
 
 void VirtualCard::SetRegion(const TvRegion& region) {
     std::lock_guard lock(m_mutex);
+    if (m_region == &region)
+        return; // the tuner and the decoder both pass the country on
     const VideoFormat before = NativeVideo(*m_region);
     const VideoFormat after = NativeVideo(region);
     // The picture's size follows the line count; a frame rate other than the card's own (the
