@@ -17,7 +17,10 @@
 
 #include <X11/Xlib.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <locale.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/mount.h>
@@ -178,9 +181,14 @@ TEST_F(StoreMessagesTest, ReadOnlyStoreExitSaysWhyNothingWasSaved) {
     auto tuner = Start();
     ExitThroughTheBox(*tuner);
     const std::string log = tuner->Stderr();
-    EXPECT_NE(
-        log.find(disk.Path() + "/vondra/registry.db cannot be written: Read-only file system"),
-        std::string::npos)
+    // The reason in the tuner's own language, as its C library words it (Korean under the
+    // Korean locale).
+    const locale_t language = newlocale(LC_ALL_MASK, "", nullptr);
+    const std::string reason = language ? strerror_l(EROFS, language) : std::strerror(EROFS);
+    if (language)
+        freelocale(language);
+    EXPECT_NE(log.find(disk.Path() + "/vondra/registry.db cannot be written: " + reason),
+              std::string::npos)
         << log;
 }
 
