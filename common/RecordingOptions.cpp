@@ -1,5 +1,6 @@
 #include "common/RecordingOptions.h"
 
+#include "common/StoredText.h"
 #include "platform/store/Registry.h"
 
 #include <algorithm>
@@ -11,43 +12,10 @@ namespace recording {
 
 namespace {
 
-bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
+using storedtext::SameText;
 
-// A REG_SZ value of the key when it exists and fits `limit` bytes; nothing otherwise. The key is
-// only opened, never created.
 std::optional<std::string> ReadText(const char* name, DWORD limit) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kOptionsKey, 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS)
-        return std::nullopt;
-    std::string text(limit, '\0');
-    DWORD type = 0;
-    DWORD size = limit - 1;
-    const LONG rc =
-        RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(text.data()), &size);
-    RegCloseKey(key);
-    if (rc != ERROR_SUCCESS || type != REG_SZ)
-        return std::nullopt;
-    text.resize(strnlen(text.c_str(), size));
-    return text;
-}
-
-void WriteText(HKEY key, const char* name, const std::string& text) {
-    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>(text.size() + 1));
-}
-
-HKEY CreateKey() {
-    HKEY key = nullptr;
-    DWORD disposition = 0;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, kOptionsKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS, nullptr, &key, &disposition) != ERROR_SUCCESS)
-        return nullptr;
-    return key;
+    return storedtext::Read(kOptionsKey, name, limit);
 }
 
 // Paths up to the longest a recording may have, with room to spare.
@@ -107,22 +75,14 @@ Options ReadStored() {
 }
 
 void WriteStored(const Options& options) {
-    HKEY key = CreateKey();
-    if (!key)
-        return;
-    WriteText(key, kCaptureFormat, NameOf(options.format));
-    WriteText(key, kCaptureRate, NameOf(options.captureRate));
-    WriteText(key, kPreviewRate, NameOf(options.previewRate));
-    RegCloseKey(key);
+    storedtext::Write(kOptionsKey, kCaptureFormat, NameOf(options.format));
+    storedtext::Write(kOptionsKey, kCaptureRate, NameOf(options.captureRate));
+    storedtext::Write(kOptionsKey, kPreviewRate, NameOf(options.previewRate));
 }
 
 void MarkUnfinished(const Unfinished& recording) {
-    HKEY key = CreateKey();
-    if (!key)
-        return;
-    WriteText(key, kUnfinishedFile, recording.file);
-    WriteText(key, kUnfinishedFormat, NameOf(recording.format));
-    RegCloseKey(key);
+    storedtext::Write(kOptionsKey, kUnfinishedFile, recording.file);
+    storedtext::Write(kOptionsKey, kUnfinishedFormat, NameOf(recording.format));
 }
 
 void ClearUnfinished() {
