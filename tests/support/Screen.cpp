@@ -6,6 +6,9 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace testsupport {
 
 using namespace std::chrono_literals;
@@ -113,6 +116,43 @@ unsigned long Screen::Walk(unsigned long window, int depth, const std::string& t
         before = std::move(after);
     }
     return ::testing::AssertionSuccess();
+}
+
+Picture Look(Display* d, unsigned long window, const std::string& shot) {
+    Picture picture;
+    XWindowAttributes a{};
+    Window child = 0;
+    int x = 0, y = 0;
+    if (!XGetWindowAttributes(d, window, &a) ||
+        !XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child))
+        return picture;
+    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, a.width, a.height, AllPlanes, ZPixmap);
+    if (!image)
+        return picture;
+    FILE* out = shot.empty() ? nullptr : std::fopen(shot.c_str(), "wb");
+    if (out)
+        std::fprintf(out, "P6\n%d %d\n255\n", a.width, a.height);
+    double coloured = 0, sum = 0;
+    for (int row = 0; row < a.height; ++row)
+        for (int col = 0; col < a.width; ++col) {
+            const unsigned long p = XGetPixel(image, col, row);
+            const int r = int(p >> 16 & 0xff), g = int(p >> 8 & 0xff), b = int(p & 0xff);
+            coloured += std::max({r, g, b}) - std::min({r, g, b}) > 100 ? 1 : 0;
+            sum += (r + g + b) / 3.0;
+            if (out) {
+                const unsigned char rgb[3] = {static_cast<unsigned char>(r),
+                                              static_cast<unsigned char>(g),
+                                              static_cast<unsigned char>(b)};
+                std::fwrite(rgb, 1, 3, out);
+            }
+        }
+    if (out)
+        std::fclose(out);
+    XDestroyImage(image);
+    const double pixels = double(a.width) * a.height;
+    picture.colourful = coloured / pixels;
+    picture.mean = sum / pixels;
+    return picture;
 }
 
 } // namespace testsupport

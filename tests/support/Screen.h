@@ -50,6 +50,16 @@ private:
     Display* m_display;
 };
 
+// What the screen shows over a window: the share of strongly coloured pixels (the bars) and
+// the mean level.
+struct Picture {
+    double colourful = 0; // share of pixels with a strongly coloured hue
+    double mean = -1;     // mean level 0..255; -1 when the screen could not be read
+};
+// The screen over `window` (the picture and whatever covers it), judged as above; saved as a
+// PPM to `shot` unless that is empty.
+Picture Look(Display* display, unsigned long window, const std::string& shot = {});
+
 // Whether the picture in `window` moves: two grabs at least a second apart differ, twice in a
 // row (a picture that stopped after its first frame fails the second pair).
 ::testing::AssertionResult PictureMoves(Screen& screen, unsigned long window);

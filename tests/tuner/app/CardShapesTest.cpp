@@ -34,48 +34,8 @@ using testsupport::WaitUntil;
 
 constexpr const char* kErrorTitle = "오류";
 
-struct Picture {
-    double colourful = 0; // share of pixels with a strongly coloured hue
-    double mean = 0;      // mean level 0..255
-};
-
-// The screen over `window`: how much of it is strongly coloured (the bars) and how bright it
-// is; saved as PPM to `shot` when that is not empty.
-Picture Look(Display* d, Window window, const std::string& shot) {
-    XWindowAttributes a{};
-    Window child = 0;
-    int x = 0, y = 0;
-    Picture picture;
-    if (!XGetWindowAttributes(d, window, &a) ||
-        !XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child))
-        return picture;
-    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, a.width, a.height, AllPlanes, ZPixmap);
-    if (!image)
-        return picture;
-    FILE* out = shot.empty() ? nullptr : std::fopen(shot.c_str(), "wb");
-    if (out)
-        std::fprintf(out, "P6\n%d %d\n255\n", a.width, a.height);
-    double coloured = 0, sum = 0;
-    for (int row = 0; row < a.height; ++row)
-        for (int col = 0; col < a.width; ++col) {
-            const unsigned long p = XGetPixel(image, col, row);
-            const int r = int(p >> 16 & 0xff), g = int(p >> 8 & 0xff), b = int(p & 0xff);
-            if (std::max({r, g, b}) - std::min({r, g, b}) > 100)
-                ++coloured;
-            sum += (r + g + b) / 3.0;
-            if (out) {
-                const unsigned char rgb[3] = {uint8_t(r), uint8_t(g), uint8_t(b)};
-                std::fwrite(rgb, 1, 3, out);
-            }
-        }
-    if (out)
-        std::fclose(out);
-    XDestroyImage(image);
-    const double pixels = double(a.width) * a.height;
-    picture.colourful = coloured / pixels;
-    picture.mean = sum / pixels;
-    return picture;
-}
+using testsupport::Look;
+using testsupport::Picture;
 
 class CardShapes : public testsupport::DesktopTest {
 protected:
@@ -160,7 +120,8 @@ TEST_F(CardShapes, UsbGrabberStartsOnTheStoredInputOrItsFirst) {
             [&] {
                 seen = Look(m_screen->D(), video, "");
                 // No signal: black, with no bars (the panel may lie over part of it).
-                return c.bars ? seen.colourful > 0.15 : seen.colourful < 0.02 && seen.mean < 60;
+                return c.bars ? seen.colourful > 0.15
+                              : seen.mean >= 0 && seen.colourful < 0.02 && seen.mean < 60;
             },
             30s);
         EXPECT_TRUE(shown) << "coloured " << seen.colourful << ", mean " << seen.mean;

@@ -14,6 +14,7 @@
 #include "platform/store/Registry.h"
 #include "platform/x11/WindowSearch.h"
 #include "tests/support/Desktop.h"
+#include "tests/support/Screen.h"
 #include "tests/support/Subprocess.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/XvfbServer.h"
@@ -60,49 +61,8 @@ Size SizeOf(Display* d, Window w) {
     return {a.width, a.height};
 }
 
-struct Picture {
-    double colourful = 0; // share of pixels with a strongly coloured hue
-    double mean = -1;     // mean level 0..255; -1 when the screen could not be read
-};
-
-// What the screen shows over `window`: how much of it is strongly coloured (the bars) and how
-// bright it is; saved as a PPM to `shot` unless that is empty.
-Picture Look(Display* d, Window window, const std::string& shot = {}) {
-    Picture picture;
-    XWindowAttributes a{};
-    Window child = 0;
-    int x = 0, y = 0;
-    if (!XGetWindowAttributes(d, window, &a) ||
-        !XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child))
-        return picture;
-    XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, a.width, a.height, AllPlanes, ZPixmap);
-    if (!image)
-        return picture;
-    FILE* out = shot.empty() ? nullptr : std::fopen(shot.c_str(), "wb");
-    if (out)
-        std::fprintf(out, "P6\n%d %d\n255\n", a.width, a.height);
-    double coloured = 0, sum = 0;
-    for (int row = 0; row < a.height; ++row)
-        for (int col = 0; col < a.width; ++col) {
-            const unsigned long p = XGetPixel(image, col, row);
-            const int r = int(p >> 16 & 0xff), g = int(p >> 8 & 0xff), b = int(p & 0xff);
-            coloured += std::max({r, g, b}) - std::min({r, g, b}) > 100 ? 1 : 0;
-            sum += (r + g + b) / 3.0;
-            if (out) {
-                const unsigned char rgb[3] = {static_cast<unsigned char>(r),
-                                              static_cast<unsigned char>(g),
-                                              static_cast<unsigned char>(b)};
-                std::fwrite(rgb, 1, 3, out);
-            }
-        }
-    if (out)
-        std::fclose(out);
-    XDestroyImage(image);
-    const double pixels = double(a.width) * a.height;
-    picture.colourful = coloured / pixels;
-    picture.mean = sum / pixels;
-    return picture;
-}
+using testsupport::Look;
+using testsupport::Picture;
 
 // Where the sheet's scan and OK buttons are, in the sheet window's coordinates: a sheet of the
 // same pages laid out in this process, which has the same fonts and style as the program.
