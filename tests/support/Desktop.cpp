@@ -35,8 +35,11 @@ bool Viewable(HWND window) {
     Display* d = XOpenDisplay(nullptr);
     if (!d)
         return false;
+    // A window that has gone is not viewable (no error that ends the caller).
+    const auto previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     XWindowAttributes a{};
     const bool viewable = XGetWindowAttributes(d, window, &a) && a.map_state == IsViewable;
+    XSetErrorHandler(previous);
     XCloseDisplay(d);
     return viewable;
 }

@@ -228,10 +228,23 @@ void SendTunerCommand(HWND window, WPARAM code, long argument) {
     XCloseDisplay(d);
 }
 
+int IgnoreXError(Display*, XErrorEvent*) {
+    return 0;
+}
+
 class VondraTVTest : public ::testing::Test {
 protected:
-    void SetUp() override { testsupport::UseKoreanDesktop(); }
-    void TearDown() override { setenv("QT_QPA_PLATFORM", "offscreen", 1); }
+    // The test's own looks at the screen race the tuner's windows: one that goes between a
+    // query and the next call is no error of the test (Xlib's default handler would end the
+    // test's process from inside the call).
+    void SetUp() override {
+        testsupport::UseKoreanDesktop();
+        m_previousHandler = XSetErrorHandler(IgnoreXError);
+    }
+    void TearDown() override {
+        XSetErrorHandler(m_previousHandler);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
 
     std::unique_ptr<Subprocess> Start(const std::string& program = {}) {
         return std::make_unique<Subprocess>(
@@ -253,6 +266,7 @@ protected:
 
     testsupport::TempConfig m_config;
     std::unique_ptr<testsupport::XvfbServer> m_server;
+    XErrorHandler m_previousHandler = nullptr;
 };
 
 TEST_F(VondraTVTest, WindowsCentredSecondStartRefusedPlacementStoredAndUsedNextTime) {
@@ -827,10 +841,6 @@ long ResidentKb(pid_t pid) {
     for (std::string line; std::getline(status, line);)
         if (line.rfind("VmRSS:", 0) == 0)
             return std::stol(line.substr(6));
-    return 0;
-}
-
-int IgnoreXError(Display*, XErrorEvent*) {
     return 0;
 }
 
